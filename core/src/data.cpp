@@ -1,0 +1,265 @@
+// Loaders of the dictionary files. Each file is one JSON value read through json::Reader;
+// every refusal names the file, the byte position and the reason.
+#include "data.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "json.h"
+#include "utf8.h"
+
+namespace data {
+namespace {
+
+using ReaderPtr = std::unique_ptr<json::Reader>;
+
+// Opens `path` and runs `parse` over the whole file; the error names the file.
+template <class F>
+std::optional<std::string> parse_file(const std::string& path, F&& parse) {
+  auto opened = json::Reader::open(path);
+  if (!opened) return path + ": " + opened.error();
+  json::Reader& r = **opened;
+  if (!parse(r) || !r.finish()) return path + ": " + r.error();
+  return std::nullopt;
+}
+
+bool read_strings(json::Reader& r, std::vector<std::string>& out) {
+  out.clear();
+  return r.read_array([&](std::size_t) { return r.read_string(out.emplace_back()); });
+}
+
+bool read_string_lists(json::Reader& r, std::vector<std::vector<std::string>>& out) {
+  out.clear();
+  return r.read_array([&](std::size_t) { return read_strings(r, out.emplace_back()); });
+}
+
+// A map from word to value; a word given twice keeps the later value.
+template <class Map, class F>
+bool read_word_map(json::Reader& r, Map& out, F&& read_value) {
+  return r.read_object([&](std::string_view word) {
+    typename Map::mapped_type value{};
+    if (!read_value(value)) return false;
+    out.insert_or_assign(std::string(word), std::move(value));
+    return true;
+  });
+}
+
+// A value that may be null; `read` consumes it otherwise.
+template <class F>
+bool nullable(json::Reader& r, F&& read) {
+  return r.peek() == json::Kind::Null ? r.read_null() : read();
+}
+
+// Element 1 of an "o" pair: a digits-only integer that fits 32 bits, or a string of decimal
+// digits with at most one leading '+' that fits. Anything else names no glyph.
+bool read_glyph_code(json::Reader& r, std::optional<std::uint32_t>& out) {
+  out.reset();
+  std::string text;
+  const json::Kind kind = r.peek();
+  if (kind == json::Kind::Number) {
+    if (!r.read_number_text(text)) return false;
+  } else if (kind == json::Kind::String) {
+    if (!r.read_string(text)) return false;
+    if (!text.empty() && text[0] == '+') text.erase(0, 1);
+  } else {
+    return r.skip();
+  }
+  if (text.empty()) return true;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return true;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return true;  // too large: no glyph rather than its low bits
+  }
+  out = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+// Element 0 of an "o" pair: a string as it is, any other value as its compact JSON text
+// without the double quotes at its start and end.
+bool read_reading(json::Reader& r, std::string& out) {
+  out.clear();
+  if (r.peek() == json::Kind::String) return r.read_string(out);
+  if (!r.read_compact(out)) return false;
+  const std::size_t begin = out.find_first_not_of('"');
+  if (begin == std::string::npos) {
+    out.clear();
+  } else {
+    out = out.substr(begin, out.find_last_not_of('"') - begin + 1);
+  }
+  return true;
+}
+
+struct OtherReading {
+  std::string reading;
+  std::optional<std::uint32_t> glyph;
+};
+
+bool read_other_readings(json::Reader& r, std::vector<OtherReading>& out) {
+  return r.read_array([&](std::size_t) {
+    OtherReading pair;
+    std::size_t count = 0;
+    if (!r.read_array([&](std::size_t i) {
+          ++count;
+          if (i == 0) return read_reading(r, pair.reading);
+          if (i == 1) return read_glyph_code(r, pair.glyph);
+          return r.skip();
+        })) {
+      return false;
+    }
+    if (count >= 2) out.push_back(std::move(pair));  // shorter pairs are skipped whole
+    return true;
+  });
+}
+
+void add_once(std::vector<std::string>& list, const std::string& reading) {
+  for (const auto& have : list) {
+    if (have == reading) return;
+  }
+  list.push_back(reading);
+}
+
+bool read_char_entry(json::Reader& r, CorrectorData& out) {
+  std::uint32_t code = 0;
+  std::string default_reading;
+  std::vector<OtherReading> others;
+  std::uint32_t seen = 0;
+  if (!r.read_record({"c", "d", "o"}, 3, seen, [&](std::size_t i) {
+        if (i == 0) return r.read_u32(code);
+        if (i == 1) return r.read_string(default_reading);
+        return read_other_readings(r, others);
+      })) {
+    return false;
+  }
+  if (seen != 0b111) return r.fail("character entry without \"c\", \"d\" or \"o\"");
+
+  CharInfo info;
+  info.code_point = code;
+  info.ch = utf8::is_scalar(code) ? static_cast<char32_t>(code) : 0;
+  info.index_readings = {default_reading};
+  for (const auto& other : others) {
+    if (other.glyph) {
+      info.glyph_codes[other.reading] = *other.glyph;
+      out.pua_tags[*other.glyph] = PuaTag{other.reading, *other.glyph, code};
+    }
+    add_once(info.index_readings, other.reading);
+  }
+  info.choice_readings = info.index_readings;
+  info.glyph_codes.erase(default_reading);
+  info.default_reading = std::move(default_reading);
+  out.char_info.insert_or_assign(code, std::move(info));
+  return true;
+}
+
+bool read_index(json::Reader& r, CorrectorData& out) {
+  std::uint32_t seen = 0;
+  if (!r.read_record(
+          {"chars", "phrases", "puaBase", "puaEnd", "puaBlock"}, 1, seen, [&](std::size_t i) {
+            switch (i) {
+              case 0:
+                return r.read_array([&](std::size_t) { return read_char_entry(r, out); });
+              case 1:
+                return nullable(r, [&] {
+                  std::unordered_map<std::string, std::vector<std::vector<std::string>>> unused;
+                  return read_word_map(r, unused, [&](auto& v) { return read_string_lists(r, v); });
+                });
+              case 2:
+                return nullable(r, [&] { return r.read_u32(out.pua_base); });
+              case 3:
+                return nullable(r, [&] { return r.read_u32(out.pua_end); });
+              default:
+                return nullable(r, [&] {
+                  std::size_t n = 0;
+                  std::uint32_t unused = 0;
+                  return r.read_array([&](std::size_t) {
+                    return ++n <= 2 && r.read_u32(unused);
+                  }) && (n == 2 || r.fail("\"puaBlock\" needs two numbers"));
+                });
+            }
+          })) {
+    return false;
+  }
+  return (seen & 1) || r.fail("index without \"chars\"");
+}
+
+}  // namespace
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string sibling_path(const std::string& path, const std::string& name) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+}
+
+Result<CorrectorData> load_data_with_words(const std::string& index_path,
+                                           const std::string& phrases_path,
+                                           const std::optional<std::string>& words_path) {
+  CorrectorData out;
+  if (words_path && file_exists(*words_path)) {
+    auto err = parse_file(*words_path, [&](json::Reader& r) {
+      return read_word_map(r, out.word_alternatives,
+                           [&](auto& v) { return read_string_lists(r, v); });
+    });
+    if (err) return Error{*err};
+  }
+  if (auto err = parse_file(index_path, [&](json::Reader& r) { return read_index(r, out); })) {
+    return Error{*err};
+  }
+  auto err = parse_file(phrases_path, [&](json::Reader& r) {
+    return r.read_object([&](std::string_view word) {
+      std::vector<std::string> readings;
+      if (!read_strings(r, readings)) return false;
+      if (readings.empty()) {
+        out.phrase_readings.erase(std::string(word));  // a later empty entry still wins
+      } else {
+        out.phrase_readings.insert_or_assign(std::string(word), std::move(readings));
+      }
+      return true;
+    });
+  });
+  if (err) return Error{*err};
+  return out;
+}
+
+namespace {
+
+// Shared shape of the two optional tables: no file is silent, a failure prints one line.
+template <class Map, class F>
+Map load_optional_table(const std::string& path, const char* unopened, const char* unreadable,
+                        F&& read_value) {
+  Map out;
+  if (!file_exists(path)) return out;
+  auto opened = json::Reader::open(path);
+  if (!opened) {
+    std::fprintf(stderr, "%s%s\n", unopened, opened.error().c_str());
+    return out;
+  }
+  json::Reader& r = **opened;
+  if (!read_word_map(r, out, [&](auto& v) { return read_value(r, v); }) || !r.finish()) {
+    std::fprintf(stderr, "%s%s\n", unreadable, r.error().c_str());
+    return Map{};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path) {
+  return load_optional_table<std::unordered_map<std::string, std::uint32_t>>(
+      path, "vorlen: wordfreq.json cannot be opened, the corpus ranking is off: ",
+      "vorlen: wordfreq.json unreadable, the corpus ranking is off: ",
+      [](json::Reader& r, std::uint32_t& v) { return r.read_u32(v); });
+}
+
+Bigrams load_bigrams(const std::string& path) {
+  return load_optional_table<Bigrams>(
+      path, "vorlen: bigrams.json cannot be opened, 联想 disabled: ",
+      "vorlen: bigrams.json unreadable, 联想 disabled: ",
+      [](json::Reader& r, std::vector<std::string>& v) { return read_strings(r, v); });
+}
+
+}  // namespace data

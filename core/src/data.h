@@ -1,0 +1,67 @@
+// The dictionary record of one engine build and its loaders: the character index with its
+// readings and private-use glyph codes, phrase readings, per-character word alternatives,
+// word frequencies, and the bigram table that the session keeps beside the record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "result.h"
+
+namespace data {
+
+struct CharInfo {
+  std::string default_reading;
+  // The default reading first, then each further reading once, in file order.
+  std::vector<std::string> index_readings;
+  // Built like index_readings and always equal to it (the reading menus read this one).
+  std::vector<std::string> choice_readings;
+  // Reading -> private-use glyph drawing this character with that reading; never holds the
+  // default reading.
+  std::unordered_map<std::string, std::uint32_t> glyph_codes;
+  char32_t ch = 0;  // NUL when code_point is not a Unicode scalar value
+  std::uint32_t code_point = 0;
+};
+
+struct PuaTag {
+  std::string reading;
+  std::uint32_t glyph_code = 0;
+  std::uint32_t base_code_point = 0;
+};
+
+struct CorrectorData {
+  std::unordered_map<std::uint32_t, CharInfo> char_info;
+  std::unordered_map<std::uint32_t, PuaTag> pua_tags;
+  std::unordered_map<std::string, std::vector<std::string>> phrase_readings;
+  std::unordered_map<std::string, std::vector<std::vector<std::string>>> word_alternatives;
+  std::unordered_map<std::string, std::uint32_t> corpus_freq;
+  std::unordered_map<std::string, std::string> word_pack;
+  std::size_t max_phrase_chars = 8;
+  std::uint32_t pua_base = 0xE000;
+  std::uint32_t pua_end = 0xF8FF;
+};
+
+// Word -> the words that may follow it, in file order.
+using Bigrams = std::unordered_map<std::string, std::vector<std::string>>;
+
+// Loads words.json (when `words_path` is given and a file exists there), then index.json,
+// then phrases.json. Fails with the system's or the reader's error; prints nothing.
+Result<CorrectorData> load_data_with_words(const std::string& index_path,
+                                           const std::string& phrases_path,
+                                           const std::optional<std::string>& words_path);
+
+// Never fails: no file gives an empty map silently; an unreadable file gives an empty map
+// and one "vorlen: ..." line on standard error.
+std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path);
+Bigrams load_bigrams(const std::string& path);
+
+// Whether something exists at `path` (its metadata can be read).
+bool file_exists(const std::string& path);
+
+// `path` with its file name replaced by `name` ("dir/index.json", "x.json" -> "dir/x.json").
+std::string sibling_path(const std::string& path, const std::string& name);
+
+}  // namespace data

@@ -1,0 +1,28 @@
+// Loads the dictionary files of a data folder the way engine creation does and prints what
+// they hold, or why they cannot be used. Exit status 1 when the dictionary cannot load.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "data.h"
+
+int main(int argc, char** argv) {
+  const std::string dir = argc > 1 ? argv[1] : "coredata";
+  const auto start = std::chrono::steady_clock::now();
+  auto record =
+      data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
+  if (!record) {
+    std::fprintf(stderr, "vorlen: dictionary cannot load: %s\n", record.error().c_str());
+    return 1;
+  }
+  record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
+  const auto bigrams = data::load_bigrams(dir + "/bigrams.json");
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("characters %zu, glyph codes %zu, phrases %zu, word alternatives %zu\n",
+              record->char_info.size(), record->pua_tags.size(), record->phrase_readings.size(),
+              record->word_alternatives.size());
+  std::printf("frequencies %zu, bigram keys %zu; loaded in %.1f ms\n", record->corpus_freq.size(),
+              bigrams.size(), ms);
+  return 0;
+}
