@@ -263,3 +263,29 @@ Bigrams load_bigrams(const std::string& path) {
 }
 
 }  // namespace data
+
+namespace data {
+
+std::vector<std::string> sanitize_pack_ids(const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  for (const auto& id : ids) {
+    if (out.size() == kMaxPacks) break;
+    if (id.empty() || id.size() > kMaxPackIdBytes) continue;
+    bool clean = true;
+    for (char c : id) clean = clean && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+    if (!clean) continue;
+    bool repeated = false;
+    for (const auto& have : out) repeated = repeated || have == id;
+    if (!repeated) out.push_back(id);
+  }
+  return out;
+}
+
+std::vector<std::string> parse_pack_ids_json(std::string_view text) {
+  json::Reader r(text);
+  std::vector<std::string> ids;
+  if (!read_strings(r, ids) || !r.finish()) return {};
+  return sanitize_pack_ids(ids);
+}
+
+}  // namespace data

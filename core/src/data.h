@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,34 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
 // and one "vorlen: ..." line on standard error.
 std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path);
 Bigrams load_bigrams(const std::string& path);
+
+// ---- word packs ----
+
+struct PackWord {
+  std::vector<std::string> r;               // one reading per character
+  std::vector<std::vector<std::string>> f;  // per character, the acceptable readings
+  std::uint64_t d = 0;                      // frequency weight; 0 = none
+};
+
+struct PackFile {
+  std::string id;
+  std::string title;
+  std::string source;
+  std::unordered_map<std::string, PackWord> words;
+};
+
+inline constexpr std::size_t kMaxPacks = 16;
+inline constexpr std::size_t kMaxPackIdBytes = 32;
+
+// The enabled list cleaned: ids of 1 to 32 bytes of a-z and 0-9, no repeats, at most 16,
+// in the order given.
+std::vector<std::string> sanitize_pack_ids(const std::vector<std::string>& ids);
+// A JSON array of strings, cleaned; any other text gives the empty list.
+std::vector<std::string> parse_pack_ids_json(std::string_view text);
+
+std::optional<PackFile> load_pack(const std::string& path);
+void apply_packs(CorrectorData& record, const std::vector<PackFile>& packs);
+std::string pack_badge_label(std::string_view id);
 
 // Whether something exists at `path` (its metadata can be read).
 bool file_exists(const std::string& path);
