@@ -183,6 +183,36 @@ bool read_index(json::Reader& r, CorrectorData& out) {
   return (seen & 1) || r.fail("index without \"chars\"");
 }
 
+// Room for the entries a word map of `path` will likely hold (about one per 32 bytes), so
+// that a 300,000-word table is not rehashed a dozen times while it loads.
+template <class Map>
+void reserve_for(Map& map, const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
+    map.reserve(static_cast<std::size_t>(st.st_size) / 32);
+  }
+}
+
+// Shared shape of the two optional tables: no file is silent, a failure prints one line.
+template <class Map, class F>
+Map load_optional_table(const std::string& path, const char* unopened, const char* unreadable,
+                        F&& read_value) {
+  Map out;
+  if (!file_exists(path)) return out;
+  reserve_for(out, path);
+  auto opened = json::Reader::open(path);
+  if (!opened) {
+    std::fprintf(stderr, "%s%s\n", unopened, opened.error().c_str());
+    return out;
+  }
+  json::Reader& r = **opened;
+  if (!read_word_map(r, out, [&](auto& v) { return read_value(r, v); }) || !r.finish()) {
+    std::fprintf(stderr, "%s%s\n", unreadable, r.error().c_str());
+    return Map{};
+  }
+  return out;
+}
+
 }  // namespace
 
 bool file_exists(const std::string& path) {
@@ -209,6 +239,7 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
   if (auto err = parse_file(index_path, [&](json::Reader& r) { return read_index(r, out); })) {
     return Error{*err};
   }
+  reserve_for(out.phrase_readings, phrases_path);
   auto err = parse_file(phrases_path, [&](json::Reader& r) {
     return r.read_object([&](std::string_view word) {
       std::vector<std::string> readings;
@@ -225,29 +256,6 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
   return out;
 }
 
-namespace {
-
-// Shared shape of the two optional tables: no file is silent, a failure prints one line.
-template <class Map, class F>
-Map load_optional_table(const std::string& path, const char* unopened, const char* unreadable,
-                        F&& read_value) {
-  Map out;
-  if (!file_exists(path)) return out;
-  auto opened = json::Reader::open(path);
-  if (!opened) {
-    std::fprintf(stderr, "%s%s\n", unopened, opened.error().c_str());
-    return out;
-  }
-  json::Reader& r = **opened;
-  if (!read_word_map(r, out, [&](auto& v) { return read_value(r, v); }) || !r.finish()) {
-    std::fprintf(stderr, "%s%s\n", unreadable, r.error().c_str());
-    return Map{};
-  }
-  return out;
-}
-
-}  // namespace
-
 std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path) {
   return load_optional_table<std::unordered_map<std::string, std::uint32_t>>(
       path, "vorlen: wordfreq.json cannot be opened, the corpus ranking is off: ",
@@ -261,10 +269,6 @@ Bigrams load_bigrams(const std::string& path) {
       "vorlen: bigrams.json unreadable, 联想 disabled: ",
       [](json::Reader& r, std::vector<std::string>& v) { return read_strings(r, v); });
 }
-
-}  // namespace data
-
-namespace data {
 
 std::vector<std::string> sanitize_pack_ids(const std::vector<std::string>& ids) {
   std::vector<std::string> out;

@@ -47,7 +47,8 @@ bool Reader::refill() {
   const std::size_t n = std::fread(s.buf, 1, sizeof s.buf, s.file);
   s.start = s.cur = s.buf;
   s.end = s.buf + n;
-  if (n == 0 && std::ferror(s.file)) fail(std::string("read error: ") + std::strerror(errno));
+  if (n == 0 && std::ferror(s.file))
+    fail_at(position(), std::string("read error: ") + std::strerror(errno));
   return n > 0;
 }
 
@@ -67,7 +68,11 @@ std::uint64_t Reader::position() const {
 }
 
 bool Reader::fail(std::string_view reason) {
-  if (!error_) error_ = "byte " + std::to_string(position()) + ": " + std::string(reason);
+  return fail_at(tok_pos_, reason);
+}
+
+bool Reader::fail_at(std::uint64_t pos, std::string_view reason) {
+  if (!error_) error_ = "byte " + std::to_string(pos) + ": " + std::string(reason);
   tok_ = Tok::Error;
   return false;
 }
@@ -136,7 +141,7 @@ bool Reader::lex() {
       return lex_word("null", Tok::Null);
     default:
       if (b == '-' || (b >= '0' && b <= '9')) return lex_number();
-      return fail("unexpected character");
+      return fail_at(position(), "unexpected character");
   }
   ++src_->cur;
   return true;
@@ -144,7 +149,7 @@ bool Reader::lex() {
 
 bool Reader::lex_word(std::string_view word, Tok tok) {
   for (char c : word) {
-    if (take_byte() != static_cast<unsigned char>(c)) return fail("invalid literal");
+    if (take_byte() != static_cast<unsigned char>(c)) return fail_at(position(), "invalid literal");
   }
   tok_ = tok;
   return true;
@@ -162,16 +167,16 @@ bool Reader::lex_number() {
   if (peek_byte() == '-') tok_text_ += static_cast<char>(take_byte());
   const bool leading_zero = peek_byte() == '0';
   const std::size_t int_digits = digits();
-  if (int_digits == 0) return fail("invalid number");
-  if (leading_zero && int_digits > 1) return fail("number with a leading zero");
+  if (int_digits == 0) return fail_at(position(), "invalid number");
+  if (leading_zero && int_digits > 1) return fail_at(position(), "number with a leading zero");
   if (peek_byte() == '.') {
     tok_text_ += static_cast<char>(take_byte());
-    if (digits() == 0) return fail("invalid number");
+    if (digits() == 0) return fail_at(position(), "invalid number");
   }
   if (peek_byte() == 'e' || peek_byte() == 'E') {
     tok_text_ += static_cast<char>(take_byte());
     if (peek_byte() == '+' || peek_byte() == '-') tok_text_ += static_cast<char>(take_byte());
-    if (digits() == 0) return fail("invalid number");
+    if (digits() == 0) return fail_at(position(), "invalid number");
   }
   tok_ = Tok::Number;
   return true;
@@ -216,12 +221,12 @@ bool Reader::lex_string() {
       src_->cur = p;
     }
     const int b = take_byte();
-    if (b < 0) return fail("unterminated string");
+    if (b < 0) return fail_at(position(), "unterminated string");
     if (b == '"') {
       flush_pending();
       break;
     }
-    if (b < 0x20) return fail("control character in string");
+    if (b < 0x20) return fail_at(position(), "control character in string");
     if (b != '\\') {
       flush_pending();
       tok_text_ += static_cast<char>(b);
@@ -232,7 +237,7 @@ bool Reader::lex_string() {
       std::uint32_t u = 0;
       for (int i = 0; i < 4; ++i) {
         const int h = hex_value(take_byte());
-        if (h < 0) return fail("invalid \\u escape");
+        if (h < 0) return fail_at(position(), "invalid \\u escape");
         u = (u << 4) | static_cast<std::uint32_t>(h);
       }
       if (pending_high && is_low_surrogate(u)) {
@@ -275,7 +280,7 @@ bool Reader::lex_string() {
         tok_text_ += '\t';
         break;
       default:
-        return fail("invalid escape");
+        return fail_at(position(), "invalid escape");
     }
   }
   if (!utf8::is_valid(tok_text_)) return fail("invalid UTF-8 in string");

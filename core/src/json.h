@@ -115,6 +115,7 @@ class Reader {
   int peek_byte();
   int take_byte();
   std::uint64_t position() const;
+  bool fail_at(std::uint64_t pos, std::string_view reason);
   bool expect(Tok tok, std::string_view what);
   bool begin_container(Tok open, std::string_view what);
   bool next_member(Tok close, bool& more, bool& first);

@@ -1,1 +1,182 @@
+#include "data.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A temporary folder with the dictionary files the test writes into it.
+class DataDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vorlen-data-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // Loads index.json and phrases.json (an empty object unless given) and words.json if any.
+  Result<data::CorrectorData> load(const std::string& index, const std::string& phrases = "{}") {
+    return data::load_data_with_words(write("index.json", index), write("phrases.json", phrases),
+                                      dir_ + "/words.json");
+  }
+
+  std::string dir_;
+};
+
+std::string one_char(const std::string& others) {
+  return R"({"chars":[{"c":34892,"d":"xi2ng","o":)" + others + "}]}";
+}
+
+TEST_F(DataDir, GlyphCodeForms) {
+  struct Case {
+    const char* element;
+    bool glyph;
+  };
+  const Case cases[] = {
+      {"57344", true},    {"\"57344\"", true},    {"\"+57344\"", true},      {"\"-57344\"", false},
+      {"\"\"", false},    {"\"0xE000\"", false},  {"57344.0", false},        {"5.7344e4", false},
+      {"-57344", false},  {"4294967296", false},  {"\"4294967296\"", false}, {"null", false},
+      {"[57344]", false}, {"\"++57344\"", false},
+  };
+  for (const auto& c : cases) {
+    auto record = load(one_char(std::string(R"([["ha2ng",)") + c.element + "]]"));
+    ASSERT_TRUE(record.ok()) << c.element << ": " << record.error();
+    const data::CharInfo& info = record->char_info.at(34892);
+    EXPECT_EQ(info.index_readings, (std::vector<std::string>{"xi2ng", "ha2ng"})) << c.element;
+    EXPECT_EQ(info.choice_readings, info.index_readings) << c.element;
+    EXPECT_EQ(info.glyph_codes.count("ha2ng"), c.glyph ? 1u : 0u) << c.element;
+    EXPECT_EQ(record->pua_tags.count(0xE000), c.glyph ? 1u : 0u) << c.element;
+  }
+}
+
+TEST_F(DataDir, ReadingListsAndTags) {
+  // Short pairs are skipped whole; a non-string reading is its JSON text without its quotes;
+  // the default reading with a code keeps only the tag; a repeated reading keeps the later code.
+  auto record = load(one_char(
+      R"([["ha2ng"],[],["xi2ng",57345],["ha2ng",57346],["ha2ng",57347,"extra"],[12,57348]])"));
+  ASSERT_TRUE(record.ok()) << record.error();
+  const data::CharInfo& info = record->char_info.at(34892);
+  EXPECT_EQ(info.ch, U'行');
+  EXPECT_EQ(info.default_reading, "xi2ng");
+  EXPECT_EQ(info.index_readings, (std::vector<std::string>{"xi2ng", "ha2ng", "12"}));
+  EXPECT_EQ(info.glyph_codes.size(), 2u);
+  EXPECT_EQ(info.glyph_codes.at("ha2ng"), 57347u);
+  EXPECT_EQ(record->pua_tags.at(57345).reading, "xi2ng");
+  EXPECT_EQ(record->pua_tags.at(57345).base_code_point, 34892u);
+  EXPECT_EQ(record->pua_tags.count(57346), 1u);
+  EXPECT_EQ(record->pua_tags.count(57347), 1u);
+}
+
+TEST_F(DataDir, EntriesAndRanges) {
+  auto record = load(R"({"puaBase":null,"phrases":{"a":[["x"]]},"puaBlock":[1,2],"chars":[
+      {"c":55296,"d":"a","o":[]},
+      [19968, "yi1", [["yi2", 57344]]],
+      {"d":"yi4","c":19968,"o":[],"unknown":{"deep":[1,2]}}]})");
+  ASSERT_TRUE(record.ok()) << record.error();
+  EXPECT_EQ(record->char_info.at(55296).ch, 0u);                  // a surrogate is kept with NUL
+  EXPECT_EQ(record->char_info.at(19968).default_reading, "yi4");  // the later entry wins
+  EXPECT_EQ(record->char_info.at(19968).index_readings.size(), 1u);
+  EXPECT_EQ(record->pua_tags.at(57344).reading, "yi2");  // tags of a replaced entry stay
+  EXPECT_EQ(record->pua_base, 0xE000u);
+  EXPECT_EQ(record->pua_end, 0xF8FFu);
+  EXPECT_EQ(record->max_phrase_chars, 8u);
+}
+
+TEST_F(DataDir, RefusedIndexFiles) {
+  const char* cases[] = {
+      R"({})",
+      R"({"chars":[],"puaBase":"57344"})",
+      R"({"chars":[],"chars":[]})",
+      R"({"chars":[{"c":1,"d":"a"}]})",
+      R"({"chars":[{"c":1,"d":"a","o":[],"o":[]}]})",
+      R"({"chars":[{"c":-1,"d":"a","o":[]}]})",
+      R"({"chars":[{"c":1,"d":2,"o":[]}]})",
+      R"({"chars":[{"c":1,"d":"a","o":["x"]}]})",
+      R"({"chars":[],"puaBlock":[1]})",
+      R"({"chars":[]} [])",
+      R"({"chars":[]})"
+      "\x01",
+  };
+  for (const char* text : cases) {
+    auto record = load(text);
+    EXPECT_FALSE(record.ok()) << text;
+    EXPECT_NE(record.error().find("index.json: byte "), std::string::npos) << record.error();
+  }
+}
+
+TEST_F(DataDir, PhrasesAndWords) {
+  write("words.json", R"({"行长":[["ha2ng"],["zha3ng","cha2ng"]],"x":[]})");
+  auto record =
+      load(R"({"chars":[]})", R"({"银行":["yi2n","ha2ng"],"空":[],"重复":["a"],"重复":[]})");
+  ASSERT_TRUE(record.ok()) << record.error();
+  EXPECT_EQ(record->phrase_readings.size(), 1u);
+  EXPECT_EQ(record->phrase_readings.at("银行"), (std::vector<std::string>{"yi2n", "ha2ng"}));
+  EXPECT_EQ(record->word_alternatives.at("行长")[1][1], "cha2ng");
+  EXPECT_TRUE(record->corpus_freq.empty());
+
+  EXPECT_FALSE(load(R"({"chars":[]})", R"({"a":[1]})").ok());
+  EXPECT_FALSE(data::load_data_with_words(dir_ + "/none.json", dir_ + "/phrases.json", {}).ok());
+  write("words.json", "{");
+  EXPECT_FALSE(load(R"({"chars":[]})").ok());
+}
+
+TEST_F(DataDir, OptionalTablesDegradeToEmptyWithOneLine) {
+  struct Case {
+    const char* text;  // nullptr: no file
+    std::size_t freq_size;
+    const char* freq_line;
+  };
+  const Case cases[] = {
+      {nullptr, 0, ""},
+      {R"({"的":883634,"的":5,"了":1})", 2, ""},
+      {R"({"的":-1})", 0,
+       "vorlen: wordfreq.json unreadable, the corpus ranking is off: byte 7: "
+       "expected a non-negative integer\n"},
+      {R"({"的":4294967296})", 0,
+       "vorlen: wordfreq.json unreadable, the corpus ranking is off: "
+       "byte 7: number out of range\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir_ + "/wordfreq.json";
+    std::remove(path.c_str());
+    if (c.text) write("wordfreq.json", c.text);
+    ::testing::internal::CaptureStderr();
+    const auto freq = data::load_word_freq(path);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.freq_line) << (c.text ? c.text : "none");
+    EXPECT_EQ(freq.size(), c.freq_size) << (c.text ? c.text : "none");
+  }
+
+  const std::string bigrams = write("bigrams.json", R"({"我们":["的","是"],"好":[]})");
+  EXPECT_EQ(data::load_bigrams(bigrams).at("我们"), (std::vector<std::string>{"的", "是"}));
+  write("bigrams.json", R"({"我们":"的"})");
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(data::load_bigrams(bigrams).empty());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind(
+                "vorlen: bigrams.json unreadable, 联想 disabled: ", 0),
+            0u);
+
+  // A folder cannot be read as a file: "cannot be opened" or "unreadable", one line either way.
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(data::load_bigrams(dir_).empty());
+  const std::string line = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(line.rfind("vorlen: bigrams.json ", 0), 0u) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+}
+
+TEST(DataPaths, SiblingPath) {
+  EXPECT_EQ(data::sibling_path("/a/b/index.json", "wordfreq.json"), "/a/b/wordfreq.json");
+  EXPECT_EQ(data::sibling_path("index.json", "wordfreq.json"), "wordfreq.json");
+}
+
+}  // namespace
