@@ -105,8 +105,7 @@ TEST_F(DataDir, RefusedIndexFiles) {
       R"({"chars":[{"c":1,"d":"a","o":["x"]}]})",
       R"({"chars":[],"puaBlock":[1]})",
       R"({"chars":[]} [])",
-      R"({"chars":[]})"
-      "\x01",
+      "{\"chars\":[]}\x01",
   };
   for (const char* text : cases) {
     auto record = load(text);
