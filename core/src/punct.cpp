@@ -1,6 +1,9 @@
 // Chinese punctuation conversion, full-width forms and the after-digits note.
 #include "punct.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "ime.h"
 
 namespace punct {
@@ -66,11 +69,9 @@ std::optional<PunctOutput> PunctConverter::convert(char32_t key) {
     }
     text = kFullStop;
   } else {
-    const Fixed* hit = nullptr;
-    for (const Fixed& f : kFixed) {
-      if (f.key == key) hit = &f;
-    }
-    if (hit == nullptr) return std::nullopt;
+    const Fixed* hit = std::find_if(std::begin(kFixed), std::end(kFixed),
+                                    [key](const Fixed& f) { return f.key == key; });
+    if (hit == std::end(kFixed)) return std::nullopt;
     text = hit->text;
   }
   // Any other converted key ends the number: in "1，." the "." is a sentence's full stop.

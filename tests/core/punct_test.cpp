@@ -26,10 +26,14 @@ std::string run(punct::PunctConverter& converter, std::u32string_view keys) {
   return shown;
 }
 
-// The after-digits flag is process-wide: every test starts with it cleared.
+// The after-digits flag is process-wide and the thread's converter lives as long as the thread:
+// every test starts with both fresh.
 class Punct : public ::testing::Test {
  protected:
-  void SetUp() override { ime::AFTER_DIGITS = false; }
+  void SetUp() override {
+    ime::AFTER_DIGITS = false;
+    punct::thread_converter() = {};
+  }
   void TearDown() override { ime::AFTER_DIGITS = false; }
 };
 
@@ -51,7 +55,7 @@ TEST_F(Punct, EachKeyConvertsAlone) {
   for (const auto& c : cases) {
     punct::PunctConverter converter;
     const auto out = converter.convert(c.key);
-    const std::string name = "key U+" + std::to_string(static_cast<unsigned>(c.key));
+    const std::string name = "key code " + std::to_string(static_cast<unsigned>(c.key));
     if (c.want == nullptr) {
       EXPECT_FALSE(out) << name;
       EXPECT_EQ(converter.history, "") << name;
