@@ -40,14 +40,26 @@ TEST(PinyinTone, TypedLettersTakeOneMarkPerRun) {
 
 TEST(PinyinTone, PrettyMarksOnlyASingleToneDigitAfterAVowel) {
   const Case cases[] = {
-      {"zho1ng", "zhōng"},                                   // letters after the digit stay
-      {"lv4", "lǜ"},       {"lve4", "lüè"}, {"de5", "de5"},  // unlike typed letters, the 5 stays
-      {"de", "de"},        {"lv", "lü"},    {"a1", "ā"},    {"e2", "é"},        {"i3", "ǐ"},
-      {"o4", "ò"},         {"u1", "ū"},     {"v2", "ǘ"},    {"lv3e4", "lü3e4"},  // two digits: only
-                                                                                 // v becomes ü
-      {"1a", "1a"},    // a digit at the start marks nothing
-      {"n2g", "n2g"},  // the letter before the digit is no vowel
-      {"ha0", "ha0"},      {"A1", "A1"},
+      {"a1", "ā"},
+      {"e2", "é"},
+      {"i3", "ǐ"},
+      {"o4", "ò"},
+      {"u1", "ū"},
+      {"v2", "ǘ"},
+      {"lv4", "lǜ"},
+      {"lve4", "lüè"},
+      {"lv", "lü"},
+      {"de", "de"},
+      // Letters after the digit stay.
+      {"zho1ng", "zhōng"},
+      // Unlike typed letters, a 5 or 0 stays.
+      {"de5", "de5"},
+      {"ha0", "ha0"},
+      // Two digits, a digit at the start, or no vowel before it: only v becomes ü.
+      {"lv3e4", "lü3e4"},
+      {"1a", "1a"},
+      {"n2g", "n2g"},
+      {"A1", "A1"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pinyin::pretty(c.in), c.want) << c.in;
