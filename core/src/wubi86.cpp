@@ -1,0 +1,278 @@
+// Loading and querying the wubi86 code table. Codes are kept in CodeOrder (length, then bytes),
+// so a completion or wildcard listing is a walk over the map from a lower_bound, stopped as
+// soon as the limit is reached; the wildcard walk over codes of up to 4 letters runs on the
+// packed integer lists instead of the tree.
+#include "wubi86.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "json.h"
+#include "utf8.h"
+
+namespace wubi86 {
+namespace {
+
+constexpr std::size_t kMaxPacked = 4;  // bytes of a code that fits a packed integer
+constexpr std::size_t kMaxCharCode = 4;
+constexpr std::size_t kShortCode = 2;
+constexpr std::size_t kMaxWordCode = 4;
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Byte i of a code lands in bits 31-8i..24-8i, so codes of one length compare as integers
+// exactly as they compare bytewise.
+std::uint32_t pack(std::string_view code) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < kMaxPacked; ++i) {
+    v = (v << 8) | (i < code.size() ? static_cast<unsigned char>(code[i]) : 0u);
+  }
+  return v;
+}
+
+std::string unpack(std::uint32_t v, std::size_t length) {
+  std::string code(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) code[i] = static_cast<char>(v >> (24 - 8 * i));
+  return code;
+}
+
+// Visits, in CodeOrder, every code of at least `min_length` bytes that begins with `prefix`
+// (min_length >= prefix.size()), until `visit` returns false. Each length present costs one
+// lower_bound; lengths absent from the map are skipped in a single step.
+template <class F>
+void for_each_code_starting(const CodeMap& codes, std::string_view prefix, std::size_t min_length,
+                            F&& visit) {
+  std::size_t length = min_length;
+  for (;;) {
+    auto it = codes.lower_bound(CodeStart{prefix, length});
+    if (it == codes.end()) return;
+    if (it->first.size() > length) {
+      length = it->first.size();
+      continue;
+    }
+    for (; it != codes.end() && it->first.size() == length && it->first.starts_with(prefix); ++it) {
+      if (!visit(*it)) return;
+    }
+    ++length;
+  }
+}
+
+// Gathers up to `limit` items, each word once. The seen set holds views of the engine's own
+// strings, which stay put while a const query runs.
+template <class Item>
+struct Gatherer {
+  std::size_t limit;
+  std::vector<Item> items;
+  std::unordered_set<std::string_view> seen;
+
+  bool full() const { return items.size() >= limit; }
+  // Takes the words of one list in order; false once the limit is reached.
+  template <class Make>
+  bool take(const std::vector<std::string>& words, Make&& make) {
+    for (const std::string& word : words) {
+      if (full()) return false;
+      if (seen.insert(word).second) items.push_back(make(word));
+    }
+    return !full();
+  }
+  bool take(const std::vector<std::string>& words) {
+    return take(words, [](const std::string& w) { return w; });
+  }
+};
+
+// The single CJK character of `word`, if it is exactly one.
+std::optional<char32_t> single_cjk(std::string_view word) {
+  if (word.empty()) return std::nullopt;
+  std::size_t pos = 0;
+  const char32_t ch = utf8::decode(word, pos);
+  if (pos != word.size() || !is_cjk(ch)) return std::nullopt;
+  return ch;
+}
+
+bool read_words(json::Reader& r, std::vector<std::string>& out) {
+  return r.read_array([&](std::size_t) { return r.read_string(out.emplace_back()); });
+}
+
+// The "codes" object. A code given twice keeps the later list; a code holding a non-ASCII
+// byte is read and dropped, since no typed code can reach it and cutting its first two bytes
+// for a short code would split a UTF-8 sequence.
+bool read_codes(json::Reader& r, CodeMap& codes) {
+  return r.read_object([&](std::string_view code) {
+    std::vector<std::string> words;
+    if (!read_words(r, words)) return false;
+    if (is_ascii(code)) codes.insert_or_assign(std::string(code), std::move(words));
+    return true;
+  });
+}
+
+bool read_table(json::Reader& r, CodeMap& codes) {
+  std::uint32_t seen = 0;
+  const bool ok = r.read_record({"_meta", "codes"}, 2, seen, [&](std::size_t i) {
+    return i == 0 ? r.skip() : read_codes(r, codes);
+  });
+  if (!ok) return false;
+  return (seen & 2u) != 0 || r.fail("no \"codes\"");
+}
+
+// For each character listed alone under a code of 1 to 4 bytes: the longest such code, the
+// bytewise smallest among equally long ones, so the file's order does not matter.
+std::unordered_map<char32_t, std::string> longest_char_codes(const CodeMap& codes) {
+  std::unordered_map<char32_t, std::string> out;
+  for (const auto& [code, words] : codes) {
+    if (code.empty() || code.size() > kMaxCharCode) continue;
+    for (const std::string& word : words) {
+      const std::optional<char32_t> ch = single_cjk(word);
+      if (!ch) continue;
+      auto [it, inserted] = out.try_emplace(*ch, code);
+      const std::string& held = it->second;
+      if (!inserted && (code.size() > held.size() || (code.size() == held.size() && code < held))) {
+        it->second = code;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool is_cjk(char32_t ch) {
+  return (ch >= 0x3400 && ch <= 0x4DBF) || (ch >= 0x4E00 && ch <= 0x9FFF) ||
+         (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0x20000 && ch <= 0x2FA1F) ||
+         (ch >= 0x30000 && ch <= 0x323AF);
+}
+
+WubiEngine WubiEngine::load(const std::string& path) {
+  WubiEngine engine;
+  auto opened = json::Reader::open(path);
+  if (!opened) return engine;
+  json::Reader& r = **opened;
+  CodeMap codes;
+  if (!read_table(r, codes) || !r.finish()) return engine;
+
+  engine.codes = std::move(codes);
+  engine.char_code = longest_char_codes(engine.codes);
+  // The map is in CodeOrder, so each packed list comes out sorted.
+  for (const auto& entry : engine.codes) {
+    const std::size_t n = entry.first.size();
+    if (n >= 1 && n <= kMaxPacked) engine.packed_codes[n].push_back(pack(entry.first));
+  }
+  engine.packed_for_size = engine.codes.size();
+  return engine;
+}
+
+WubiWords WubiEngine::query(std::string_view input, std::size_t limit) const {
+  if (input.empty() || !is_ascii(input)) return {};
+  Gatherer<std::string> found{limit, {}, {}};
+  if (auto it = codes.find(input); it != codes.end()) found.take(it->second);
+  const std::size_t exact = found.items.size();
+  if (!found.full()) {
+    for_each_code_starting(codes, input, input.size() + 1, [&](const CodeMap::value_type& entry) {
+      return found.take(entry.second);
+    });
+  }
+  return WubiWords{std::move(found.items), exact};
+}
+
+std::optional<SplitWords> WubiEngine::split_query(std::string_view input, std::size_t limit) const {
+  if (input.size() < 2 || !is_ascii(input)) return std::nullopt;
+  for (std::size_t length = input.size() - 1; length >= 1; --length) {
+    auto it = codes.find(input.substr(0, length));
+    if (it == codes.end() || it->second.empty()) continue;
+    Gatherer<std::string> found{limit, {}, {}};
+    found.take(it->second);
+    return SplitWords{std::move(found.items), length};
+  }
+  return std::nullopt;
+}
+
+std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
+                                                    std::size_t limit) const {
+  const std::size_t first_z = pattern.find('z');
+  if (first_z == std::string_view::npos || !is_ascii(pattern)) return {};
+  const std::string_view fixed = pattern.substr(0, first_z);
+  const std::size_t n = pattern.size();
+
+  Gatherer<WildcardHit> found{limit, {}, {}};
+  auto take = [&](const CodeMap::value_type& entry) {
+    return found.take(entry.second, [&](const std::string& w) {
+      return WildcardHit{w, entry.first};
+    });
+  };
+  if (found.full()) return {};
+
+  std::size_t tree_from = n;
+  if (packed_for_size == codes.size() && n <= kMaxPacked) {
+    std::uint32_t mask = 0, want = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (pattern[i] == 'z') continue;
+      const unsigned shift = static_cast<unsigned>(24 - 8 * i);
+      mask |= 0xFFu << shift;
+      want |= static_cast<std::uint32_t>(static_cast<unsigned char>(pattern[i])) << shift;
+    }
+    // Codes that begin with the letters before the first z form one run of each list.
+    const std::uint32_t low = pack(fixed);
+    const std::uint32_t high =
+        fixed.empty() ? UINT32_MAX : low | (0xFFFFFFFFu >> (8 * fixed.size()));
+    for (std::size_t length = n; length <= kMaxPacked; ++length) {
+      const std::vector<std::uint32_t>& list = packed_codes[length];
+      auto it = std::lower_bound(list.begin(), list.end(), low);
+      const auto end = std::upper_bound(it, list.end(), high);
+      for (; it != end; ++it) {
+        if ((*it & mask) != want) continue;
+        auto entry = codes.find(unpack(*it, length));
+        if (entry != codes.end() && !take(*entry)) return std::move(found.items);
+      }
+    }
+    tree_from = kMaxPacked + 1;
+  }
+  for_each_code_starting(codes, fixed, tree_from, [&](const CodeMap::value_type& entry) {
+    for (std::size_t i = first_z; i < n; ++i) {
+      if (pattern[i] != 'z' && pattern[i] != entry.first[i]) return true;
+    }
+    return take(entry);
+  });
+  return std::move(found.items);
+}
+
+std::optional<std::string> WubiEngine::short_code(char32_t ch) const {
+  auto it = char_code.find(ch);
+  if (it == char_code.end()) return std::nullopt;
+  return it->second.substr(0, kShortCode);
+}
+
+std::optional<std::string> WubiEngine::code_for_word(std::string_view word) const {
+  if (word.empty()) return std::nullopt;
+  std::string joined;
+  for (std::size_t pos = 0; pos < word.size();) {
+    const char32_t ch = utf8::decode(word, pos);
+    if (!is_cjk(ch)) return std::nullopt;
+    const std::optional<std::string> part = short_code(ch);
+    if (!part) return std::nullopt;
+    joined += *part;
+    if (joined.size() > kMaxWordCode) return std::nullopt;
+  }
+  return joined;
+}
+
+bool WubiEngine::add_word(std::string_view code, std::string_view word) {
+  if (code.empty() || !is_ascii(code)) return false;
+  const bool packed_current = packed_for_size == codes.size();
+  auto [it, created] = codes.try_emplace(std::string(code));
+  std::vector<std::string>& words = it->second;
+  if (std::find(words.begin(), words.end(), word) != words.end()) return false;
+  words.insert(words.begin(), std::string(word));
+  if (created && packed_current) {
+    if (code.size() <= kMaxPacked) {
+      std::vector<std::uint32_t>& list = packed_codes[code.size()];
+      const std::uint32_t v = pack(code);
+      list.insert(std::lower_bound(list.begin(), list.end(), v), v);
+    }
+    packed_for_size = codes.size();
+  }
+  return true;
+}
+
+}  // namespace wubi86

@@ -1,0 +1,107 @@
+// The wubi86 code table: typed codes (ASCII letters) to words, and each Chinese character back
+// to its longest code. Loaded once from wubi86_min.json; answers exact, prefix, split and
+// wildcard ("z") queries, a character's short code and the code under which a learned word
+// is filed. Every operation ignores codes that hold a non-ASCII byte.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace wubi86 {
+
+// The order of every code listing: shorter codes first, then bytewise ("y" < "aa" < "ab").
+// A `CodeStart` probe stands between the codes of its length that begin below its prefix
+// and those that begin with it or above, so lower_bound finds the first completion.
+struct CodeStart {
+  std::string_view prefix;
+  std::size_t length = 0;
+};
+
+struct CodeOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  }
+  bool operator()(std::string_view code, CodeStart probe) const {
+    return code.size() != probe.length ? code.size() < probe.length
+                                       : code.substr(0, probe.prefix.size()) < probe.prefix;
+  }
+  bool operator()(CodeStart probe, std::string_view code) const {
+    return code.size() != probe.length ? probe.length < code.size()
+                                       : probe.prefix < code.substr(0, probe.prefix.size());
+  }
+};
+
+using CodeMap = std::map<std::string, std::vector<std::string>, CodeOrder>;
+
+struct WubiWords {
+  std::vector<std::string> words;
+  std::size_t exact_count = 0;  // the first exact_count words are those of the typed code
+};
+
+struct SplitWords {
+  std::vector<std::string> words;
+  std::size_t prefix_length = 0;  // bytes of the input that these words stand for
+};
+
+struct WildcardHit {
+  std::string word;
+  std::string code;  // the first matching code that listed the word
+};
+
+// The characters that can have a code: the CJK unified and compatibility ideograph blocks.
+bool is_cjk(char32_t ch);
+
+struct WubiEngine {
+  // Code -> words in file order; the session puts learned words at the front (add_word).
+  CodeMap codes;
+  // CJK character -> its longest code of 1 to 4 letters (equal lengths: the bytewise smaller).
+  // Built at load and not rebuilt afterwards.
+  std::unordered_map<char32_t, std::string> char_code;
+  // The codes of 1 to 4 bytes packed big-endian into integers, one sorted list per length
+  // (index 0 unused), so that a wildcard query scans flat arrays rather than tree nodes.
+  // Current while `packed_for_size` equals codes.size(): load and add_word keep it so; after
+  // a direct insertion into `codes` the wildcard query scans `codes` instead, with the same
+  // result.
+  std::array<std::vector<std::uint32_t>, 5> packed_codes;
+  std::size_t packed_for_size = 0;
+
+  // Never fails: a file that cannot be read, is not UTF-8 or is not a valid table gives an
+  // engine with no codes, silently.
+  static WubiEngine load(const std::string& path);
+
+  // The words of `input` itself (each once), then those of the longer codes that begin with it
+  // in code order, skipping words already listed, at most `limit` in all. Empty for an empty
+  // or non-ASCII input.
+  WubiWords query(std::string_view input, std::size_t limit) const;
+
+  // The words of the longest proper prefix (at least one byte) that is a code with words.
+  // Nothing for an input shorter than 2 bytes, a non-ASCII input, or when no prefix has words.
+  std::optional<SplitWords> split_query(std::string_view input, std::size_t limit) const;
+
+  // Every z in `pattern` stands for any letter: the codes of the pattern's length that match,
+  // then the longer codes whose start matches, each word once with the first code that gave
+  // it, at most `limit` pairs. Empty for a pattern without z or with a non-ASCII byte.
+  std::vector<WildcardHit> query_wildcard(std::string_view pattern, std::size_t limit) const;
+
+  // The first two letters of the character's code (all of a shorter code).
+  std::optional<std::string> short_code(char32_t ch) const;
+
+  // The short codes of the word's characters joined; nothing for an empty word, a character
+  // outside the CJK blocks or without a code, or a joined code longer than 4 letters.
+  std::optional<std::string> code_for_word(std::string_view word) const;
+
+  // Files a learned word at the front of `code`'s list, creating the list for a new code.
+  // False (and nothing changes) when the list already holds the word or the code is empty or
+  // not ASCII.
+  bool add_word(std::string_view code, std::string_view word);
+};
+
+}  // namespace wubi86
