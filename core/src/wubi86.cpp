@@ -136,6 +136,17 @@ std::unordered_map<char32_t, std::string> longest_char_codes(const CodeMap& code
   return out;
 }
 
+// The map is in CodeOrder, so each packed list comes out sorted.
+PackedCodes packed_codes(const CodeMap& codes) {
+  PackedCodes out;
+  for (const auto& entry : codes) {
+    const std::size_t n = entry.first.size();
+    if (n >= 1 && n <= kMaxPacked) out.by_length[n].push_back(pack(entry.first));
+  }
+  out.for_size = codes.size();
+  return out;
+}
+
 }  // namespace
 
 bool is_cjk(char32_t ch) {
@@ -154,12 +165,7 @@ WubiEngine WubiEngine::load(const std::string& path) {
 
   engine.codes = std::move(codes);
   engine.char_code = longest_char_codes(engine.codes);
-  // The map is in CodeOrder, so each packed list comes out sorted.
-  for (const auto& entry : engine.codes) {
-    const std::size_t n = entry.first.size();
-    if (n >= 1 && n <= kMaxPacked) engine.packed_codes[n].push_back(pack(entry.first));
-  }
-  engine.packed_for_size = engine.codes.size();
+  engine.packed = packed_codes(engine.codes);
   return engine;
 }
 
@@ -203,8 +209,8 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
   };
   if (found.full()) return {};
 
-  std::size_t tree_from = n;
-  if (packed_for_size == codes.size() && n <= kMaxPacked) {
+  if (n <= kMaxPacked) {
+    if (packed.for_size != codes.size()) packed = packed_codes(codes);
     std::uint32_t mask = 0, want = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (pattern[i] == 'z') continue;
@@ -212,12 +218,13 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
       mask |= 0xFFu << shift;
       want |= static_cast<std::uint32_t>(static_cast<unsigned char>(pattern[i])) << shift;
     }
-    // Codes that begin with the letters before the first z form one run of each list.
+    // Codes that begin with the letters before the first z form one run of each list (at most
+    // 3 letters, as the z lies within the first 4 bytes).
     const std::uint32_t low = pack(fixed);
     const std::uint32_t high =
         fixed.empty() ? UINT32_MAX : low | (0xFFFFFFFFu >> (8 * fixed.size()));
     for (std::size_t length = n; length <= kMaxPacked; ++length) {
-      const std::vector<std::uint32_t>& list = packed_codes[length];
+      const std::vector<std::uint32_t>& list = packed.by_length[length];
       auto it = std::lower_bound(list.begin(), list.end(), low);
       const auto end = std::upper_bound(it, list.end(), high);
       for (; it != end; ++it) {
@@ -226,14 +233,14 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
         if (entry != codes.end() && !take(*entry)) return std::move(found.items);
       }
     }
-    tree_from = kMaxPacked + 1;
   }
-  for_each_code_starting(codes, fixed, tree_from, [&](const CodeMap::value_type& entry) {
-    for (std::size_t i = first_z; i < n; ++i) {
-      if (pattern[i] != 'z' && pattern[i] != entry.first[i]) return true;
-    }
-    return take(entry);
-  });
+  for_each_code_starting(codes, fixed, std::max(n, kMaxPacked + 1),
+                         [&](const CodeMap::value_type& entry) {
+                           for (std::size_t i = first_z; i < n; ++i) {
+                             if (pattern[i] != 'z' && pattern[i] != entry.first[i]) return true;
+                           }
+                           return take(entry);
+                         });
   return std::move(found.items);
 }
 
@@ -259,18 +266,18 @@ std::optional<std::string> WubiEngine::code_for_word(std::string_view word) cons
 
 bool WubiEngine::add_word(std::string_view code, std::string_view word) {
   if (code.empty() || !is_ascii(code)) return false;
-  const bool packed_current = packed_for_size == codes.size();
+  const bool packed_current = packed.for_size == codes.size();
   auto [it, created] = codes.try_emplace(std::string(code));
   std::vector<std::string>& words = it->second;
   if (std::find(words.begin(), words.end(), word) != words.end()) return false;
   words.insert(words.begin(), std::string(word));
   if (created && packed_current) {
     if (code.size() <= kMaxPacked) {
-      std::vector<std::uint32_t>& list = packed_codes[code.size()];
+      std::vector<std::uint32_t>& list = packed.by_length[code.size()];
       const std::uint32_t v = pack(code);
       list.insert(std::lower_bound(list.begin(), list.end(), v), v);
     }
-    packed_for_size = codes.size();
+    packed.for_size = codes.size();
   }
   return true;
 }

@@ -59,19 +59,23 @@ struct WildcardHit {
 // The characters that can have a code: the CJK unified and compatibility ideograph blocks.
 bool is_cjk(char32_t ch);
 
+// The codes of 1 to 4 bytes packed big-endian into integers, one sorted list per length
+// (index 0 unused). A wildcard query scans these flat arrays rather than the tree, whose nodes
+// lie scattered in memory: a pattern matching few of 77k codes takes 30 us here, 3.5 ms there.
+struct PackedCodes {
+  std::array<std::vector<std::uint32_t>, 5> by_length;
+  std::size_t for_size = 0;  // codes.size() when built
+};
+
 struct WubiEngine {
   // Code -> words in file order; the session puts learned words at the front (add_word).
   CodeMap codes;
   // CJK character -> its longest code of 1 to 4 letters (equal lengths: the bytewise smaller).
   // Built at load and not rebuilt afterwards.
   std::unordered_map<char32_t, std::string> char_code;
-  // The codes of 1 to 4 bytes packed big-endian into integers, one sorted list per length
-  // (index 0 unused), so that a wildcard query scans flat arrays rather than tree nodes.
-  // Current while `packed_for_size` equals codes.size(): load and add_word keep it so; after
-  // a direct insertion into `codes` the wildcard query scans `codes` instead, with the same
-  // result.
-  std::array<std::vector<std::uint32_t>, 5> packed_codes;
-  std::size_t packed_for_size = 0;
+  // Kept in step by load and add_word; after a direct insertion into `codes` the next
+  // wildcard query rebuilds it (codes are never removed, so a changed count tells).
+  mutable PackedCodes packed;
 
   // Never fails: a file that cannot be read, is not UTF-8 or is not a valid table gives an
   // engine with no codes, silently.

@@ -153,11 +153,15 @@ TEST(WubiQuery, SplitTakesTheLongestPrefixWithWords) {
     std::size_t prefix_length;
   };
   const Case cases[] = {
-      {"a", 24, "-", 0},        {"aab", 24, "式 工", 2},  // the whole input is not a candidate
-                                                          // prefix
-      {"aaac", 24, "式 工", 2},                           // "aaa" lists no word
-      {"bq", 24, "了", 1},      {"ax", 1, "工", 1},        {"ax", 24, "工 戈", 1},
-      {"cq", 24, "-", 0},       {"a\xC3\xA9", 24, "-", 0},
+      {"a", 24, "-", 0},
+      {"aab", 24, "式 工", 2},   // the whole input is not a candidate
+                                 // prefix
+      {"aaac", 24, "式 工", 2},  // "aaa" lists no word
+      {"bq", 24, "了", 1},
+      {"ax", 1, "工", 1},
+      {"ax", 24, "工 戈", 1},
+      {"cq", 24, "-", 0},
+      {"a\xC3\xA9", 24, "-", 0},
   };
   for (const Case& c : cases) {
     const auto got = engine.split_query(c.input, c.limit);
@@ -168,11 +172,6 @@ TEST(WubiQuery, SplitTakesTheLongestPrefixWithWords) {
 
 TEST(WubiQuery, WildcardListsMatchingCodesThenLongerOnes) {
   const WubiEngine engine = load_text(kTable);
-  // The same table after a direct insertion into the map: the packed lists are out of step and
-  // the query walks the map instead, which must give the same answers.
-  WubiEngine walked = engine;
-  walked.codes.try_emplace("qqqqqq");
-  ASSERT_NE(walked.packed_for_size, walked.codes.size());
   struct Case {
     const char* pattern;
     std::size_t limit;
@@ -197,7 +196,6 @@ TEST(WubiQuery, WildcardListsMatchingCodesThenLongerOnes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(joined(engine.query_wildcard(c.pattern, c.limit)), c.hits) << c.pattern;
-    EXPECT_EQ(joined(walked.query_wildcard(c.pattern, c.limit)), c.hits) << c.pattern << " walked";
   }
 }
 
@@ -268,8 +266,12 @@ TEST(WubiCodes, LearnedWordsGoToTheFront) {
 
   EXPECT_TRUE(engine.add_word("qq", "新"));
   EXPECT_EQ(joined(engine.query("qq", 24).words), "新");
-  EXPECT_EQ(engine.packed_for_size, engine.codes.size());
+  EXPECT_EQ(engine.packed.for_size, engine.codes.size());
   EXPECT_EQ(joined(engine.query_wildcard("qz", 24)), "新:qq");
+
+  // A code the session puts straight into the map is found by the next wildcard query.
+  engine.codes["rr"] = {"直"};
+  EXPECT_EQ(joined(engine.query_wildcard("rz", 24)), "直:rr");
 
   EXPECT_FALSE(engine.add_word("q\xC3\xA9", "新"));
   EXPECT_FALSE(engine.add_word("", "新"));
