@@ -74,7 +74,8 @@ struct WubiEngine {
   // Built at load and not rebuilt afterwards.
   std::unordered_map<char32_t, std::string> char_code;
   // Kept in step by load and add_word; after a direct insertion into `codes` the next
-  // wildcard query rebuilds it (codes are never removed, so a changed count tells).
+  // wildcard query rebuilds it (codes are never removed, so a changed count tells). Being
+  // rebuilt inside a const query is safe as one engine serves one session's thread.
   mutable PackedCodes packed;
 
   // Never fails: a file that cannot be read, is not UTF-8 or is not a valid table gives an
