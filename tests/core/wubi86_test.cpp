@@ -152,16 +152,11 @@ TEST(WubiQuery, SplitTakesTheLongestPrefixWithWords) {
     const char* words;  // "-" for nothing
     std::size_t prefix_length;
   };
+  // "aab" is a code but never its own prefix; "aaa" lists no word, so "aaac" falls to "aa".
   const Case cases[] = {
-      {"a", 24, "-", 0},
-      {"aab", 24, "式 工", 2},   // the whole input is not a candidate
-                                 // prefix
-      {"aaac", 24, "式 工", 2},  // "aaa" lists no word
-      {"bq", 24, "了", 1},
-      {"ax", 1, "工", 1},
-      {"ax", 24, "工 戈", 1},
-      {"cq", 24, "-", 0},
-      {"a\xC3\xA9", 24, "-", 0},
+      {"a", 24, "-", 0},   {"aab", 24, "式 工", 2},   {"aaac", 24, "式 工", 2},
+      {"bq", 24, "了", 1}, {"ax", 1, "工", 1},        {"ax", 24, "工 戈", 1},
+      {"cq", 24, "-", 0},  {"a\xC3\xA9", 24, "-", 0},
   };
   for (const Case& c : cases) {
     const auto got = engine.split_query(c.input, c.limit);
