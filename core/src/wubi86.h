@@ -61,7 +61,7 @@ bool is_cjk(char32_t ch);
 
 // The codes of 1 to 4 bytes packed big-endian into integers, one sorted list per length
 // (index 0 unused). A wildcard query scans these flat arrays rather than the tree, whose nodes
-// lie scattered in memory: a pattern matching few of 77k codes takes 30 us here, 3.5 ms there.
+// lie scattered in memory: a pattern matching few of 77k codes takes ~20 us here, 3.5 ms there.
 struct PackedCodes {
   std::array<std::vector<std::uint32_t>, 5> by_length;
   std::size_t for_size = 0;  // codes.size() when built
