@@ -125,6 +125,7 @@ TEST(LoadPack, RefusesBrokenFilesAndUnusableIds) {
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->id, "Law Pack 法");
   EXPECT_FALSE(data::load_pack("/nonexistent/vorlen/packs/law.json"));
+  EXPECT_FALSE(data::load_pack(std::filesystem::temp_directory_path().string()));  // a folder
 }
 
 data::PackWord word(Ids r, std::vector<Ids> f, std::uint64_t d = 0) {
