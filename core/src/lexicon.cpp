@@ -1,0 +1,162 @@
+// Lexicon text export and import. Import reads line by line and never stops early: a
+// refused line is counted, and the first refusal is kept as a message for the user.
+#include "lexicon.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "utf8.h"
+
+namespace lexicon {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kFormMessage = "格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音";
+constexpr std::string_view kLengthMessage = "至少两个字，且读音个数要与字数一致";
+
+bool breaks_line(std::string_view text) {
+  return text.find_first_of(",\t\n\r") != std::string_view::npos;
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> out;
+  for (std::size_t begin = 0;;) {
+    const std::size_t end = text.find(separator, begin);
+    out.push_back(text.substr(begin, end - begin));
+    if (end == std::string_view::npos) return out;
+    begin = end + 1;
+  }
+}
+
+// Readings separated by ",", each trimmed; "ci2,,yu3 " gives ci2 and yu3.
+std::vector<std::string> split_readings(std::string_view field) {
+  std::vector<std::string> out;
+  for (std::string_view piece : split(field, ',')) {
+    piece = utf8::trim(piece);
+    if (!piece.empty()) out.emplace_back(piece);
+  }
+  return out;
+}
+
+// The TAB form's count field: digits with an optional leading "+", up to UINT32_MAX.
+// Anything else ("-1", "12x", "", "99999999999") gives the default.
+std::uint32_t parse_count(std::string_view field) {
+  field = utf8::trim(field);
+  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  if (field.empty()) return kDefaultImportCount;
+  std::uint64_t value = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return kDefaultImportCount;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return kDefaultImportCount;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+struct Line {
+  std::string word;
+  std::vector<std::string> readings;
+  std::uint32_t count = kDefaultImportCount;
+};
+
+Line parse_line(std::string_view text) {
+  Line line;
+  if (text.find('\t') != std::string_view::npos) {
+    const auto fields = split(text, '\t');
+    line.word = utf8::trim(fields[0]);
+    if (fields.size() > 1) line.readings = split_readings(fields[1]);
+    if (fields.size() > 2) line.count = parse_count(fields[2]);
+  } else {
+    const std::size_t comma = text.find(',');
+    line.word = utf8::trim(text.substr(0, comma));
+    if (comma != std::string_view::npos) line.readings = split_readings(text.substr(comma + 1));
+  }
+  return line;
+}
+
+// Why a line is refused, or empty when it can be taken.
+std::string_view refusal(const Line& line) {
+  if (line.word.empty() || line.readings.empty()) return kFormMessage;
+  const std::size_t chars = utf8::count(line.word);
+  if (chars < userdata::kMinWordChars || line.readings.size() != chars) return kLengthMessage;
+  return {};
+}
+
+}  // namespace
+
+std::string export_lexicon(const userdata::UserData& user) {
+  std::vector<const std::pair<const std::string, userdata::LearnedWord>*> entries;
+  entries.reserve(user.words.size());
+  for (const auto& entry : user.words) entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) {
+    if (a->second.count != b->second.count) return a->second.count > b->second.count;
+    return a->first < b->first;  // std::string compares bytes as unsigned
+  });
+  std::string out;
+  for (const auto* entry : entries) {
+    const auto& readings = entry->second.readings;
+    if (breaks_line(entry->first) ||
+        std::any_of(readings.begin(), readings.end(),
+                    [](const std::string& r) { return breaks_line(r); })) {
+      continue;
+    }
+    out += entry->first;
+    out += ',';
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+      if (i > 0) out += ',';
+      out += readings[i];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {
+  ImportReport report;
+  // Editors on Windows save "\xEF\xBB\xBF词语,ci2,yu3"; without this the first word would
+  // carry an invisible character and never match what the user types.
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  std::size_t number = 0;
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(begin, end - begin);
+    begin = end + 1;
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+
+    std::string_view trimmed = utf8::trim(raw);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    std::string normalized(trimmed);
+    replace_all(normalized, "，", ",");
+    replace_all(normalized, "、", ",");
+    replace_all(normalized, "：", ":");
+    Line line = parse_line(utf8::trim(normalized));
+
+    const std::string_view why = refusal(line);
+    if (!why.empty()) {
+      ++report.rejected;
+      if (report.first_error.empty()) {
+        report.first_error = "第 " + std::to_string(number) + " 行：" + std::string(why);
+      }
+      continue;
+    }
+    user.learn_word(line.word, std::move(line.readings));
+    userdata::LearnedWord& stored = user.words[line.word];
+    stored.count = line.count;
+    stored.pinned = true;
+    ++report.imported;
+  }
+  return report;
+}
+
+}  // namespace lexicon

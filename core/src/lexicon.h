@@ -1,0 +1,29 @@
+// The user lexicon as plain text: export of the learned words as "word,reading,reading" lines,
+// and import of such lines (or "word<TAB>readings<TAB>count" lines) into the learned words.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "userdata.h"
+
+namespace lexicon {
+
+inline constexpr std::uint32_t kDefaultImportCount = 3;
+
+struct ImportReport {
+  std::size_t imported = 0;  // lines taken (a word on two lines counts twice)
+  std::size_t rejected = 0;  // lines refused; empty and comment lines count in neither
+  std::string first_error;   // "第 N 行：..." of the first refused line; empty when none
+};
+
+// One line per learned word, highest count first, then by the word's bytes. A word whose text
+// or readings hold a comma, TAB, LF or CR is left out: it would break its line on import.
+std::string export_lexicon(const userdata::UserData& user);
+
+// Adds the text's words to `user.words`, pinned, with the count of their line (default 3).
+// A refused line changes nothing; every line is read. One leading byte-order mark is dropped.
+ImportReport import_lexicon(userdata::UserData& user, std::string_view text);
+
+}  // namespace lexicon
