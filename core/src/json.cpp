@@ -462,18 +462,25 @@ bool Reader::finish() {
 
 void append_quoted(std::string& out, std::string_view s) {
   out += '"';
+  std::size_t run = 0;  // start of the plain bytes not yet copied
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) {
-      const std::size_t start = i;
-      const char32_t cp = utf8::decode(s, i);
-      if (cp == utf8::kReplacement)
-        utf8::append(out, cp);
-      else
-        out.append(s.substr(start, i - start));
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+      ++i;
       continue;
     }
-    ++i;
+    if (c >= 0x80) {
+      // Valid sequences stay in the run; an ill-formed one is written as U+FFFD.
+      const std::size_t start = i;
+      const char32_t cp = utf8::decode(s, i);
+      if (cp != utf8::kReplacement || s.substr(start, i - start) == "\xEF\xBF\xBD") continue;
+      out.append(s.substr(run, start - run));
+      utf8::append(out, utf8::kReplacement);
+      run = i;
+      continue;
+    }
+    out.append(s.substr(run, i - run));
+    run = ++i;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -496,17 +503,15 @@ void append_quoted(std::string& out, std::string_view s) {
       case '\r':
         out += "\\r";
         break;
-      default:
-        if (c < 0x20) {
-          static const char kHex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
+      default: {
+        static const char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+      }
     }
   }
+  out.append(s.substr(run));
   out += '"';
 }
 

@@ -206,6 +206,8 @@ class Writer {
       return string(*v);
   }
 
+  // Room for about `bytes` of output, so that a large text is not copied as it grows.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
 

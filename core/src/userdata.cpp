@@ -179,6 +179,7 @@ constexpr BrandWord kBrandWords[] = {
 
 std::string UserData::to_json() const {
   json::Writer w;
+  w.reserve(256 + 64 * (freq.size() + words.size()));
   w.begin_object();
   w.key("version").number(version);
   w.key("freq").begin_object();
