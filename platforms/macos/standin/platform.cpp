@@ -1,0 +1,59 @@
+// Installing the platform, the input-method server and the application loop.
+#include "platform.h"
+
+#include <cstdlib>
+
+namespace plat {
+
+namespace {
+std::unique_ptr<Platform>& installed() {
+  static std::unique_ptr<Platform> p;
+  return p;
+}
+}  // namespace
+
+Platform::Platform(MainLoop::Kind kind)
+    : main(kind), save_queue(kind == MainLoop::Kind::Real), main_thread(std::this_thread::get_id()) {
+  if (kind == MainLoop::Kind::Virtual) {
+    log.to_stderr = false;
+    log.capture = true;
+  }
+}
+
+Platform& install(std::unique_ptr<Platform> p) {
+  if (!p) std::abort();
+  installed() = std::move(p);
+  return *installed();
+}
+
+Platform& platform() {
+  if (!installed()) std::abort();
+  return *installed();
+}
+
+bool is_main_thread() { return std::this_thread::get_id() == platform().main_thread; }
+
+std::unique_ptr<Server> create_server(const std::string& connection_name,
+                                      const std::string& bundle_id) {
+  Platform& p = platform();
+  if (p.refuse_servers || connection_name.empty() || bundle_id.empty()) return nullptr;
+  auto server = std::make_unique<Server>();
+  server->connection_name = connection_name;
+  server->bundle_id = bundle_id;
+  if (auto cls = p.bundle.info_value(kControllerClassKey)) {
+    auto it = p.controller_classes.find(*cls);
+    if (it != p.controller_classes.end()) server->factory = it->second;
+  }
+  return server;
+}
+
+int application_main(int, char**) {
+  Platform& p = platform();
+  if (p.main.kind == MainLoop::Kind::Virtual)
+    p.main.run_due();
+  else
+    p.main.run();
+  return 0;
+}
+
+}  // namespace plat
