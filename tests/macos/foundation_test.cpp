@@ -15,7 +15,10 @@ TEST(Utf16, ConvertsAndReplacesInvalidInput) {
       {"ascii", "ab", u"ab", true},
       {"han", "中文", u"中文", true},
       {"astral", "\xF0\xA0\x80\x80", u"\xD840\xDC00", true},
-      {"bad byte", "a\xFF" "b", u"a\uFFFDb", false},
+      {"bad byte",
+       "a\xFF"
+       "b",
+       u"a\uFFFDb", false},
       {"truncated", "\xE4\xB8", u"\uFFFD", false},
   };
   for (const auto& c : cases) {
@@ -24,7 +27,11 @@ TEST(Utf16, ConvertsAndReplacesInvalidInput) {
       EXPECT_EQ(plat::to_utf8(c.utf16), c.utf8) << c.name;
     }
   }
-  EXPECT_EQ(plat::to_utf8(u"a\xD800" "b"), "a\xEF\xBF\xBD" "b") << "unpaired high";
+  EXPECT_EQ(plat::to_utf8(u"a\xD800"
+                          "b"),
+            "a\xEF\xBF\xBD"
+            "b")
+      << "unpaired high";
   EXPECT_EQ(plat::to_utf8(u"\xDC00"), "\xEF\xBF\xBD") << "lone low";
 }
 
@@ -37,8 +44,9 @@ TEST(Format, UnderstandsObjectAndPrintfPlaceholders) {
     std::string want;
   } cases[] = {
       {"line", plat::format("%ld %@\n", 1700000000L, std::string("a\nb")), "1700000000 a\nb\n"},
-      {"trim note", plat::format("--- trace log trimmed: %lu -> %lu bytes, tail kept",
-                                 std::size_t{4194305}, std::size_t{2097150}),
+      {"trim note",
+       plat::format("--- trace log trimmed: %lu -> %lu bytes, tail kept", std::size_t{4194305},
+                    std::size_t{2097150}),
        "--- trace log trimmed: 4194305 -> 2097150 bytes, tail kept"},
       {"two texts", plat::format("(connection=%@ id=%@)", "c", std::string("x.y")),
        "(connection=c id=x.y)"},

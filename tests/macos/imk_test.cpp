@@ -15,7 +15,9 @@ using plat::Range;
 
 constexpr Range kNone{};
 
-AttributedText plain(std::string_view s) { return {plat::to_utf16(s), {}}; }
+AttributedText plain(std::string_view s) {
+  return {plat::to_utf16(s), {}};
+}
 
 TEST(Client, MarkedTextAndInsertion) {
   enum Op { Mark, Insert };
@@ -33,22 +35,84 @@ TEST(Client, MarkedTextAndInsertion) {
     Range want_marked;
   } cases[] = {
       {"mark at caret", "ab", {1, 0}, kNone, Mark, "ni", {2, 0}, kNone, "anib", {3, 0}, {1, 2}},
-      {"mark replaces marked", "anib", {3, 0}, {1, 2}, Mark, "nih", {3, 0}, kNone, "anihb",
-       {4, 0}, {1, 3}},
-      {"mark replaces selection", "abcd", {1, 2}, kNone, Mark, "x", {1, 0}, kNone, "axd", {2, 0},
+      {"mark replaces marked",
+       "anib",
+       {3, 0},
+       {1, 2},
+       Mark,
+       "nih",
+       {3, 0},
+       kNone,
+       "anihb",
+       {4, 0},
+       {1, 3}},
+      {"mark replaces selection",
+       "abcd",
+       {1, 2},
+       kNone,
+       Mark,
+       "x",
+       {1, 0},
+       kNone,
+       "axd",
+       {2, 0},
        {1, 1}},
-      {"mark with replacement range", "abcd", {4, 0}, kNone, Mark, "x", {0, 1}, {0, 2}, "xcd",
-       {0, 1}, {0, 1}},
-      {"empty mark unmarks", "anib", {3, 0}, {1, 2}, Mark, "", {0, 0}, kNone, "ab", {1, 0},
+      {"mark with replacement range",
+       "abcd",
+       {4, 0},
+       kNone,
+       Mark,
+       "x",
+       {0, 1},
+       {0, 2},
+       "xcd",
+       {0, 1},
+       {0, 1}},
+      {"empty mark unmarks", "anib", {3, 0}, {1, 2}, Mark, "", {0, 0}, kNone, "ab", {1, 0}, kNone},
+      {"insert replaces marked",
+       "anib",
+       {3, 0},
+       {1, 2},
+       Insert,
+       "你",
+       {},
+       kNone,
+       "a你b",
+       {2, 0},
        kNone},
-      {"insert replaces marked", "anib", {3, 0}, {1, 2}, Insert, "你", {}, kNone, "a你b",
-       {2, 0}, kNone},
       {"insert at caret", "ab", {2, 0}, kNone, Insert, "中文", {}, kNone, "ab中文", {4, 0}, kNone},
-      {"insert with replacement range", "你好", {2, 0}, kNone, Insert, "您", {}, {0, 1}, "您好",
-       {1, 0}, kNone},
-      {"insert astral counts two units", "", {0, 0}, kNone, Insert, "\xF0\xA0\x80\x80", {},
-       kNone, "\xF0\xA0\x80\x80", {2, 0}, kNone},
-      {"selection beyond the end", "ab", {9, 0}, kNone, Insert, "c", {}, kNone, "abc", {3, 0},
+      {"insert with replacement range",
+       "你好",
+       {2, 0},
+       kNone,
+       Insert,
+       "您",
+       {},
+       {0, 1},
+       "您好",
+       {1, 0},
+       kNone},
+      {"insert astral counts two units",
+       "",
+       {0, 0},
+       kNone,
+       Insert,
+       "\xF0\xA0\x80\x80",
+       {},
+       kNone,
+       "\xF0\xA0\x80\x80",
+       {2, 0},
+       kNone},
+      {"selection beyond the end",
+       "ab",
+       {9, 0},
+       kNone,
+       Insert,
+       "c",
+       {},
+       kNone,
+       "abc",
+       {3, 0},
        kNone},
   };
   for (const auto& c : cases) {
@@ -193,8 +257,8 @@ TEST(TextInputSources, SelectingASourcePostsTheChangeNotice) {
                            [&](const plat::Notification&) { seen.push_back(sources.current->id); });
   sources.select(plat::InputSource{"com.example.keylayout.ABC"}, distributed);
   sources.select(plat::InputSource{}, distributed);
-  EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{"com.example.keylayout.ABC",
-                                                           std::nullopt}));
+  EXPECT_EQ(seen,
+            (std::vector<std::optional<std::string>>{"com.example.keylayout.ABC", std::nullopt}));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ TEST(NotificationCenter, DeliversSynchronouslyToMatchingObservers) {
   std::vector<std::string> seen;
   c.add_observer("VorlenUserDataChanged", nullptr,
                  [&](const plat::Notification& n) { seen.push_back("any:" + n.name); });
-  c.add_observer(plat::kWindowDidMove, &panel, [&](const plat::Notification&) { seen.push_back("panel"); });
+  c.add_observer(plat::kWindowDidMove, &panel,
+                 [&](const plat::Notification&) { seen.push_back("panel"); });
   c.post("VorlenUserDataChanged");
   c.post(plat::kWindowDidMove, &seen);  // another window: not the panel's observer
   c.post(plat::kWindowDidMove, &panel);
@@ -40,8 +41,9 @@ TEST(NotificationCenter, MainQueueDeliveryWaitsForTheLoop) {
   plat::MainLoop loop(plat::MainLoop::Kind::Virtual);
   plat::NotificationCenter c;
   int wiped = 0;
-  c.add_observer(plat::kWorkspaceDidActivateApplication, nullptr,
-                 [&](const plat::Notification&) { ++wiped; }, plat::Delivery::MainQueue, &loop);
+  c.add_observer(
+      plat::kWorkspaceDidActivateApplication, nullptr, [&](const plat::Notification&) { ++wiped; },
+      plat::Delivery::MainQueue, &loop);
   c.post(plat::kWorkspaceDidActivateApplication);
   EXPECT_EQ(wiped, 0);
   loop.run_due();

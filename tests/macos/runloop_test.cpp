@@ -16,7 +16,9 @@ using plat::Timer;
 struct Recorder {
   MainLoop& loop;
   std::vector<std::string> fired;
-  void note(const std::string& what) { fired.push_back(what + "@" + std::to_string(loop.now_us() / 1000)); }
+  void note(const std::string& what) {
+    fired.push_back(what + "@" + std::to_string(loop.now_us() / 1000));
+  }
 };
 
 TEST(MainLoop, FiresByDueTimeThenSchedulingOrder) {

@@ -44,7 +44,9 @@ bool can_connect(int port) {
   return ok;
 }
 
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Certificates: a test authority, a server certificate it signed for 127.0.0.1, and a
 // self-signed one for the same address that no trusted authority vouches for.

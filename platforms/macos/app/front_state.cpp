@@ -8,6 +8,10 @@ std::unique_ptr<FrontState>& state() {
 }
 }  // namespace
 
-FrontState& front_state() { return *state(); }
+FrontState& front_state() {
+  return *state();
+}
 
-void reset_front_state() { state() = std::make_unique<FrontState>(); }
+void reset_front_state() {
+  state() = std::make_unique<FrontState>();
+}

@@ -112,7 +112,8 @@ Result<std::map<std::string, std::string>> read_info_plist(const std::filesystem
   for (;;) {
     t = s.next_tag();
     if (t == "/dict") return out;
-    if (t != "key") return Error{path.string() + ": expected <key> at byte " + std::to_string(s.pos)};
+    if (t != "key")
+      return Error{path.string() + ": expected <key> at byte " + std::to_string(s.pos)};
     auto key = s.body("key");
     if (!key) return Error{path.string() + ": unterminated <key>"};
     std::string v = s.next_tag();

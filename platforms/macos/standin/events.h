@@ -25,7 +25,9 @@ enum class EventType : std::uint8_t {
 };
 
 using EventMask = std::uint32_t;
-constexpr EventMask mask_of(EventType t) { return EventMask{1} << static_cast<unsigned>(t); }
+constexpr EventMask mask_of(EventType t) {
+  return EventMask{1} << static_cast<unsigned>(t);
+}
 inline constexpr EventMask kMouseDownMask = mask_of(EventType::LeftMouseDown) |
                                             mask_of(EventType::RightMouseDown) |
                                             mask_of(EventType::OtherMouseDown);

@@ -72,10 +72,13 @@ std::string format_args(std::string_view fmt, const FormatArg* args, std::size_t
     }
     // Flags, width and precision; '*' is not used by any of our texts and ends the spec.
     std::size_t start = i - 1;
-    while (i < fmt.size() && std::string_view("-+ #0123456789.'").find(fmt[i]) != std::string_view::npos) ++i;
+    while (i < fmt.size() &&
+           std::string_view("-+ #0123456789.'").find(fmt[i]) != std::string_view::npos)
+      ++i;
     std::string flags(fmt.substr(start, i - start));
     // Length modifiers are dropped: the argument's own type decides the C type passed.
-    while (i < fmt.size() && std::string_view("hlqLjzt").find(fmt[i]) != std::string_view::npos) ++i;
+    while (i < fmt.size() && std::string_view("hlqLjzt").find(fmt[i]) != std::string_view::npos)
+      ++i;
     if (i >= fmt.size()) break;
     char conv = fmt[i++];
     if (conv == '%') {
@@ -133,8 +136,10 @@ std::string format_args(std::string_view fmt, const FormatArg* args, std::size_t
         break;
       }
       case 'p':
-        if (auto* p = std::get_if<const void*>(&v)) append_printf(out, flags + "p", *p);
-        else if (std::holds_alternative<std::nullptr_t>(v)) out += "0x0";
+        if (auto* p = std::get_if<const void*>(&v))
+          append_printf(out, flags + "p", *p);
+        else if (std::holds_alternative<std::nullptr_t>(v))
+          out += "0x0";
         break;
       default:
         break;

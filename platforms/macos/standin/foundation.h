@@ -67,11 +67,11 @@ struct FormatArg {
   FormatArg(float d) : value(static_cast<double>(d)) {}
   FormatArg(bool b) : value(std::int64_t{b}) {}
   template <class I>
-    requires(std::is_integral_v<I> && std::is_signed_v<I>)
-  FormatArg(I i) : value(static_cast<std::int64_t>(i)) {}
+  requires(std::is_integral_v<I>&& std::is_signed_v<I>) FormatArg(I i)
+      : value(static_cast<std::int64_t>(i)) {}
   template <class I>
-    requires(std::is_integral_v<I> && std::is_unsigned_v<I> && !std::is_same_v<I, bool>)
-  FormatArg(I i) : value(static_cast<std::uint64_t>(i)) {}
+  requires(std::is_integral_v<I>&& std::is_unsigned_v<I> && !std::is_same_v<I, bool>) FormatArg(I i)
+      : value(static_cast<std::uint64_t>(i)) {}
 };
 
 // Formats like the platform's string formatting: printf conversions with their flags, width,

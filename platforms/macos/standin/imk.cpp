@@ -5,7 +5,9 @@
 
 namespace plat {
 
-bool Client::responds_to(ClientCall call) const { return !unanswered.contains(call); }
+bool Client::responds_to(ClientCall call) const {
+  return !unanswered.contains(call);
+}
 
 void Client::check(ClientCall call) const {
   if (unanswered.contains(call)) throw ClientRaised("unrecognized client call");
@@ -82,7 +84,8 @@ std::optional<FontRef> Client::attributes_at(std::uint64_t index, Rect* line_rec
   check(ClientCall::AttributesAtIndex);
   if (line_rect_out) {
     *line_rect_out = line_rect;
-    line_rect_out->origin.x += unit_advance * static_cast<double>(std::min<std::uint64_t>(index, text.size()));
+    line_rect_out->origin.x +=
+        unit_advance * static_cast<double>(std::min<std::uint64_t>(index, text.size()));
   }
   if (index < unit_fonts.size() && !unit_fonts[index].name.empty()) return unit_fonts[index];
   return default_font;
@@ -128,7 +131,9 @@ void Server::deactivate(const std::shared_ptr<Client>& client) {
   if (c && c->deactivate) c->deactivate(*client);
 }
 
-void Server::end_session(const Client& client) { sessions.erase(&client); }
+void Server::end_session(const Client& client) {
+  sessions.erase(&client);
+}
 
 bool deliver_key(Server& server, const std::shared_ptr<Client>& client, const Event& event) {
   auto controller = server.session(client);
@@ -144,8 +149,9 @@ bool deliver_key(Server& server, const std::shared_ptr<Client>& client, const Ev
     return false;
   }
   bool printable = !event.characters.empty() &&
-                   std::all_of(event.characters.begin(), event.characters.end(),
-                               [](char16_t u) { return u >= 0x20 && u != 0x7F && (u < 0xF700 || u > 0xF8FF); });
+                   std::all_of(event.characters.begin(), event.characters.end(), [](char16_t u) {
+                     return u >= 0x20 && u != 0x7F && (u < 0xF700 || u > 0xF8FF);
+                   });
   if (printable) c.insert_text({event.characters, {}}, Range{});
   return false;
 }

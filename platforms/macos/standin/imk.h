@@ -73,7 +73,7 @@ struct Client {
 
   std::u16string text;
   Range selection{0, 0};
-  Range marked;  // not found when nothing is marked
+  Range marked;                     // not found when nothing is marked
   std::vector<FontRef> unit_fonts;  // parallel to `text`; empty name: default font
 
   // Line geometry for attributes_at: the line's rectangle on screen (origin bottom left)
@@ -81,8 +81,8 @@ struct Client {
   Rect line_rect{{100, 500}, {0, 18}};
   double unit_advance = 8;
 
-  std::set<ClientCall> unanswered;  // responds_to answers false; calling raises
-  std::set<ClientCall> raising;     // answers, but every call raises
+  std::set<ClientCall> unanswered;         // responds_to answers false; calling raises
+  std::set<ClientCall> raising;            // answers, but every call raises
   std::size_t substring_limit = SIZE_MAX;  // answers at most this many units per query
 
   // Protocol.

@@ -13,7 +13,9 @@ std::unique_ptr<Platform>& installed() {
 }  // namespace
 
 Platform::Platform(MainLoop::Kind kind)
-    : main(kind), save_queue(kind == MainLoop::Kind::Real), main_thread(std::this_thread::get_id()) {
+    : main(kind),
+      save_queue(kind == MainLoop::Kind::Real),
+      main_thread(std::this_thread::get_id()) {
   if (kind == MainLoop::Kind::Virtual) {
     log.to_stderr = false;
     log.capture = true;
@@ -31,7 +33,9 @@ Platform& platform() {
   return *installed();
 }
 
-bool is_main_thread() { return std::this_thread::get_id() == platform().main_thread; }
+bool is_main_thread() {
+  return std::this_thread::get_id() == platform().main_thread;
+}
 
 std::unique_ptr<Server> create_server(const std::string& connection_name,
                                       const std::string& bundle_id) {

@@ -20,7 +20,9 @@ struct TimerState {
 void Timer::invalidate() const {
   if (state) state->valid = false;
 }
-bool Timer::valid() const { return state && state->valid; }
+bool Timer::valid() const {
+  return state && state->valid;
+}
 
 namespace {
 std::int64_t steady_us() {
@@ -67,7 +69,9 @@ Timer MainLoop::schedule_timer(double interval_secs, bool repeats, LoopMode mode
   return Timer{state};
 }
 
-void MainLoop::async(std::function<void()> fn) { after(0, std::move(fn)); }
+void MainLoop::async(std::function<void()> fn) {
+  after(0, std::move(fn));
+}
 
 void MainLoop::after(double delay_secs, std::function<void()> fn) {
   std::int64_t now = now_us();

@@ -34,7 +34,8 @@ UrlError map_error(CURLcode code, const char* detail) {
     case CURLE_COULDNT_CONNECT:
       return {url_error::kCannotConnectToHost, "Could not connect to the server."};
     case CURLE_COULDNT_RESOLVE_HOST:
-      return {url_error::kCannotFindHost, "A server with the specified hostname could not be found."};
+      return {url_error::kCannotFindHost,
+              "A server with the specified hostname could not be found."};
     case CURLE_UNSUPPORTED_PROTOCOL:
       return {url_error::kUnsupportedURL, "unsupported URL"};
     case CURLE_URL_MALFORMAT:
@@ -55,7 +56,9 @@ UrlError map_error(CURLcode code, const char* detail) {
   }
 }
 
-long to_ms(double secs) { return secs <= 0 ? 1 : static_cast<long>(std::ceil(secs * 1000)); }
+long to_ms(double secs) {
+  return secs <= 0 ? 1 : static_cast<long>(std::ceil(secs * 1000));
+}
 
 }  // namespace
 
@@ -90,8 +93,9 @@ UrlResponse UrlLoader::fetch(const UrlRequest& request) const {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
                    std::max(1L, static_cast<long>(std::ceil(request.request_timeout))));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                   std::min(to_ms(request.resource_timeout), to_ms(request.request_timeout) * 100000));
+  curl_easy_setopt(
+      curl, CURLOPT_TIMEOUT_MS,
+      std::min(to_ms(request.resource_timeout), to_ms(request.request_timeout) * 100000));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
@@ -113,9 +117,8 @@ UrlResponse UrlLoader::fetch(const UrlRequest& request) const {
 
 void UrlLoader::get(UrlRequest request, std::function<void(UrlResponse)> done) {
   std::lock_guard lock(mutex_);
-  threads_.emplace_back([this, request = std::move(request), done = std::move(done)] {
-    done(fetch(request));
-  });
+  threads_.emplace_back(
+      [this, request = std::move(request), done = std::move(done)] { done(fetch(request)); });
 }
 
 UrlLoader::~UrlLoader() {

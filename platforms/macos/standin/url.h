@@ -31,7 +31,7 @@ inline constexpr long kUnknown = -1;
 struct UrlRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
-  double request_timeout = 60;         // seconds without progress
+  double request_timeout = 60;          // seconds without progress
   double resource_timeout = 7 * 86400;  // seconds for the whole transfer
   std::size_t max_body = 16u << 20;     // a larger body fails with kDataLengthExceedsMaximum
 };
