@@ -189,4 +189,17 @@ TEST_F(Https, GetCompletesOnALoadingThread) {
   EXPECT_NE(thread, std::this_thread::get_id());
 }
 
+TEST(UrlLoader, AResponderAnswersWithoutANetwork) {
+  plat::UrlLoader loader;
+  loader.responder = [](const plat::UrlRequest& r) {
+    return plat::UrlResponse{200, "echo " + r.url, std::nullopt};
+  };
+  std::string body;
+  loader.get({"https://example.invalid/v", {{"Accept", "application/json"}}, 12, 12, 1 << 20},
+             [&](plat::UrlResponse r) { body = r.body; });
+  EXPECT_EQ(body, "echo https://example.invalid/v");
+  ASSERT_EQ(loader.answered.size(), 1u);
+  EXPECT_EQ(loader.answered[0].headers[0].second, "application/json");
+}
+
 }  // namespace

@@ -83,19 +83,22 @@ struct Workspace {
   }
 };
 
+// Screen frames are in screen coordinates: origin at the bottom left of the primary (first)
+// screen, y up.
 struct Screen {
   Rect frame;
-  Rect visible_frame;  // the frame without the menu bar and the Dock
-  std::uint32_t number = 0;
+  Rect visible_frame;                   // the frame without the menu bar and the Dock
+  std::optional<std::uint32_t> number;  // the display number; a screen may have none
 };
 
-// One entry of the window server's list of on-screen windows.
+// One entry of the window server's list of on-screen windows (desktop elements left out).
+// Bounds are the window server's: origin at the top left of the primary screen, y down.
 struct WindowInfo {
   std::int64_t number = 0;
   std::int64_t owner_pid = 0;
   std::string owner_name;
   int layer = 0;
-  Rect bounds;
+  std::optional<Rect> bounds;  // none: the bounds cannot be read
 };
 
 }  // namespace plat

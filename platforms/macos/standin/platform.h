@@ -43,7 +43,8 @@ struct Platform {
   Pasteboard pasteboard;
   ScriptedUi ui;
   Workspace workspace;
-  std::vector<Screen> screens;  // the first is the main screen
+  std::vector<Screen> screens;             // in the system's order; the first is the primary screen
+  std::optional<std::size_t> main_screen;  // index of the screen with the key window
   std::vector<WindowInfo> windows;
   TextInputSources input_sources;
   UrlLoader url;

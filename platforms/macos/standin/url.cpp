@@ -116,6 +116,11 @@ UrlResponse UrlLoader::fetch(const UrlRequest& request) const {
 }
 
 void UrlLoader::get(UrlRequest request, std::function<void(UrlResponse)> done) {
+  if (responder) {
+    answered.push_back(request);
+    done(responder(request));
+    return;
+  }
   std::lock_guard lock(mutex_);
   threads_.emplace_back(
       [this, request = std::move(request), done = std::move(done)] { done(fetch(request)); });

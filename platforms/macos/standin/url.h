@@ -49,6 +49,10 @@ struct UrlResponse {
 
 struct UrlLoader {
   std::optional<std::filesystem::path> trusted_ca;  // tests only: the one authority trusted
+  // Tests of the front end: answers every `get` at once on the calling thread, without a
+  // network, and the requests are kept in `answered` to be checked.
+  std::function<UrlResponse(const UrlRequest&)> responder;
+  std::vector<UrlRequest> answered;
 
   // Blocking fetch on the calling thread. Only https URLs are fetched.
   UrlResponse fetch(const UrlRequest& request) const;
