@@ -230,8 +230,9 @@ TEST(Server, RefusedWithoutAConnectionName) {
 TEST(EventMonitors, LocalMonitorsMaySwallowGlobalOnesOnlyWatch) {
   plat::EventMonitors m;
   int global_seen = 0;
-  auto g = m.add_global(plat::mask_of(plat::EventType::FlagsChanged) | plat::kMouseDownMask,
-                        [&](const plat::Event&) { ++global_seen; });
+  EXPECT_EQ(plat::mask_of(plat::EventType::FlagsChanged), 4096u);
+  const plat::EventMask mouse_activity = 0x240004A;  // downs, left drag, scroll wheel
+  auto g = m.add_global(mouse_activity, [&](const plat::Event&) { ++global_seen; });
   m.add_local(plat::mask_of(plat::EventType::FlagsChanged),
               [](const plat::Event& e) -> std::optional<plat::Event> {
                 if (e.modifier_flags & plat::modifier::kShift) return std::nullopt;
@@ -243,8 +244,12 @@ TEST(EventMonitors, LocalMonitorsMaySwallowGlobalOnesOnlyWatch) {
   plat::Event click;
   click.type = plat::EventType::LeftMouseDown;
   m.deliver_global(click);
+  click.type = plat::EventType::ScrollWheel;
+  m.deliver_global(click);
+  click.type = plat::EventType::LeftMouseUp;
+  m.deliver_global(click);
   m.deliver_global(plat::key_down(0, "a"));
-  EXPECT_EQ(global_seen, 1);
+  EXPECT_EQ(global_seen, 2);
   m.remove(g);
   EXPECT_EQ(m.count(), 1u);
 }

@@ -13,24 +13,25 @@
 
 namespace plat {
 
+// Event types carry the platform's numbers, so the masks the front end quotes
+// (flags changed 1 << 12; mouse activity 0x240004A) select the same events here.
 enum class EventType : std::uint8_t {
-  KeyDown,
-  KeyUp,
-  FlagsChanged,
-  LeftMouseDown,
-  LeftMouseUp,
-  RightMouseDown,
-  OtherMouseDown,
-  ScrollWheel,
+  LeftMouseDown = 1,
+  LeftMouseUp = 2,
+  RightMouseDown = 3,
+  RightMouseUp = 4,
+  LeftMouseDragged = 6,
+  KeyDown = 10,
+  KeyUp = 11,
+  FlagsChanged = 12,
+  ScrollWheel = 22,
+  OtherMouseDown = 25,
 };
 
-using EventMask = std::uint32_t;
+using EventMask = std::uint64_t;
 constexpr EventMask mask_of(EventType t) {
   return EventMask{1} << static_cast<unsigned>(t);
 }
-inline constexpr EventMask kMouseDownMask = mask_of(EventType::LeftMouseDown) |
-                                            mask_of(EventType::RightMouseDown) |
-                                            mask_of(EventType::OtherMouseDown);
 
 // Modifier flag bits, device-independent part.
 namespace modifier {
