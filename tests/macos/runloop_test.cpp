@@ -1,6 +1,8 @@
 // Timers, main-queue calls and the serial queue under the virtual clock.
 #include "runloop.h"
 
+#include "foundation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -117,6 +119,23 @@ TEST(MainLoop, RealLoopRunsCallsPostedFromAnotherThreadUntilStopped) {
   loop.run();
   poster.join();
   EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+TEST(MainLoop, WeakCallbacksDoNothingOnceTheirOwnerIsGone) {
+  MainLoop loop(MainLoop::Kind::Virtual);
+  struct Controller {
+    int ticks = 0;
+  };
+  auto controller = std::make_shared<Controller>();
+  int backstops = 0;
+  loop.schedule_timer(0.3, true, LoopMode::Common,
+                      plat::weakly(controller, [](Controller& c, const Timer&) { ++c.ticks; }));
+  loop.after(0.35, plat::weakly(controller, [&](Controller&) { ++backstops; }));
+  loop.advance(0.3);
+  EXPECT_EQ(controller->ticks, 1);
+  controller.reset();
+  loop.advance(1.0);  // neither the tick nor the delayed check touches the gone controller
+  EXPECT_EQ(backstops, 0);
 }
 
 TEST(SerialQueue, RunsTasksInOrderOneAtATime) {

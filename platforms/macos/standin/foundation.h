@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -45,6 +46,15 @@ struct Rect {
   double max_y() const { return origin.y + size.height; }
   bool operator==(const Rect&) const = default;
 };
+
+// A callback that holds `owner` weakly: it calls `fn(owner, args...)` while the owner lives
+// and does nothing once it is gone (a timer or panel callback outliving its controller).
+template <class T, class F>
+auto weakly(const std::shared_ptr<T>& owner, F fn) {
+  return [weak = std::weak_ptr<T>(owner), fn = std::move(fn)](auto&&... args) {
+    if (auto self = weak.lock()) fn(*self, std::forward<decltype(args)>(args)...);
+  };
+}
 
 // Invalid UTF-8 becomes U+FFFD; an unpaired surrogate becomes U+FFFD.
 std::u16string to_utf16(std::string_view utf8);

@@ -1,7 +1,10 @@
 // Installing the platform, the input-method server and the application loop.
 #include "platform.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace plat {
 
@@ -49,6 +52,21 @@ std::unique_ptr<Server> create_server(const std::string& connection_name,
     if (it != p.controller_classes.end()) server->factory = it->second;
   }
   return server;
+}
+
+std::string local_day_text(double unix_seconds) {
+  const auto& offset = platform().utc_offset;
+  auto t = static_cast<std::time_t>(std::floor(unix_seconds));
+  std::tm tm{};
+  if (offset) {
+    t += static_cast<std::time_t>(*offset);
+    gmtime_r(&t, &tm);
+  } else {
+    localtime_r(&t, &tm);
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return buf;
 }
 
 int application_main(int, char**) {

@@ -49,6 +49,9 @@ struct Platform {
   TextInputSources input_sources;
   UrlLoader url;
 
+  // Offset of local time from UTC in seconds; none: the system's time zone.
+  std::optional<long> utc_offset;
+
   // Controller classes by name, as the bundle's Info.plist names them.
   std::map<std::string, ControllerFactory> controller_classes;
   bool refuse_servers = false;  // tests: the connection cannot be registered
@@ -71,6 +74,9 @@ std::unique_ptr<Server> create_server(const std::string& connection_name,
 // Runs the application loop; returns its exit status. A virtual platform runs what is due
 // and returns, so that tests drive time themselves.
 int application_main(int argc, char** argv);
+
+// The local calendar day of `unix_seconds` as "yyyy-MM-dd" (Gregorian, ASCII digits).
+std::string local_day_text(double unix_seconds);
 
 // Writes one formatted line to the system log.
 template <class... A>
