@@ -43,18 +43,18 @@ std::string to_utf8(std::u16string_view text) {
 
 namespace {
 
-// Runs snprintf for one conversion spec ("%-8.3lld") with one argument.
+// Runs snprintf for one conversion ("%-8.3lld") with one argument.
 template <class T>
-void append_printf(std::string& out, const std::string& spec, T value) {
+void append_printf(std::string& out, const std::string& conversion, T value) {
   char small[128];
-  int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  int n = std::snprintf(small, sizeof small, conversion.c_str(), value);
   if (n < 0) return;
   if (static_cast<std::size_t>(n) < sizeof small) {
     out.append(small, static_cast<std::size_t>(n));
     return;
   }
   std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec.c_str(), value);
+  std::snprintf(big.data(), big.size(), conversion.c_str(), value);
   out.append(big.data(), static_cast<std::size_t>(n));
 }
 
@@ -70,7 +70,7 @@ std::string format_args(std::string_view fmt, const FormatArg* args, std::size_t
       out.push_back(c);
       continue;
     }
-    // Flags, width and precision; '*' is not used by any of our texts and ends the spec.
+    // Flags, width and precision; '*' is not used by any of our texts and ends the conversion.
     std::size_t start = i - 1;
     while (i < fmt.size() &&
            std::string_view("-+ #0123456789.'").find(fmt[i]) != std::string_view::npos)
