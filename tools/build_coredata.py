@@ -197,17 +197,14 @@ class Build:
             default = default or first or pp_default
             if default is None:
                 raise SystemExit("no reading for U+%04X" % cp)
-            further = []
             if cp in self.tgh:
-                further += standard + pp_all
+                further = standard + pp_all
                 if first and notation.toneless(first) == first:
                     further.append(first)  # the neutral tone it gave up: 桌子 zi, 地 de
-            if ch == "一":
-                further += ["yi2", "yi4"]
-            elif ch == "不":
-                further += ["bu2"]
             else:
-                further += listed if cp not in self.tgh else []
+                further = listed  # no glyph codes here, so Taiwan values do no harm
+            # The tone sandhi targets, which no dictionary lists as readings of their own.
+            further += {"一": ["yi2", "yi4"], "不": ["bu2"]}.get(ch, [])
             ordered = [default]
             for r in further:
                 if r and r not in ordered:
@@ -275,7 +272,9 @@ class Build:
             readings = marked_word(pinyin)
             if readings and len(readings) == len(word):
                 words[word] = readings
-        # CC-CEDICT wins where it has the word: its first lower-case entry, else its first.
+        # CC-CEDICT wins where it has the word: its lower-case entry (the proper noun 东西
+        # Dong1 xi1 is a place), and of several the one pinyin-pro agrees with (东西 dong1 xi
+        # "thing" before dong1 xi1 "east and west"), else the first.
         cedict_first, cedict_lower = {}, {}
         self.cedict_readings = collections.defaultdict(list)  # word -> all its readings
         for simp, syllables, defs, proper in self.cedict:
@@ -285,8 +284,12 @@ class Build:
             if readings not in self.cedict_readings[simp]:
                 self.cedict_readings[simp].append(readings)
             cedict_first.setdefault(simp, readings)
-            if not proper:
-                cedict_lower.setdefault(simp, readings)
+            if proper:
+                continue
+            if simp not in cedict_lower:
+                cedict_lower[simp] = readings
+            elif readings == words.get(simp):
+                cedict_lower[simp] = readings
         for word, readings in cedict_first.items():
             words[word] = cedict_lower.get(word, readings)
         self.all_phrases = {w: citation_tones(w, r) for w, r in words.items()
@@ -320,7 +323,8 @@ class Build:
         for word in sorted(alternatives):
             if not all(ord(c) in self.readings for c in word):
                 continue
-            if len(word) >= 2 and word not in self.phrase_words and word not in self.all_phrases:
+            # Single characters have their readings in index.json already.
+            if len(word) < 2 or word not in self.all_phrases:
                 continue
             per_char = [[] for _ in word]
             # The phrase reading first, so the word's usual reading leads every list.
@@ -362,7 +366,9 @@ class Build:
                     followers[first].append((-float(score), second))
         out = {}
         for word in sorted(followers):
-            ranked = sorted(followers[word], key=lambda p: (p[0], p[1].encode()))
+            # Words before single characters: raw lists lead with 的, 是 and 在, which are no
+            # use as a suggestion after 我们.
+            ranked = sorted(followers[word], key=lambda p: (len(p[1]) == 1, p[0], p[1].encode()))
             out[word] = [w for _, w in ranked[:MAX_FOLLOWERS]]
         self.write_json("bigrams.json", out)
         self.counts["bigram keys"] = len(out)
