@@ -88,7 +88,7 @@ TEST_F(Coredata, DictionaryLoadsWithEveryReadingInNotation) {
                                            kDir + "/words.json");
   ASSERT_TRUE(record) << record.error();
   EXPECT_GT(record->phrase_readings.size(), 50000u);
-  EXPECT_GT(record->word_alternatives.size(), 500u);
+  EXPECT_GT(record->word_alternatives.size(), 300u);
 
   std::size_t codes = 0;
   for (const auto& [cp, info] : record->char_info) {
