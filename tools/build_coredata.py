@@ -36,6 +36,8 @@ FONT_SOURCE = os.path.join(X, "fonts-lxgw-wenkai/usr/share/fonts/truetype/lxgw-w
 FONT_FILE = FAMILY + ".ttf"
 FONT_VERSION = "Version 1.000"
 SAMPLE_FILE = "font-sample.png"
+FONT_COPYRIGHT_FILE = os.path.join(X, "fonts-lxgw-wenkai/usr/share/doc/fonts-lxgw-wenkai/copyright")
+README_TEMPLATE = os.path.join(TOOLS, "data", "coredata-README.md")
 # The 8105 characters of the 2013 table in table order (the first 3500 are level 1), for the
 # data check, which has no Unihan at hand.
 TABLE_LIST = os.path.join(TOOLS, "data", "table2013.txt")
@@ -409,6 +411,8 @@ class Build:
         missing = [chr(cp) for cp in self.level1 if chr(cp) not in single]
         if missing:
             raise SystemExit("level-1 characters without a wubi86 code: " + "".join(missing))
+        self.counts["level-1 characters, each with a reading and a wubi86 code"] = len(
+            self.level1)
 
     # -- packs
 
@@ -477,10 +481,31 @@ class Build:
         render_sample(font_path, os.path.join(self.out, SAMPLE_FILE),
                       {cp: r[0] for cp, r in self.readings.items()}, self.codes)
 
-    def write_counts(self):
-        with open(os.path.join(WORK, "counts.txt"), "w", encoding="utf-8") as f:
-            for key, value in self.counts.items():
-                f.write("%s\t%d\n" % (key, value))
+    def font_licence(self):
+        """OFL.txt beside the font: the source font's copyright and reserved names, then the
+        licence text, both taken from the Debian package's copyright file."""
+        with open(FONT_COPYRIGHT_FILE, encoding="utf-8") as f:
+            paragraphs = f.read().split("\n\n")
+        licence = next(p for p in paragraphs if p.startswith("License: OFL-1.1\n"))
+        body = [line[1:] if line != " ." else "" for line in licence.splitlines()[1:]]
+        header = ["Copyright 2021-2023 LXGW (https://github.com/lxgw/LxgwWenKai),",
+                  "with Reserved Font Names \"\u971e\u9e5c\" and \"LXGW\".",
+                  "Copyright 2020 The Klee Project Authors (https://github.com/fontworks-fonts/Klee).",
+                  "Pinyin annotation added by the Vorlen authors; this modified version is named",
+                  "\"%s\" and uses no Reserved Font Name." % FAMILY, "",
+                  "This Font Software is licensed under the SIL Open Font License, Version 1.1.",
+                  ""]
+        with open(os.path.join(self.out, "OFL.txt"), "w", encoding="utf-8", newline="\n") as f:
+            f.write("\n".join(header + body).rstrip() + "\n")
+
+    def write_readme(self):
+        """coredata/README.md from its template, with the counts of this run."""
+        rows = ["| %s | %d |" % (key, value) for key, value in self.counts.items()]
+        table = "\n".join(["| what | count |", "|---|---:|"] + rows)
+        with open(README_TEMPLATE, encoding="utf-8") as f:
+            text = f.read().replace("<!-- counts -->", table)
+        with open(os.path.join(self.out, "README.md"), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
         for key, value in self.counts.items():
             log("%8d  %s" % (value, key))
 
@@ -512,7 +537,8 @@ def main():
     b.packs(jieba, tags)
     log("font")
     b.font()
-    b.write_counts()
+    b.font_licence()
+    b.write_readme()
 
 
 if __name__ == "__main__":
