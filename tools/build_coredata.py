@@ -177,7 +177,13 @@ class Build:
         """Characters outside the 8105 that the index should know: those of the phrase sources
         and of the wubi table, when some source gives them a reading."""
         mandarin = self.unihan["kMandarin"]
-        return sorted(cp for cp in phrase_chars if cp not in self.tgh and cp in mandarin)
+        # Traditional forms (國, 們) would only clutter the candidates of a simplified input
+        # method: a character whose simplified variant is another character stays out.
+        simplified = read_unihan("Unihan_Variants.txt.bz2", {"kSimplifiedVariant"})
+        traditional = {cp for cp, value in simplified["kSimplifiedVariant"].items()
+                       if "U+%04X" % cp not in value.split()}
+        return sorted(cp for cp in phrase_chars
+                      if cp not in self.tgh and cp in mandarin and cp not in traditional)
 
     def index(self, extra_cps, pp_chars):
         mandarin = self.unihan["kMandarin"]
