@@ -6,13 +6,12 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "data.h"
 #include "json.h"
 #include "utf8.h"
+#include "wubi86.h"
 
 namespace {
 
@@ -144,37 +143,22 @@ TEST_F(Coredata, EveryTableCharacterHasAReadingAndLevelOneAWubiCode) {
   for (std::string line; std::getline(list, line);) table.push_back(code_points(line).at(0));
   ASSERT_EQ(table.size(), kTableSize);
 
-  std::unordered_set<std::string> wubi_chars;
-  auto reader = json::Reader::open(kDir + "/wubi86_min.json");
-  ASSERT_TRUE(reader) << reader.error();
-  json::Reader& r = **reader;
-  std::uint32_t seen = 0;
-  std::size_t code_count = 0;
-  const bool read = r.read_record({"_meta", "codes"}, 2, seen, [&](std::size_t key) {
-    if (key == 0) return r.skip();
-    return r.read_object([&](std::string_view code) {
-      ++code_count;
-      const bool letters = !code.empty() && code.size() <= 4 &&
-                           code.find_first_not_of("abcdefghijklmnopqrstuvwxy") == code.npos;
-      if (!letters) return r.fail("code not of 1 to 4 letters a-y");
-      return r.read_array([&](std::size_t) {
-        std::string word;
-        if (!r.read_string(word)) return false;
-        if (code_points(word).size() == 1) wubi_chars.insert(word);
-        return true;
-      });
-    });
-  });
-  ASSERT_TRUE(read && r.finish()) << r.error();
-  EXPECT_TRUE(seen & 2u) << "no \"codes\"";
-  EXPECT_GT(code_count, 50000u);
+  // The loader answers empty maps for a malformed table, so a small table is the failure.
+  const auto wubi = wubi86::WubiEngine::load(kDir + "/wubi86_min.json");
+  EXPECT_GT(wubi.codes.size(), 50000u);
+  for (const auto& [code, words] : wubi.codes) {
+    // z is the wildcard letter: a code holding it could never be typed.
+    EXPECT_TRUE(!code.empty() && code.size() <= 4 &&
+                code.find_first_not_of("abcdefghijklmnopqrstuvwxy") == code.npos)
+        << code;
+  }
 
   for (std::size_t i = 0; i < table.size(); ++i) {
     const auto info = record->char_info.find(table[i]);
     ASSERT_NE(info, record->char_info.end()) << utf8::encode(table[i]);
     EXPECT_FALSE(info->second.default_reading.empty());
     if (i < kLevel1) {
-      EXPECT_TRUE(wubi_chars.count(utf8::encode(table[i]))) << utf8::encode(table[i]);
+      EXPECT_TRUE(wubi.char_code.count(table[i])) << utf8::encode(table[i]);
     }
   }
 }
@@ -189,46 +173,6 @@ TEST_F(Coredata, FrequenciesAndBigramsLoad) {
     EXPECT_FALSE(followers.empty()) << word;
     EXPECT_LE(followers.size(), 15u) << word;
   }
-}
-
-// A pack word: "r" one reading per character, "f" per character the accepted readings.
-bool read_pack_word(json::Reader& r, const std::string& word, std::string& problem) {
-  std::vector<std::string> readings;
-  std::vector<std::vector<std::string>> alternatives;
-  std::uint32_t seen = 0;
-  const bool ok = r.read_record({"r", "f", "d"}, 2, seen, [&](std::size_t key) {
-    if (key == 2) {
-      std::uint64_t d = 0;
-      return r.read_uint(d);
-    }
-    if (key == 0) {
-      return r.read_array([&](std::size_t) {
-        std::string s;
-        return r.read_string(s) && (readings.push_back(s), true);
-      });
-    }
-    return r.read_array([&](std::size_t) {
-      alternatives.emplace_back();
-      return r.read_array([&](std::size_t) {
-        std::string s;
-        return r.read_string(s) && (alternatives.back().push_back(s), true);
-      });
-    });
-  });
-  if (!ok) return false;
-  const std::size_t chars = code_points(word).size();
-  if ((seen & 3u) != 3u || readings.size() != chars || alternatives.size() != chars) {
-    problem = word + ": \"r\" or \"f\" missing or not one per character";
-  }
-  for (const auto& reading : readings) {
-    if (!is_reading(reading)) problem = word + ": " + reading;
-  }
-  for (const auto& list : alternatives) {
-    for (const auto& reading : list) {
-      if (!is_reading(reading)) problem = word + ": " + reading;
-    }
-  }
-  return true;
 }
 
 TEST_F(Coredata, ManifestListsTheTenPacksAndEachPackParses) {
@@ -252,25 +196,19 @@ TEST_F(Coredata, ManifestListsTheTenPacksAndEachPackParses) {
 
   for (const auto& id : expected) {
     SCOPED_TRACE(id);
-    auto reader = json::Reader::open(kDir + "/packs/" + id + ".json");
-    ASSERT_TRUE(reader) << reader.error();
-    json::Reader& r = **reader;
-    std::string file_id, problem;
-    std::size_t words = 0;
-    std::uint32_t seen = 0;
-    const bool ok = r.read_record({"id", "title", "source", "words"}, 4, seen, [&](std::size_t k) {
-      std::string text;
-      if (k == 0) return r.read_string(file_id);
-      if (k < 3) return r.read_string(text);
-      return r.read_object([&](std::string_view word) {
-        ++words;
-        return read_pack_word(r, std::string(word), problem);
-      });
-    });
-    ASSERT_TRUE(ok && r.finish()) << r.error();
-    EXPECT_EQ(file_id, id);
-    EXPECT_GT(words, 50u);
-    EXPECT_TRUE(problem.empty()) << problem;
+    const auto pack = data::load_pack(kDir + "/packs/" + id + ".json");
+    ASSERT_TRUE(pack) << "does not load";
+    EXPECT_EQ(pack->id, id);
+    EXPECT_GT(pack->words.size(), 50u);
+    for (const auto& [word, entry] : pack->words) {
+      const std::size_t chars = code_points(word).size();
+      ASSERT_EQ(entry.r.size(), chars) << word;
+      ASSERT_EQ(entry.f.size(), chars) << word;
+      for (const auto& r : entry.r) EXPECT_TRUE(is_reading(r)) << word << " " << r;
+      for (const auto& list : entry.f) {
+        for (const auto& r : list) EXPECT_TRUE(is_reading(r)) << word << " " << r;
+      }
+    }
   }
 }
 
