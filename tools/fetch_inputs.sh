@@ -8,15 +8,21 @@ cd "$(dirname "$0")"
 # Data packages, unpacked only: their files are inputs, not programs.
 data_packages=(unicode-data python3-jieba ibus-table-wubi libime-data-language-model
   fonts-lxgw-wenkai)
-# Programs the builder runs: Debian's python3 with fontTools and PIL, the language model dumper,
-# Node for pinyin-pro.
-tool_packages=(python3 python3-fonttools python3-pil libime-bin nodejs npm)
+# Programs the builder runs, each with the test that shows it is there (a Node from elsewhere
+# than Debian serves as well).
+declare -A tool_checks=(
+  [python3-fonttools]="/usr/bin/python3 -c 'import fontTools'"
+  [python3-pil]="/usr/bin/python3 -c 'import PIL'"
+  [libime-bin]="command -v libime_prediction"
+  [nodejs]="command -v node"
+  [npm]="command -v npm"
+)
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
 missing=()
-for p in "${tool_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+for p in $(printf '%s\n' "${!tool_checks[@]}" | sort); do
+  eval "${tool_checks[$p]}" >/dev/null 2>&1 || missing+=("$p")
 done
 if ((${#missing[@]})); then
   $sudo_cmd apt-get update
