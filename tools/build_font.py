@@ -30,7 +30,7 @@ HAN_SCALE = 0.72
 HAN_SHIFT_Y = -34  # keeps the scaled character's bottom on the descent line (-120)
 PINYIN_SCALE = 0.28
 PINYIN_BASELINE = 650
-PINYIN_MAX_WIDTH = 960  # "zhuang" at full scale is wider: it is narrowed, not cut
+PINYIN_MAX_WIDTH = 880  # "shuang" at full scale is wider: narrowed, it keeps a gap to the next
 
 # Kept besides the characters: ASCII, the Latin letters pinyin is written with, CJK punctuation.
 KEEP_RANGES = ((0x20, 0x7E), (0xA0, 0x24F), (0x300, 0x36F), (0x1E00, 0x1EFF),
