@@ -423,19 +423,12 @@ class Build:
 
     def packs(self, jieba, tags):
         domains = collections.defaultdict(set)
-        for pack, pattern in read_tsv("pack_domains.tsv"):
+        for pack, entries, pattern in read_tsv("pack_domains.tsv"):
             regex = re.compile(pattern)
-            for simp, _, defs, _ in self.cedict:
-                if regex.search(defs):
+            for simp, _, defs, proper in self.cedict:
+                if (entries == "any" or proper) and regex.search(defs):
                     domains[pack].add(simp)
-        proper = {simp for simp, _, _, is_proper in self.cedict if is_proper}
-        for word, tag in tags.items():
-            if tag == "i" and len(word) == 4:
-                domains["chengyu"].add(word)
-            elif tag == "ns":
-                domains["diming"].add(word)
-            elif tag == "nr" and word in proper:
-                domains["lishimingren"].add(word)
+        domains["chengyu"].update(w for w, tag in tags.items() if tag == "i" and len(w) == 4)
         candidates = sorted({w for ws in domains.values() for w in ws})
         # Words the dictionary files hold already would be skipped by the engine: leave them out.
         usable = {w for w in candidates if 2 <= len(w) <= 8
