@@ -1,0 +1,390 @@
+// Building the pinyin engine from the dictionary record: characters and phrases under their
+// toneless keys, per-character alternatives of extra words, syllables and u/v rules,
+// abbreviation and mixed keys, and the u-spelled aliases that let "lue" find what "lve" finds.
+#include "pinyin.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace pinyin {
+namespace {
+
+// Key -> list while building; moved into the sorted WordIndex once every key exists.
+using BuildIndex = std::unordered_map<std::string, std::vector<std::string>>;
+
+// An extra word is indexed under at most this many spellings after any character.
+constexpr std::size_t kMaxCombinations = 64;
+// Abbreviation and mixed keys come from main keys of at least this many characters.
+constexpr std::size_t kMinShortKeySource = 4;
+// A phrase's default-reading key becomes a second key only from this many bytes on.
+constexpr std::size_t kMinAltKeyBytes = 4;
+
+bool contains(const std::vector<std::string>& list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// A list without repeats whose repeat test stays cheap however long it grows: the initials key
+// "zg" collects thousands of words. Short lists scan; longer ones switch to a side set. Views
+// point into the main-index lists, which stay unchanged while these lists are built.
+struct UniqueList {
+  static constexpr std::size_t kScanLimit = 16;
+  std::vector<std::string_view> words;
+  std::unordered_set<std::string_view> seen;
+
+  void add(std::string_view word) {
+    if (words.size() < kScanLimit) {
+      if (std::find(words.begin(), words.end(), word) != words.end()) return;
+      words.push_back(word);
+      if (words.size() == kScanLimit) seen.insert(words.begin(), words.end());
+    } else if (seen.insert(word).second) {
+      words.push_back(word);
+    }
+  }
+};
+
+// The toneless default readings of the text's characters joined; none when a character has
+// no entry in the character index.
+std::optional<std::string> default_reading_key(std::string_view text,
+                                               const data::CorrectorData& record) {
+  std::string key;
+  bool known = true;
+  for_each_char(text, [&](char32_t c) {
+    const auto it = record.char_info.find(c);
+    if (it == record.char_info.end()) {
+      known = false;
+    } else if (known) {
+      key += toneless(it->second.default_reading);
+    }
+  });
+  if (!known) return std::nullopt;
+  return key;
+}
+
+bool is_extra_word_usable(const std::string& word,
+                          const std::vector<std::vector<std::string>>& alternatives) {
+  return alternatives.size() == utf8::count(word);
+}
+
+// Whether the product of the list sizes is 1..kMaxCombinations with no empty list.
+bool within_combination_limit(const std::vector<std::vector<std::string>>& alternatives) {
+  std::size_t product = 1;
+  for (const auto& alts : alternatives) {
+    if (alts.empty()) return false;
+    product *= alts.size();
+    if (product > kMaxCombinations) return false;
+  }
+  return true;
+}
+
+// The typing keys of an extra word: every combination of its alternatives, toneless (the data
+// writes "zha4o", which nobody types), left out where a prefix is the key of another phrase.
+// None when the word is skipped (an empty list, or more than kMaxCombinations after a
+// character); an empty list when every combination was left out.
+std::optional<std::vector<std::string>> extra_word_keys(
+    const std::vector<std::vector<std::string>>& alternatives, const TextSet& phrase_keys,
+    const std::string* own_phrase_key) {
+  std::vector<std::string> current{std::string()};
+  for (const auto& alts : alternatives) {
+    if (alts.empty()) return std::nullopt;
+    std::vector<std::string> next;
+    for (const std::string& prefix : current) {
+      for (const std::string& alt : alts) {
+        // The next list only matters up to 64; past 128 it can no longer come back under.
+        if (next.size() == 2 * kMaxCombinations) return std::nullopt;
+        std::string combined = prefix + toneless(alt);
+        const bool foreign = own_phrase_key == nullptr || combined != *own_phrase_key;
+        if (foreign && phrase_keys.contains(combined)) continue;
+        next.push_back(std::move(combined));
+      }
+    }
+    if (next.size() > kMaxCombinations) return std::nullopt;
+    current = std::move(next);
+  }
+  return current;
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  for (std::size_t pos = 0;;) {
+    const std::size_t hit = text.find(from, pos);
+    out.append(text.substr(pos, hit - pos));
+    if (hit == std::string_view::npos) return out;
+    out.append(to);
+    pos = hit + from.size();
+  }
+}
+
+bool is_syllable_text(std::string_view text) {
+  return text.size() >= 2 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Characters under every reading they have, the default reading in plain rank order first.
+void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
+                    BuildIndex& index) {
+  struct Ranked {
+    std::int64_t rank;
+    const data::CharInfo* info;
+  };
+  std::vector<Ranked> ranked;
+  ranked.reserve(record.char_info.size());
+  for (const auto& [cp, info] : record.char_info)
+    ranked.push_back({char_rank(info.ch, inputs), &info});
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+
+  for (const Ranked& r : ranked) {
+    index[toneless(r.info->default_reading)].push_back(utf8::encode(r.info->ch));
+  }
+  // 妈 read ma3 by default and ma1 otherwise stands once under "ma".
+  for (const Ranked& r : ranked) {
+    const std::string ch = utf8::encode(r.info->ch);
+    const auto& readings = r.info->index_readings;
+    for (std::size_t i = 1; i < readings.size(); ++i) {
+      auto& list = index[toneless(readings[i])];
+      if (!contains(list, ch)) list.push_back(ch);
+    }
+  }
+}
+
+void count_readings(const data::CorrectorData& record, PinyinEngine& engine) {
+  for (const auto& [word, readings] : record.phrase_readings) {
+    std::size_t i = 0;
+    for_each_char(word, [&](char32_t c) {
+      if (i >= readings.size()) return;
+      auto& count = engine.reading_counts[CharReading{c, toneless(readings[i++])}];
+      if (count != std::numeric_limits<std::uint32_t>::max()) ++count;
+    });
+  }
+}
+
+void add_phrases(const data::CorrectorData& record, PinyinEngine& engine, BuildIndex& index) {
+  for (const auto& [word, readings] : record.phrase_readings) {
+    std::string key = toneless_key(readings);
+    index[key].push_back(word);
+    const auto alt = default_reading_key(word, record);
+    if (alt && *alt != key && alt->size() >= kMinAltKeyBytes) {
+      index[*alt].push_back(word);
+      engine.alt_keys.insert(*alt);
+    }
+    engine.phrase_keys.insert(std::move(key));
+  }
+}
+
+void add_extra_words(const data::CorrectorData& record, PinyinEngine& engine, BuildIndex& index) {
+  for (const auto& [word, alternatives] : record.word_alternatives) {
+    if (!is_extra_word_usable(word, alternatives) || !within_combination_limit(alternatives)) {
+      continue;
+    }
+    if (auto alt = default_reading_key(word, record)) engine.alt_keys.insert(std::move(*alt));
+  }
+  // Tested against the phrase keys alone: the alternative keys just added take no part.
+  for (const auto& [word, alternatives] : record.word_alternatives) {
+    if (!is_extra_word_usable(word, alternatives)) continue;
+    std::optional<std::string> own_key;
+    if (const auto it = record.phrase_readings.find(word); it != record.phrase_readings.end()) {
+      own_key = toneless_key(it->second);
+    }
+    const auto keys =
+        extra_word_keys(alternatives, engine.phrase_keys, own_key ? &*own_key : nullptr);
+    if (!keys) continue;
+    if (!keys->empty()) {
+      for (const std::string& key : *keys) index[key].push_back(word);
+    } else if (const auto alt = default_reading_key(word, record)) {
+      auto& list = index[*alt];
+      if (!contains(list, word)) list.push_back(word);
+    }
+  }
+}
+
+void collect_syllables(const data::CorrectorData& record, PinyinEngine& engine) {
+  std::unordered_set<std::string> seen;
+  for (const auto& [cp, info] : record.char_info) {
+    for (const std::string& reading : info.index_readings) {
+      std::string text = toneless(reading);
+      if (is_syllable_text(text) && seen.insert(text).second) {
+        engine.syllable_list.push_back(std::move(text));
+      }
+    }
+  }
+  std::sort(engine.syllable_list.begin(), engine.syllable_list.end(), syllable_before);
+  // "lve" is a syllable but "lue" is not: typing lue should still find it. "lv" makes no rule
+  // because "lu" is a syllable of its own.
+  for (const std::string& s : engine.syllable_list) {
+    if (s.find('v') == std::string::npos) continue;
+    std::string u = s;
+    std::replace(u.begin(), u.end(), 'v', 'u');
+    if (!seen.contains(u)) engine.uv_rules.emplace_back(std::move(u), s);
+  }
+  for (const auto& [u, v] : engine.uv_rules) engine.syllable_list.push_back(u);
+  engine.syllables_by_letter = build_syllable_index(engine.syllable_list);
+}
+
+// Initials keys ("nh") and mixed keys ("nih", "nhao") for every main key of four letters or
+// more, from each of its splits into two syllables or more.
+void add_short_keys(const data::CorrectorData& record, PinyinEngine& engine,
+                    const BuildIndex& index) {
+  const bool has_corpus = !record.corpus_freq.empty();
+  std::unordered_map<std::string, UniqueList> abbrev;
+  std::unordered_map<std::string, UniqueList> mixed;
+  for (const auto& [key, words] : index) {
+    if (utf8::count(key) < kMinShortKeySource) continue;
+    const std::size_t key_chars = key.size();  // a key that splits is ASCII
+    for (const Segmentation& split : segment_syllables(key, engine.syllables_by_letter)) {
+      if (split.size() < 2) continue;
+      const std::string initials = initials_of(split);
+      if (initials.size() < 2 || initials.size() >= key_chars) continue;
+      auto& abbrev_list = abbrev[initials];
+      for (const std::string& word : words) abbrev_list.add(word);
+
+      const auto in_corpus = [&](const std::string& w) { return record.corpus_freq.contains(w); };
+      if (has_corpus && std::none_of(words.begin(), words.end(), in_corpus)) continue;
+      for (const std::string& form : mixed_forms(key, split)) {
+        auto& mixed_list = mixed[form];
+        for (const std::string& word : words) {
+          if (!has_corpus || in_corpus(word)) mixed_list.add(word);
+        }
+      }
+    }
+  }
+  const auto finish = [&](std::unordered_map<std::string, UniqueList>& staged, WordIndex& out) {
+    for (auto& [key, list] : staged) {
+      std::vector<std::string> words(list.words.begin(), list.words.end());
+      engine.sort_short_list(words);
+      out.emplace(key, std::move(words));
+    }
+  };
+  finish(abbrev, engine.abbrev_index);
+  finish(mixed, engine.mixed_index);
+}
+
+// Each key holding a v-form gains its u-spelled twin: "lve" -> "lue", "nvelve" -> "nuelue".
+// The keys are collected before any twin is inserted.
+void add_u_aliases(PinyinEngine& engine, BuildIndex& index) {
+  for (const auto& [u, v] : engine.uv_rules) {
+    std::vector<std::string> keys;
+    for (const auto& [key, words] : index) {
+      if (key.find(v) != std::string::npos) keys.push_back(key);
+    }
+    for (const std::string& key : keys) {
+      std::string twin = replace_all(key, v, u);
+      const std::vector<std::string>& source = index[key];
+      std::vector<std::string> merged = source;
+      if (const auto it = index.find(twin); it != index.end()) {
+        std::unordered_set<std::string_view> seen(source.begin(), source.end());
+        for (const std::string& word : it->second) {
+          if (seen.insert(word).second) merged.push_back(word);
+        }
+      }
+      if (engine.phrase_keys.contains(key)) engine.phrase_keys.insert(twin);
+      if (engine.alt_keys.contains(key)) engine.alt_keys.insert(twin);
+      index[std::move(twin)] = std::move(merged);
+    }
+  }
+}
+
+}  // namespace
+
+std::string toneless(std::string_view reading) {
+  std::string out;
+  out.reserve(reading.size());
+  for (char c : reading) {
+    if (c < '0' || c > '9') out.push_back(c);
+  }
+  return out;
+}
+
+std::string toneless_key(const std::vector<std::string>& readings) {
+  std::string key;
+  for (const std::string& reading : readings) key += toneless(reading);
+  return key;
+}
+
+std::string initials_of(const Segmentation& segmentation) {
+  std::string initials;
+  for (std::string_view syllable : segmentation) {
+    if (!syllable.empty()) initials.push_back(syllable.front());  // syllables are ASCII letters
+  }
+  return initials;
+}
+
+std::vector<std::string> mixed_forms(std::string_view key, const Segmentation& segmentation) {
+  std::vector<std::string> forms;
+  if (segmentation.size() < 2 || segmentation.size() > 3) return forms;
+  const std::size_t key_chars = utf8::count(key);
+  for (std::size_t whole = 0; whole < segmentation.size(); ++whole) {
+    std::string form;
+    for (std::size_t i = 0; i < segmentation.size(); ++i) {
+      form += i == whole ? segmentation[i] : segmentation[i].substr(0, 1);
+    }
+    if (form.size() >= 2 && utf8::count(form) < key_chars && !contains(forms, form)) {
+      forms.push_back(std::move(form));
+    }
+  }
+  return forms;
+}
+
+SyllableTable build_syllable_index(const std::vector<std::string>& syllables) {
+  SyllableTable table;
+  for (const std::string& s : syllables) {
+    if (!s.empty()) table[s.front()].push_back(s);
+  }
+  for (auto& [letter, bucket] : table) {
+    std::stable_sort(bucket.begin(), bucket.end(), [](const std::string& a, const std::string& b) {
+      return a.size() > b.size();
+    });
+  }
+  return table;
+}
+
+PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
+  PinyinEngine engine;
+  engine.corpus_freq = record.corpus_freq;
+  engine.word_pack = record.word_pack;
+  for (const auto& [cp, info] : record.char_info) {
+    if (utf8::is_scalar(cp)) engine.default_readings.emplace(cp, toneless(info.default_reading));
+  }
+
+  const RankInputs inputs = rank_inputs(record);
+  BuildIndex index;
+  add_characters(record, inputs, index);
+  count_readings(record, engine);
+  add_phrases(record, engine, index);
+  add_extra_words(record, engine, index);
+
+  // Every word the index will ever hold is in it now (the aliases only copy lists), so the
+  // char ranks can be taken here and the orders read them instead of the build inputs.
+  for (const auto& [key, words] : index) {
+    for (const std::string& word : words) {
+      for_each_char(word, [&](char32_t c) {
+        if (!engine.char_ranks.contains(c)) engine.char_ranks.emplace(c, char_rank(c, inputs));
+      });
+    }
+  }
+  for (auto& [key, words] : index) engine.sort_main_list(key, words);
+
+  collect_syllables(record, engine);
+  add_short_keys(record, engine, index);
+  add_u_aliases(engine, index);
+
+  for (const auto& [word, readings] : record.phrase_readings) engine.real_words.insert(word);
+  for (const auto& [word, alts] : record.word_alternatives) engine.real_words.insert(word);
+  for (const auto& [key, words] : index) {
+    const auto is_real = [&](const std::string& w) { return engine.real_words.contains(w); };
+    if (std::any_of(words.begin(), words.end(), is_real)) engine.real_word_keys.insert(key);
+  }
+
+  std::vector<BuildIndex::node_type> nodes;
+  nodes.reserve(index.size());
+  while (!index.empty()) nodes.push_back(index.extract(index.begin()));
+  std::sort(nodes.begin(), nodes.end(),
+            [](const auto& a, const auto& b) { return a.key() < b.key(); });
+  for (auto& node : nodes) {
+    engine.main_index.emplace_hint(engine.main_index.end(), std::move(node.key()),
+                                   std::move(node.mapped()));
+  }
+  return engine;
+}
+
+}  // namespace pinyin

@@ -1,0 +1,163 @@
+// Char and text ranks, the rare-reading class, and the list orders of the pinyin engine.
+// Sorting decorates each entry with its keys once, so a list of n words costs n rank sums,
+// not n log n of them.
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+#include "pinyin.h"
+
+namespace pinyin {
+namespace {
+
+// Reading counts and corpus weights stick at the top instead of wrapping: a character of
+// many frequent words would otherwise wrap past 2^32 and rank as if it were rare.
+std::uint32_t saturating_add32(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t sum = a + b;
+  return sum < a ? std::numeric_limits<std::uint32_t>::max() : sum;
+}
+
+// Character -> byte offset in kCommonChars.
+const std::unordered_map<char32_t, std::int64_t>& common_offsets() {
+  static const auto offsets = [] {
+    std::unordered_map<char32_t, std::int64_t> map;
+    for (std::size_t pos = 0; pos < kCommonChars.size();) {
+      const auto offset = static_cast<std::int64_t>(pos);
+      map.emplace(utf8::decode(kCommonChars, pos), offset);
+    }
+    return map;
+  }();
+  return offsets;
+}
+
+}  // namespace
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max()
+               : std::numeric_limits<std::int64_t>::min();
+}
+
+RankInputs rank_inputs(const data::CorrectorData& record) {
+  RankInputs in;
+  for (const auto& [word, readings] : record.phrase_readings) {
+    for_each_char(word, [&](char32_t c) {
+      auto& count = in.phrase_counts[c];
+      count = saturating_add32(count, 1u);
+    });
+  }
+  for (const auto& [word, freq] : record.corpus_freq) {
+    for_each_char(word, [&](char32_t c) {
+      auto& weight = in.corpus_weights[c];
+      weight = saturating_add32(weight, freq);
+    });
+  }
+  for (const auto& [c, count] : in.phrase_counts)
+    in.largest_count = std::max(in.largest_count, count);
+  for (const auto& [c, weight] : in.corpus_weights) {
+    in.largest_weight = std::max<std::uint64_t>(in.largest_weight, weight);
+  }
+  return in;
+}
+
+std::int64_t char_rank(char32_t c, const RankInputs& in) {
+  const auto& common = common_offsets();
+  if (const auto it = common.find(c); it != common.end()) return it->second;
+  const std::uint64_t base = 4096 + in.largest_weight;
+  if (const auto it = in.corpus_weights.find(c); it != in.corpus_weights.end()) {
+    return static_cast<std::int64_t>(base - it->second);
+  }
+  if (const auto it = in.phrase_counts.find(c); it != in.phrase_counts.end()) {
+    return static_cast<std::int64_t>(base + (in.largest_count - it->second));
+  }
+  return static_cast<std::int64_t>(base + in.largest_count);
+}
+
+std::int64_t text_rank(std::string_view text, const RankInputs& in) {
+  std::int64_t sum = 0;
+  for_each_char(text, [&](char32_t c) { sum = saturating_add(sum, char_rank(c, in)); });
+  return sum;
+}
+
+std::int64_t text_rank_from(const CharRanks& ranks, std::string_view text) {
+  std::int64_t sum = 0;
+  for_each_char(text, [&](char32_t c) {
+    const auto it = ranks.find(c);
+    sum = saturating_add(sum, it == ranks.end() ? kUnknownCharRank : it->second);
+  });
+  return sum;
+}
+
+void sort_by_list_rank(std::vector<std::string>& list, const std::vector<ListRank>& ranks) {
+  std::vector<std::size_t> order(list.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+    const ListRank& a = ranks[i];
+    const ListRank& b = ranks[j];
+    if (a.rare != b.rare) return !a.rare;
+    if (a.has_freq != b.has_freq) return a.has_freq;
+    if (a.freq != b.freq) return a.freq > b.freq;
+    if (a.text_rank != b.text_rank) return a.text_rank < b.text_rank;
+    if (list[i].size() != list[j].size()) return list[i].size() < list[j].size();
+    return list[i] < list[j];  // char_traits<char> compares bytes as unsigned
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(list.size());
+  for (std::size_t i : order) sorted.push_back(std::move(list[i]));
+  list = std::move(sorted);
+}
+
+bool syllable_before(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() > b.size();
+  return a < b;
+}
+
+std::int64_t PinyinEngine::text_rank(std::string_view text) const {
+  return text_rank_from(char_ranks, text);
+}
+
+bool PinyinEngine::rare_reading(std::string_view entry, std::string_view key) const {
+  if (entry.empty()) return false;
+  std::size_t pos = 0;
+  const char32_t c = utf8::decode(entry, pos);
+  if (pos != entry.size()) return false;
+  if (const auto it = default_readings.find(c); it != default_readings.end() && it->second == key) {
+    return false;
+  }
+  const auto count = reading_counts.find(CharReading{c, std::string(key)});
+  return count == reading_counts.end() || count->second < 5;
+}
+
+namespace {
+
+ListRank rank_entry(const PinyinEngine& engine, const std::string& word) {
+  ListRank rank;
+  if (const auto it = engine.corpus_freq.find(word); it != engine.corpus_freq.end()) {
+    rank.has_freq = true;
+    rank.freq = it->second;
+  }
+  rank.text_rank = engine.text_rank(word);
+  return rank;
+}
+
+}  // namespace
+
+void PinyinEngine::sort_main_list(std::string_view key, std::vector<std::string>& list) const {
+  std::vector<ListRank> ranks;
+  ranks.reserve(list.size());
+  for (const std::string& word : list) {
+    ranks.push_back(rank_entry(*this, word));
+    ranks.back().rare = rare_reading(word, key);
+  }
+  sort_by_list_rank(list, ranks);
+}
+
+void PinyinEngine::sort_short_list(std::vector<std::string>& list) const {
+  std::vector<ListRank> ranks;
+  ranks.reserve(list.size());
+  for (const std::string& word : list) ranks.push_back(rank_entry(*this, word));
+  sort_by_list_rank(list, ranks);
+}
+
+}  // namespace pinyin
