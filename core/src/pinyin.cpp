@@ -24,25 +24,6 @@ bool contains(const std::vector<std::string>& list, std::string_view word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// A list without repeats whose repeat test stays cheap however long it grows: the initials key
-// "zg" collects thousands of words. Short lists scan; longer ones switch to a side set. Views
-// point into the main-index lists, which stay unchanged while these lists are built.
-struct UniqueList {
-  static constexpr std::size_t kScanLimit = 16;
-  std::vector<std::string_view> words;
-  std::unordered_set<std::string_view> seen;
-
-  void add(std::string_view word) {
-    if (words.size() < kScanLimit) {
-      if (std::find(words.begin(), words.end(), word) != words.end()) return;
-      words.push_back(word);
-      if (words.size() == kScanLimit) seen.insert(words.begin(), words.end());
-    } else if (seen.insert(word).second) {
-      words.push_back(word);
-    }
-  }
-};
-
 // The toneless default readings of the text's characters joined; none when a character has
 // no entry in the character index.
 std::optional<std::string> default_reading_key(std::string_view text,
@@ -221,66 +202,128 @@ void collect_syllables(const data::CorrectorData& record, PinyinEngine& engine) 
   engine.syllables_by_letter = build_syllable_index(engine.syllable_list);
 }
 
+// One (short key, word) pair met while walking the main keys; the word lives in a main list.
+struct ShortEntry {
+  std::string key;
+  std::string_view word;
+  ListRank rank;
+};
+
+// Stores the pairs as lists in short-list order without repeats. One sort of the flat pairs by
+// key and then by that order groups the lists, puts each in order and brings repeats together,
+// so even "zg", which thousands of words share, costs no more than its sort. The result is
+// what appending each word unless the list holds it would give: the order separates any two
+// different texts, so which copy of a repeat stays does not matter.
+void store_short_lists(std::vector<ShortEntry>& entries, WordIndex& out) {
+  std::sort(entries.begin(), entries.end(), [](const ShortEntry& a, const ShortEntry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return ranked_before(a.rank, a.word, b.rank, b.word);
+  });
+  for (std::size_t first = 0; first < entries.size();) {
+    std::vector<std::string> words;
+    std::size_t last = first;
+    for (; last < entries.size() && entries[last].key == entries[first].key; ++last) {
+      if (words.empty() || words.back() != entries[last].word)
+        words.emplace_back(entries[last].word);
+    }
+    out.emplace_hint(out.end(), std::move(entries[first].key), std::move(words));
+    first = last;
+  }
+}
+
 // Initials keys ("nh") and mixed keys ("nih", "nhao") for every main key of four letters or
 // more, from each of its splits into two syllables or more.
 void add_short_keys(const data::CorrectorData& record, PinyinEngine& engine,
                     const BuildIndex& index) {
   const bool has_corpus = !record.corpus_freq.empty();
-  std::unordered_map<std::string, UniqueList> abbrev;
-  std::unordered_map<std::string, UniqueList> mixed;
+  std::vector<ShortEntry> abbrev;
+  std::vector<ShortEntry> mixed;
+  std::vector<ListRank> ranks;
   for (const auto& [key, words] : index) {
     if (utf8::count(key) < kMinShortKeySource) continue;
     const std::size_t key_chars = key.size();  // a key that splits is ASCII
+    ranks.clear();
     for (const Segmentation& split : segment_syllables(key, engine.syllables_by_letter)) {
       if (split.size() < 2) continue;
       const std::string initials = initials_of(split);
       if (initials.size() < 2 || initials.size() >= key_chars) continue;
-      auto& abbrev_list = abbrev[initials];
-      for (const std::string& word : words) abbrev_list.add(word);
+      if (ranks.empty()) {
+        for (const std::string& word : words) ranks.push_back(engine.list_rank(word));
+      }
+      for (std::size_t i = 0; i < words.size(); ++i)
+        abbrev.push_back({initials, words[i], ranks[i]});
 
-      const auto in_corpus = [&](const std::string& w) { return record.corpus_freq.contains(w); };
-      if (has_corpus && std::none_of(words.begin(), words.end(), in_corpus)) continue;
+      // With a corpus, only words it knows make mixed keys (has_freq is that test).
+      const auto known = [&](const ListRank& r) { return !has_corpus || r.has_freq; };
+      if (std::none_of(ranks.begin(), ranks.end(), known)) continue;
       for (const std::string& form : mixed_forms(key, split)) {
-        auto& mixed_list = mixed[form];
-        for (const std::string& word : words) {
-          if (!has_corpus || in_corpus(word)) mixed_list.add(word);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+          if (known(ranks[i])) mixed.push_back({form, words[i], ranks[i]});
         }
       }
     }
   }
-  const auto finish = [&](std::unordered_map<std::string, UniqueList>& staged, WordIndex& out) {
-    for (auto& [key, list] : staged) {
-      std::vector<std::string> words(list.words.begin(), list.words.end());
-      engine.sort_short_list(words);
-      out.emplace(key, std::move(words));
-    }
-  };
-  finish(abbrev, engine.abbrev_index);
-  finish(mixed, engine.mixed_index);
+  store_short_lists(abbrev, engine.abbrev_index);
+  store_short_lists(mixed, engine.mixed_index);
 }
 
 // Each key holding a v-form gains its u-spelled twin: "lve" -> "lue", "nvelve" -> "nuelue".
-// The keys are collected before any twin is inserted.
+// A rule sees the keys as they stand when it starts, twins of earlier rules included.
 void add_u_aliases(PinyinEngine& engine, BuildIndex& index) {
+  if (engine.uv_rules.empty()) return;
+  // Only keys with a v can hold a v-form: find them once instead of scanning every key per rule.
+  std::vector<std::string> with_v;
+  for (const auto& [key, words] : index) {
+    if (key.find('v') != std::string::npos) with_v.push_back(key);
+  }
   for (const auto& [u, v] : engine.uv_rules) {
-    std::vector<std::string> keys;
-    for (const auto& [key, words] : index) {
-      if (key.find(v) != std::string::npos) keys.push_back(key);
-    }
-    for (const std::string& key : keys) {
+    std::vector<std::string> new_keys;
+    for (const std::string& key : with_v) {
+      if (key.find(v) == std::string::npos) continue;
       std::string twin = replace_all(key, v, u);
-      const std::vector<std::string>& source = index[key];
+      const std::vector<std::string>& source = index.at(key);
       std::vector<std::string> merged = source;
-      if (const auto it = index.find(twin); it != index.end()) {
+      const auto existing = index.find(twin);
+      if (existing != index.end()) {
         std::unordered_set<std::string_view> seen(source.begin(), source.end());
-        for (const std::string& word : it->second) {
+        for (const std::string& word : existing->second) {
           if (seen.insert(word).second) merged.push_back(word);
         }
       }
       if (engine.phrase_keys.contains(key)) engine.phrase_keys.insert(twin);
       if (engine.alt_keys.contains(key)) engine.alt_keys.insert(twin);
+      if (existing == index.end() && twin.find('v') != std::string::npos) new_keys.push_back(twin);
       index[std::move(twin)] = std::move(merged);
     }
+    with_v.insert(with_v.end(), new_keys.begin(), new_keys.end());
+  }
+}
+
+// The build map moved into key order: sorting the keys in a flat array and appending them to
+// the tree at its end is far cheaper than inserting into the tree in hash order.
+WordIndex sorted_index(BuildIndex& index) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> flat;
+  flat.reserve(index.size());
+  while (!index.empty()) {
+    auto node = index.extract(index.begin());
+    flat.emplace_back(std::move(node.key()), std::move(node.mapped()));
+  }
+  std::sort(flat.begin(), flat.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  WordIndex sorted;
+  for (auto& [key, words] : flat)
+    sorted.emplace_hint(sorted.end(), std::move(key), std::move(words));
+  return sorted;
+}
+
+// Keys whose list holds a phrase or an extra word. Every entry that is not a single character
+// is one (characters alone enter as single characters), so only those need the set.
+void mark_real_word_keys(PinyinEngine& engine, const BuildIndex& index) {
+  const auto is_real = [&](const std::string& word) {
+    return utf8::count(word) != 1 || engine.real_words.contains(word);
+  };
+  for (const auto& [key, words] : index) {
+    if (std::any_of(words.begin(), words.end(), is_real)) engine.real_word_keys.insert(key);
   }
 }
 
@@ -348,6 +391,8 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
 
   const RankInputs inputs = rank_inputs(record);
   BuildIndex index;
+  index.reserve(record.phrase_readings.size() + record.char_info.size());
+  engine.phrase_keys.reserve(record.phrase_readings.size());
   add_characters(record, inputs, index);
   count_readings(record, engine);
   add_phrases(record, engine, index);
@@ -368,22 +413,12 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   add_short_keys(record, engine, index);
   add_u_aliases(engine, index);
 
+  engine.real_words.reserve(record.phrase_readings.size() + record.word_alternatives.size());
   for (const auto& [word, readings] : record.phrase_readings) engine.real_words.insert(word);
   for (const auto& [word, alts] : record.word_alternatives) engine.real_words.insert(word);
-  for (const auto& [key, words] : index) {
-    const auto is_real = [&](const std::string& w) { return engine.real_words.contains(w); };
-    if (std::any_of(words.begin(), words.end(), is_real)) engine.real_word_keys.insert(key);
-  }
+  mark_real_word_keys(engine, index);
 
-  std::vector<BuildIndex::node_type> nodes;
-  nodes.reserve(index.size());
-  while (!index.empty()) nodes.push_back(index.extract(index.begin()));
-  std::sort(nodes.begin(), nodes.end(),
-            [](const auto& a, const auto& b) { return a.key() < b.key(); });
-  for (auto& node : nodes) {
-    engine.main_index.emplace_hint(engine.main_index.end(), std::move(node.key()),
-                                   std::move(node.mapped()));
-  }
+  engine.main_index = sorted_index(index);
   return engine;
 }
 

@@ -70,11 +70,11 @@ struct PinyinEngine {
   // Whether `entry` is a single character whose reading `key` is neither its default nor
   // used by at least five phrase characters (行 under "hang" with few phrases read so).
   bool rare_reading(std::string_view entry, std::string_view key) const;
+  // The sort keys of a word without the class (the short-list order uses no more).
+  ListRank list_rank(std::string_view word) const;
   // Main-list order of the list under `key`: common readings first, then corpus frequency,
   // text rank, byte length, bytes.
   void sort_main_list(std::string_view key, std::vector<std::string>& list) const;
-  // Short-list order (abbreviation and mixed lists): the main-list order without the class.
-  void sort_short_list(std::vector<std::string>& list) const;
 };
 
 // The reading without its ASCII digits: "zho1ng" -> "zhong"; every other byte stays.

@@ -89,18 +89,20 @@ std::int64_t text_rank_from(const CharRanks& ranks, std::string_view text) {
   return sum;
 }
 
+bool ranked_before(const ListRank& ra, std::string_view a, const ListRank& rb, std::string_view b) {
+  if (ra.rare != rb.rare) return !ra.rare;
+  if (ra.has_freq != rb.has_freq) return ra.has_freq;
+  if (ra.freq != rb.freq) return ra.freq > rb.freq;
+  if (ra.text_rank != rb.text_rank) return ra.text_rank < rb.text_rank;
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;  // char_traits<char> compares bytes as unsigned
+}
+
 void sort_by_list_rank(std::vector<std::string>& list, const std::vector<ListRank>& ranks) {
   std::vector<std::size_t> order(list.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-    const ListRank& a = ranks[i];
-    const ListRank& b = ranks[j];
-    if (a.rare != b.rare) return !a.rare;
-    if (a.has_freq != b.has_freq) return a.has_freq;
-    if (a.freq != b.freq) return a.freq > b.freq;
-    if (a.text_rank != b.text_rank) return a.text_rank < b.text_rank;
-    if (list[i].size() != list[j].size()) return list[i].size() < list[j].size();
-    return list[i] < list[j];  // char_traits<char> compares bytes as unsigned
+    return ranked_before(ranks[i], list[i], ranks[j], list[j]);
   });
   std::vector<std::string> sorted;
   sorted.reserve(list.size());
@@ -129,34 +131,23 @@ bool PinyinEngine::rare_reading(std::string_view entry, std::string_view key) co
   return count == reading_counts.end() || count->second < 5;
 }
 
-namespace {
-
-ListRank rank_entry(const PinyinEngine& engine, const std::string& word) {
+ListRank PinyinEngine::list_rank(std::string_view word) const {
   ListRank rank;
-  if (const auto it = engine.corpus_freq.find(word); it != engine.corpus_freq.end()) {
+  if (const auto it = corpus_freq.find(std::string(word)); it != corpus_freq.end()) {
     rank.has_freq = true;
     rank.freq = it->second;
   }
-  rank.text_rank = engine.text_rank(word);
+  rank.text_rank = text_rank(word);
   return rank;
 }
-
-}  // namespace
 
 void PinyinEngine::sort_main_list(std::string_view key, std::vector<std::string>& list) const {
   std::vector<ListRank> ranks;
   ranks.reserve(list.size());
   for (const std::string& word : list) {
-    ranks.push_back(rank_entry(*this, word));
+    ranks.push_back(list_rank(word));
     ranks.back().rare = rare_reading(word, key);
   }
-  sort_by_list_rank(list, ranks);
-}
-
-void PinyinEngine::sort_short_list(std::vector<std::string>& list) const {
-  std::vector<ListRank> ranks;
-  ranks.reserve(list.size());
-  for (const std::string& word : list) ranks.push_back(rank_entry(*this, word));
   sort_by_list_rank(list, ranks);
 }
 

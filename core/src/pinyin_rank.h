@@ -70,6 +70,10 @@ struct ListRank {
   std::int64_t text_rank = 0;
 };
 
+// Whether entry a (ranked ra) comes before entry b: by the rank keys, then byte length, then
+// bytes (compared unsigned).
+bool ranked_before(const ListRank& ra, std::string_view a, const ListRank& rb, std::string_view b);
+
 // Sorts `list` stably by `ranks` (ranks[i] belongs to list[i]), then byte length, then bytes.
 void sort_by_list_rank(std::vector<std::string>& list, const std::vector<ListRank>& ranks);
 
