@@ -130,9 +130,10 @@ void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
 }
 
 void count_readings(const data::CorrectorData& record, PinyinEngine& engine) {
-  for (const auto& [word, readings] : record.phrase_readings) {
+  for (const auto& phrase : record.phrase_readings) {
+    const std::vector<std::string>& readings = phrase.second;
     std::size_t i = 0;
-    for_each_char(word, [&](char32_t c) {
+    for_each_char(phrase.first, [&](char32_t c) {
       if (i >= readings.size()) return;
       auto& count = engine.reading_counts[CharReading{c, toneless(readings[i++])}];
       if (count != std::numeric_limits<std::uint32_t>::max()) ++count;

@@ -47,7 +47,8 @@ RankInputs rank_inputs(const data::CorrectorData& record) {
       count = saturating_add32(count, 1u);
     });
   }
-  for (const auto& [word, freq] : record.corpus_freq) {
+  for (const auto& [word, word_freq] : record.corpus_freq) {
+    const std::uint32_t freq = word_freq;  // a lambda may not capture a structured binding
     for_each_char(word, [&](char32_t c) {
       auto& weight = in.corpus_weights[c];
       weight = saturating_add32(weight, freq);
