@@ -32,6 +32,8 @@ TEST(Segment, SplitsInArrivalOrder) {
       // Only the first two splits of a position are extended and a position reached again
       // takes one more: "xi an xi an" is never formed.
       {"xianxian", {"xian xian", "xi an xian", "xian xi an"}},
+      // Position 8 holds three splits; only the first two reach the end.
+      {"xianxianxian", {"xian xian xian", "xi an xian xian", "xian xian xi an"}},
       {"xq", {}},          // no syllable after x
       {"xianq", {}},       // tail that no syllable matches
       {"qian", {}},        // first letter begins no syllable
