@@ -137,4 +137,20 @@ void BM_PinyinEngineBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PinyinEngineBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Splitting typed keys, as every keystroke does, over the engine's syllable table.
+void BM_SegmentTypedKeys(benchmark::State& state) {
+  std::string label;
+  static const auto engine = pinyin::PinyinEngine::build(bench_record(label));
+  const std::vector<std::string> keys = {"nihao",  "zhongguoren",         "xianzaishijian",
+                                         "fangan", "womenyiqiquchifanba", "shishishishishishi"};
+  for (auto _ : state) {
+    for (const std::string& key : keys) {
+      benchmark::DoNotOptimize(pinyin::segment_syllables(key, engine.syllables_by_letter));
+    }
+  }
+  state.SetLabel(label);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keys.size()));
+}
+BENCHMARK(BM_SegmentTypedKeys);
+
 }  // namespace
