@@ -1,6 +1,7 @@
 // Cold-start cost of the pinyin engine: the time and heap that PinyinEngine::build takes over
-// the real coredata/ when it is present, else over a generated dictionary of the same size
-// (8,000 characters, 300,000 phrases, as many corpus words, 1,000 words with alternatives).
+// the real coredata/ when it is present, else over a generated dictionary of comparable size
+// (8,000 characters, 300,000 phrases of which a quarter have a corpus frequency, 1,000 words
+// with alternatives). The label says which one was measured.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
