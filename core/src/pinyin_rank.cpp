@@ -143,6 +143,7 @@ ListRank PinyinEngine::list_rank(std::string_view word) const {
 }
 
 void PinyinEngine::sort_main_list(std::string_view key, std::vector<std::string>& list) const {
+  if (list.size() < 2) return;  // most keys hold one word: nothing to rank
   std::vector<ListRank> ranks;
   ranks.reserve(list.size());
   for (const std::string& word : list) {
