@@ -49,13 +49,13 @@ struct PinyinEngine {
   TextSet alt_keys;        // default-reading keys admitted for phrases and extra words
   TextSet real_words;      // every phrase and every word with per-character alternatives
   TextSet real_word_keys;  // main keys whose list holds a real word
-  TextSet corpus_words;
+  TextSet corpus_words;    // empty until the session installs the words of its bigram table
   std::unordered_map<std::string, std::uint32_t> corpus_freq;
   std::unordered_map<std::string, std::string> word_pack;
-  TextSet user_promoted;
-  CharRanks char_ranks;  // every character of a main-index word
+  TextSet user_promoted;  // learned words; empty after the build
+  CharRanks char_ranks;   // every character of a main-index word
   std::unordered_map<char32_t, std::string> default_readings;  // toneless
-  // How many phrase characters are read each way: (长, "zhang") -> 120.
+  // How many phrase characters are read each way: (长, "chang") counts 长城, 长江, ...
   std::unordered_map<CharReading, std::uint32_t, CharReadingHash> reading_counts;
   std::vector<std::string> syllable_list;  // syllable order, then the appended u-forms
   SyllableTable syllables_by_letter;
