@@ -118,6 +118,13 @@ const data::CorrectorData& bench_record(std::string& label) {
   return record;
 }
 
+// One engine over the bench record, shared by the benchmarks that only read it.
+const pinyin::PinyinEngine& bench_engine(std::string& label) {
+  const data::CorrectorData& record = bench_record(label);
+  static const auto engine = pinyin::PinyinEngine::build(record);
+  return engine;
+}
+
 void BM_PinyinEngineBuild(benchmark::State& state) {
   std::string label;
   const data::CorrectorData& record = bench_record(label);
@@ -138,10 +145,23 @@ void BM_PinyinEngineBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PinyinEngineBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Every engine handle holds its own copy of the session, engine included: this is the part of
+// a handle's creation that the engine adds after the one build.
+void BM_PinyinEngineCopy(benchmark::State& state) {
+  std::string label;
+  const auto& engine = bench_engine(label);
+  for (auto _ : state) {
+    pinyin::PinyinEngine copy = engine;
+    benchmark::DoNotOptimize(copy);
+  }
+  state.SetLabel(label);
+}
+BENCHMARK(BM_PinyinEngineCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Splitting typed keys, as every keystroke does, over the engine's syllable table.
 void BM_SegmentTypedKeys(benchmark::State& state) {
   std::string label;
-  static const auto engine = pinyin::PinyinEngine::build(bench_record(label));
+  const auto& engine = bench_engine(label);
   const std::vector<std::string> keys = {"nihao",  "zhongguoren",         "xianzaishijian",
                                          "fangan", "womenyiqiquchifanba", "shishishishishishi"};
   for (auto _ : state) {
