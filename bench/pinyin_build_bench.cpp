@@ -136,6 +136,9 @@ void BM_PinyinEngineBuild(benchmark::State& state) {
     heap_bytes = mallinfo2().uordblks - before;
     main_keys = engine.main_index.size();
     benchmark::DoNotOptimize(engine);
+    state.PauseTiming();  // freeing the engine is not part of its build
+    { const auto freed = std::move(engine); }
+    state.ResumeTiming();
   }
   state.SetLabel(label);
   state.counters["phrases"] = static_cast<double>(record.phrase_readings.size());

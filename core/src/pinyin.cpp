@@ -239,6 +239,10 @@ void add_short_keys(const data::CorrectorData& record, PinyinEngine& engine,
   const bool has_corpus = !record.corpus_freq.empty();
   std::vector<ShortEntry> abbrev;
   std::vector<ShortEntry> mixed;
+  // The shipped data gives about 2 initials and 4 mixed pairs per main key; room that is never
+  // written costs no memory, while growing would copy every pair again.
+  abbrev.reserve(3 * index.size());
+  mixed.reserve(6 * index.size());
   std::vector<ListRank> ranks;
   for (const auto& [key, words] : index) {
     if (utf8::count(key) < kMinShortKeySource) continue;
