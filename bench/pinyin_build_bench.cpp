@@ -3,7 +3,6 @@
 // (8,000 characters, 300,000 phrases of which a quarter have a corpus frequency, 1,000 words
 // with alternatives). The label says which one was measured.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <random>
 
@@ -11,7 +10,21 @@
 #include "pinyin.h"
 #include "utf8.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
+
+// Heap bytes in use; the engine's size is the difference around its build. Only glibc tells,
+// elsewhere the figure reads 0.
+std::size_t heap_in_use() {
+#if defined(__GLIBC__)
+  return mallinfo2().uordblks;
+#else
+  return 0;
+#endif
+}
 
 constexpr std::size_t kChars = 8000;
 constexpr std::size_t kPhrases = 300000;
@@ -131,9 +144,9 @@ void BM_PinyinEngineBuild(benchmark::State& state) {
   std::size_t heap_bytes = 0;
   std::size_t main_keys = 0;
   for (auto _ : state) {
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = heap_in_use();
     auto engine = pinyin::PinyinEngine::build(record);
-    heap_bytes = mallinfo2().uordblks - before;
+    heap_bytes = heap_in_use() - before;
     main_keys = engine.main_index.size();
     benchmark::DoNotOptimize(engine);
     state.PauseTiming();  // freeing the engine is not part of its build
