@@ -1,0 +1,174 @@
+// The atomic save: a uniquely named temporary file in the target's folder, written, flushed to
+// the disk, then renamed over userdata.json, all under one process-wide lock. A kill or a power
+// loss at any moment leaves either the old file or the new one, never an empty or mixed one.
+#include "lib_save.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "json.h"
+#include "utf8.h"
+
+namespace lib {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kFileName = "userdata.json";
+constexpr int kMaxNameTries = 1000;
+
+// Whether the text is user data this engine can read back. A file that fails this (a hand edit
+// gone wrong, a newer format) is the user's only copy of their words, so it is kept, not
+// overwritten.
+bool is_user_data(std::string_view text) {
+  if (!utf8::is_valid(text)) return false;
+  json::Reader reader(text);
+  const bool object = reader.read_object([&](std::string_view) { return reader.skip(); });
+  return object && reader.finish();
+}
+
+// The target as it is before the save: absent, or a regular file with its bytes when it could be
+// read. Anything that is not a regular file (a folder named userdata.json) is left to the rename,
+// which then fails.
+struct Existing {
+  bool present = false;
+  bool regular = false;
+  std::optional<std::string> bytes;
+};
+
+Existing look_at(const std::string& path) {
+  Existing existing;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    existing.present = errno != ENOENT;
+    return existing;
+  }
+  existing.present = true;
+  existing.regular = S_ISREG(info.st_mode);
+  if (!existing.regular) return existing;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return existing;
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      existing.bytes = std::move(bytes);
+      break;
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  ::close(fd);
+  return existing;
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// fsync alone lets macOS keep the data in the drive's cache, where a power loss still empties the
+// renamed file; F_FULLFSYNC asks the drive itself.
+bool flush_to_disk(int fd) {
+#ifdef F_FULLFSYNC
+  if (::fcntl(fd, F_FULLFSYNC) == 0) return true;
+#endif
+  return ::fsync(fd) == 0;
+}
+
+// Keeps the unreadable target under the first free name "userdata.json.unreadable[.N]". A hard
+// link keeps the target in place until the rename replaces it; where links are refused, the
+// target is moved aside instead. False when no name could be taken: the save must not go on.
+bool keep_aside(const std::string& target) {
+  for (int n = 0; n < kMaxNameTries; ++n) {
+    std::string aside = target + ".unreadable";
+    if (n > 0) aside += "." + std::to_string(n);
+    if (::link(target.c_str(), aside.c_str()) == 0) return true;
+    if (errno == EEXIST) continue;
+    struct stat info {};
+    if (::lstat(aside.c_str(), &info) == 0) continue;
+    return ::rename(target.c_str(), aside.c_str()) == 0;
+  }
+  return false;
+}
+
+// Creates a temporary file of its own beside the target; -1 when none can be made. The name
+// carries the process id and a counter, and O_EXCL makes sure no other save (of this process or
+// another) writes into it.
+int create_temporary(const std::string& target, std::string& temporary) {
+  static unsigned counter = 0;
+  for (int tries = 0; tries < kMaxNameTries; ++tries) {
+    temporary = target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The rename is only durable once the folder itself is on the disk. The new file is complete
+// either way, so a folder that refuses the flush does not fail the save.
+void flush_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::mutex& save_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+std::int32_t save_user_text(std::string_view text, std::string_view folder) {
+  if (text.empty() || folder.empty()) return kSaveNothingToDo;
+  // One save at a time: the main thread's save and the queued saves target the same folder.
+  std::lock_guard lock(save_mutex());
+
+  const fs::path dir{std::string(folder)};
+  const std::string target = (dir / kFileName).string();
+  const Existing existing = look_at(target);
+  if (existing.bytes && utf8::is_valid(*existing.bytes) && *existing.bytes == text) {
+    return kSaveNothingToDo;
+  }
+
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) return kSaveFailed;
+  if (existing.present && existing.regular && !(existing.bytes && is_user_data(*existing.bytes)) &&
+      !keep_aside(target)) {
+    return kSaveFailed;
+  }
+
+  std::string temporary;
+  const int fd = create_temporary(target, temporary);
+  if (fd < 0) return kSaveFailed;
+  const bool written = write_all(fd, text) && flush_to_disk(fd);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return kSaveFailed;
+  }
+  flush_folder(dir);
+  return kSaveWritten;
+}
+
+}  // namespace lib

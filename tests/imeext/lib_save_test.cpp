@@ -1,0 +1,216 @@
+// The atomic save of userdata.json through the exported function: skipped identical writes,
+// folder creation, failures that leave the file alone, the unreadable file kept aside, and a
+// process killed in the middle of saving.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vorlen_ime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSmall = R"({"version":1,"packs":["chengyu"]})";
+constexpr const char* kOther = R"({"version":1,"packs":["diming"]})";
+
+// A fresh folder for one test, removed afterwards.
+struct TempFolder {
+  fs::path path;
+  TempFolder() {
+    std::string pattern = (fs::path(testing::TempDir()) / "vorlen_save_XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path, ignored);
+  }
+  fs::path file() const { return path / "userdata.json"; }
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A valid user data text of about `words` order lists, so that writing it takes a while.
+std::string big_user_data(int words, const std::string& word) {
+  std::string text = R"({"version":1,"freq":{)";
+  for (int i = 0; i < words; ++i) {
+    if (i > 0) text += ",";
+    text += "\"key" + std::to_string(i) + "\":[\"" + word + "\"]";
+  }
+  return text + "}}";
+}
+
+bool running_as_root() {
+  return ::geteuid() == 0;
+}
+
+TEST(SaveUserJson, MissingArgumentsDoNothing) {
+  TempFolder folder;
+  const std::string dir = folder.path.string();
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"null text", nullptr, dir.c_str()},
+      {"empty text", "", dir.c_str()},
+      {"null folder", kSmall, nullptr},
+      {"empty folder", kSmall, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vorlen_ime_save_user_json(c.text, c.folder), 0) << c.name;
+  EXPECT_TRUE(names_in(folder.path).empty());
+}
+
+TEST(SaveUserJson, CreatesFoldersThenSkipsAnIdenticalWrite) {
+  TempFolder folder;
+  const fs::path nested = folder.path / "a" / "b";
+  ASSERT_EQ(vorlen_ime_save_user_json(kSmall, nested.c_str()), 1);
+  EXPECT_EQ(read_file(nested / "userdata.json"), kSmall);
+
+  struct stat before {};
+  ASSERT_EQ(::stat((nested / "userdata.json").c_str(), &before), 0);
+  EXPECT_EQ(vorlen_ime_save_user_json(kSmall, nested.c_str()), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat((nested / "userdata.json").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  EXPECT_EQ(vorlen_ime_save_user_json(kOther, nested.c_str()), 1);
+  EXPECT_EQ(read_file(nested / "userdata.json"), kOther);
+  // No temporary file is left behind.
+  EXPECT_EQ(names_in(nested), std::set<std::string>{"userdata.json"});
+}
+
+TEST(SaveUserJson, WritesTheTextAsReadWithInvalidBytesReplaced) {
+  TempFolder folder;
+  ASSERT_EQ(vorlen_ime_save_user_json("{\"update_available\":\"1\xFF\"}", folder.path.c_str()), 1);
+  EXPECT_EQ(read_file(folder.file()), "{\"update_available\":\"1\uFFFD\"}");
+}
+
+TEST(SaveUserJson, FailureLeavesTheFileAsItWas) {
+  TempFolder folder;
+  // A folder path that names a regular file.
+  const fs::path not_a_folder = folder.path / "plain";
+  write_file(not_a_folder, "x");
+  EXPECT_EQ(vorlen_ime_save_user_json(kSmall, not_a_folder.c_str()), -1);
+
+  if (running_as_root()) GTEST_SKIP() << "root writes into read-only folders";
+  write_file(folder.file(), kSmall);
+  fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), -1);
+  EXPECT_EQ(read_file(folder.file()), kSmall);
+}
+
+TEST(SaveUserJson, KeepsAnUnreadableFileBesideIt) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    std::string old_text;
+    const char* kept_as;
+  };
+  const Case cases[] = {
+      {"not JSON", "{\"version\":1,", "userdata.json.unreadable"},
+      {"name taken", "[1,2]", "userdata.json.unreadable.1"},
+      {"bad UTF-8", "{\"packs\":[\"\xFF\"]}", "userdata.json.unreadable.2"},
+  };
+  for (const auto& c : cases) {
+    write_file(folder.file(), c.old_text);
+    EXPECT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1) << c.name;
+    EXPECT_EQ(read_file(folder.path / c.kept_as), c.old_text) << c.name;
+    EXPECT_EQ(read_file(folder.file()), kSmall) << c.name;
+  }
+  // The kept files are never overwritten, and readable user data is simply replaced.
+  EXPECT_EQ(read_file(folder.path / "userdata.json.unreadable"), "{\"version\":1,");
+  EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), 1);
+  EXPECT_EQ(names_in(folder.path).size(), 4u);
+}
+
+TEST(SaveUserJson, KeepsAFileThatCannotBeOpened) {
+  if (running_as_root()) GTEST_SKIP() << "root reads any file";
+  TempFolder folder;
+  write_file(folder.file(), kOther);
+  fs::permissions(folder.file(), fs::perms::none);
+  EXPECT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+  fs::permissions(folder.path / "userdata.json.unreadable", fs::perms::owner_read);
+  EXPECT_EQ(read_file(folder.path / "userdata.json.unreadable"), kOther);
+  EXPECT_EQ(read_file(folder.file()), kSmall);
+}
+
+TEST(SaveUserJson, ConcurrentSavesNeverMix) {
+  TempFolder folder;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 8; ++i) texts.push_back(big_user_data(2000, "w" + std::to_string(i)));
+  std::vector<std::thread> savers;
+  for (const auto& text : texts) {
+    savers.emplace_back([&] {
+      for (int round = 0; round < 5; ++round) {
+        EXPECT_NE(vorlen_ime_save_user_json(text.c_str(), folder.path.c_str()), -1);
+      }
+    });
+  }
+  for (auto& saver : savers) saver.join();
+  const std::string final_text = read_file(folder.file());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), final_text), texts.end());
+  EXPECT_EQ(names_in(folder.path), std::set<std::string>{"userdata.json"});
+}
+
+TEST(SaveUserJson, KilledMidSaveLeavesACompleteFile) {
+  TempFolder folder;
+  const std::string texts[] = {big_user_data(5000, "a"), big_user_data(7000, "b")};
+  ASSERT_EQ(vorlen_ime_save_user_json(texts[0].c_str(), folder.path.c_str()), 1);
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<int> delay_us(0, 8000);
+  std::set<std::string> seen;
+  for (int round = 0; round < 200; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (unsigned i = 0;; ++i) {
+        vorlen_ime_save_user_json(texts[i % 2].c_str(), folder.path.c_str());
+      }
+    }
+    ::usleep(static_cast<useconds_t>(delay_us(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string on_disk = read_file(folder.file());
+    ASSERT_TRUE(on_disk == texts[0] || on_disk == texts[1])
+        << "round " << round << ": " << on_disk.size() << " bytes";
+    seen.insert(on_disk);
+  }
+  // The kills did land between saves of both texts.
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+}  // namespace
