@@ -190,27 +190,37 @@ TEST(SaveUserJson, KilledMidSaveLeavesACompleteFile) {
   const std::string texts[] = {big_user_data(5000, "a"), big_user_data(7000, "b")};
   ASSERT_EQ(vorlen_ime_save_user_json(texts[0].c_str(), folder.path.c_str()), 1);
   std::mt19937 random(20261216);
-  std::uniform_int_distribution<int> delay_us(0, 8000);
-  std::set<std::string> seen;
+  // A save takes about 10 ms here (two flushes to the disk), so the kills land before, inside
+  // and between saves.
+  std::uniform_int_distribution<int> delay_us(0, 15000);
   for (int round = 0; round < 200; ++round) {
+    // The child first saves the text that is not on disk and reports each finished save; the
+    // first round waits for one, so that the file is known to change under the kills.
+    const int first = read_file(folder.file()) == texts[0] ? 1 : 0;
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (unsigned i = 0;; ++i) {
+      ::close(progress[0]);
+      for (int i = first;; ++i) {
         vorlen_ime_save_user_json(texts[i % 2].c_str(), folder.path.c_str());
+        if (::write(progress[1], "s", 1) != 1) ::_exit(1);
       }
     }
+    ::close(progress[1]);
+    char saved = 0;
+    const bool reported = round > 0 || ::read(progress[0], &saved, 1) == 1;
     ::usleep(static_cast<useconds_t>(delay_us(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(progress[0]);
+    ASSERT_TRUE(reported) << "the child finished no save";
     const std::string on_disk = read_file(folder.file());
     ASSERT_TRUE(on_disk == texts[0] || on_disk == texts[1])
         << "round " << round << ": " << on_disk.size() << " bytes";
-    seen.insert(on_disk);
   }
-  // The kills did land between saves of both texts.
-  EXPECT_EQ(seen.size(), 2u);
 }
 
 }  // namespace
