@@ -143,6 +143,7 @@ TEST(SaveUserJson, KeepsAnUnreadableFileBesideIt) {
       {"not JSON", "{\"version\":1,", "userdata.json.unreadable"},
       {"name taken", "[1,2]", "userdata.json.unreadable.1"},
       {"bad UTF-8", "{\"packs\":[\"\xFF\"]}", "userdata.json.unreadable.2"},
+      {"newer format", "{\"version\":2}", "userdata.json.unreadable.3"},
   };
   for (const auto& c : cases) {
     write_file(folder.file(), c.old_text);
@@ -153,7 +154,7 @@ TEST(SaveUserJson, KeepsAnUnreadableFileBesideIt) {
   // The kept files are never overwritten, and readable user data is simply replaced.
   EXPECT_EQ(read_file(folder.path / "userdata.json.unreadable"), "{\"version\":1,");
   EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), 1);
-  EXPECT_EQ(names_in(folder.path).size(), 4u);
+  EXPECT_EQ(names_in(folder.path).size(), 5u);
 }
 
 TEST(SaveUserJson, KeepsAFileThatCannotBeOpened) {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "json.h"
+#include "userdata.h"
 #include "utf8.h"
 
 namespace lib {
@@ -25,13 +25,10 @@ constexpr std::string_view kFileName = "userdata.json";
 constexpr int kMaxNameTries = 1000;
 
 // Whether the text is user data this engine can read back. A file that fails this (a hand edit
-// gone wrong, a newer format) is the user's only copy of their words, so it is kept, not
-// overwritten.
+// gone wrong, a newer format version) is the user's only copy of their words, so it is kept,
+// not overwritten.
 bool is_user_data(std::string_view text) {
-  if (!utf8::is_valid(text)) return false;
-  json::Reader reader(text);
-  const bool object = reader.read_object([&](std::string_view) { return reader.skip(); });
-  return object && reader.finish();
+  return utf8::is_valid(text) && userdata::UserData::from_json(text).has_value();
 }
 
 // The target as it is before the save: absent, or a regular file with its bytes when it could be
