@@ -128,9 +128,18 @@ void flush_folder(const fs::path& folder) {
   ::close(fd);
 }
 
-std::mutex& save_mutex() {
-  static std::mutex mutex;
-  return mutex;
+// The process's one save lock, and what the last successful save wrote where. A target that still
+// holds that text needs no check for readability, which spares parsing a heavy user's file
+// (about 10 ms for 20,000 order lists) on every save.
+struct SaveState {
+  std::mutex mutex;
+  std::string last_target;
+  std::string last_written;
+};
+
+SaveState& save_state() {
+  static SaveState state;
+  return state;
 }
 
 }  // namespace
@@ -138,20 +147,24 @@ std::mutex& save_mutex() {
 std::int32_t save_user_text(std::string_view text, std::string_view folder) {
   if (text.empty() || folder.empty()) return kSaveNothingToDo;
   // One save at a time: the main thread's save and the queued saves target the same folder.
-  std::lock_guard lock(save_mutex());
+  SaveState& state = save_state();
+  std::lock_guard lock(state.mutex);
 
   const fs::path dir{std::string(folder)};
   const std::string target = (dir / kFileName).string();
   const Existing existing = look_at(target);
-  if (existing.bytes && utf8::is_valid(*existing.bytes) && *existing.bytes == text) {
+  // The text is valid UTF-8 (the C boundary replaced invalid bytes), so an equal file is too.
+  if (existing.bytes && *existing.bytes == text) {
     return kSaveNothingToDo;
   }
 
   std::error_code error;
   fs::create_directories(dir, error);
   if (error) return kSaveFailed;
-  if (existing.present && existing.regular && !(existing.bytes && is_user_data(*existing.bytes)) &&
-      !keep_aside(target)) {
+  const bool readable =
+      existing.bytes && ((target == state.last_target && *existing.bytes == state.last_written) ||
+                         is_user_data(*existing.bytes));
+  if (existing.present && existing.regular && !readable && !keep_aside(target)) {
     return kSaveFailed;
   }
 
@@ -165,6 +178,8 @@ std::int32_t save_user_text(std::string_view text, std::string_view folder) {
     return kSaveFailed;
   }
   flush_folder(dir);
+  state.last_target = target;
+  state.last_written = text;
   return kSaveWritten;
 }
 
