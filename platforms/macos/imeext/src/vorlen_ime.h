@@ -162,8 +162,9 @@ VORLEN_IME_API void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user
 /* ---- User data, lexicon, learning ---------------------------------------------------------- */
 
 /* Installs the user data parsed from the JSON text; NULL or unreadable text installs the empty
- * record. */
-VORLEN_IME_API void vorlen_ime_load_user(ImeHandle* handle, const char* user_json);
+ * record. True when the text was read as user data, so that a host can tell an unreadable file
+ * (kept aside by the next save) from a loaded one. */
+VORLEN_IME_API uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json);
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
  * missing). 1 written (the text is then also in the user-json slot), 0 nothing to do (NULL or
  * empty folder, or the file already holds this text), -1 failure (the file is left as it was). */
