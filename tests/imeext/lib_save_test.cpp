@@ -168,6 +168,20 @@ TEST(SaveUserJson, KeepsAFileThatCannotBeOpened) {
   EXPECT_EQ(read_file(folder.file()), kSmall);
 }
 
+TEST(SaveUserJson, RemovesTemporaryFilesOfEndedProcesses) {
+  TempFolder folder;
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string dead = "userdata.json.tmp." + std::to_string(ended) + ".3";
+  const std::string live = "userdata.json.tmp." + std::to_string(::getppid()) + ".0";
+  const std::string other = "userdata.json.tmp.notes";
+  for (const auto& name : {dead, live, other}) write_file(folder.path / name, "{\"ver");
+  ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+  EXPECT_EQ(names_in(folder.path), (std::set<std::string>{"userdata.json", live, other}));
+}
+
 TEST(SaveUserJson, ConcurrentSavesNeverMix) {
   TempFolder folder;
   std::vector<std::string> texts;
@@ -222,6 +236,9 @@ TEST(SaveUserJson, KilledMidSaveLeavesACompleteFile) {
     ASSERT_TRUE(on_disk == texts[0] || on_disk == texts[1])
         << "round " << round << ": " << on_disk.size() << " bytes";
   }
+  // The next save clears what the killed savers left behind.
+  ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+  EXPECT_EQ(names_in(folder.path), std::set<std::string>{"userdata.json"});
 }
 
 }  // namespace

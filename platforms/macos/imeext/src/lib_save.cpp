@@ -5,9 +5,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -106,17 +109,51 @@ bool keep_aside(const std::string& target) {
   return false;
 }
 
+constexpr std::string_view kTemporaryInfix = ".tmp.";
+
 // Creates a temporary file of its own beside the target; -1 when none can be made. The name
 // carries the process id and a counter, and O_EXCL makes sure no other save (of this process or
 // another) writes into it.
 int create_temporary(const std::string& target, std::string& temporary) {
   static unsigned counter = 0;
   for (int tries = 0; tries < kMaxNameTries; ++tries) {
-    temporary = target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    temporary = target + std::string(kTemporaryInfix) + std::to_string(::getpid()) + "." +
+                std::to_string(counter++);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// The process id in a temporary file name "userdata.json.tmp.<pid>.<counter>"; 0 for any other
+// name.
+pid_t temporary_owner(std::string_view name) {
+  const std::string prefix = std::string(kFileName) + std::string(kTemporaryInfix);
+  if (!name.starts_with(prefix)) return 0;
+  name.remove_prefix(prefix.size());
+  const std::size_t dot = name.find('.');
+  const auto all_digits = [](std::string_view part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (dot == std::string_view::npos || !all_digits(name.substr(0, dot)) ||
+      !all_digits(name.substr(dot + 1))) {
+    return 0;
+  }
+  pid_t pid = 0;
+  const auto parsed = std::from_chars(name.data(), name.data() + dot, pid);
+  return parsed.ec == std::errc() ? pid : 0;
+}
+
+// A process killed in the middle of a save leaves its temporary file behind; once that process
+// is gone, nobody will rename it, so it goes. Files of running processes are theirs to finish.
+// Best effort: a folder that cannot be listed keeps its leftovers.
+void remove_stale_temporaries(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const pid_t owner = temporary_owner(it->path().filename().native());
+    if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+  }
 }
 
 // The rename is only durable once the folder itself is on the disk. The new file is complete
@@ -178,6 +215,7 @@ std::int32_t save_user_text(std::string_view text, std::string_view folder) {
     return kSaveFailed;
   }
   flush_folder(dir);
+  remove_stale_temporaries(dir);
   state.last_target = target;
   state.last_written = text;
   return kSaveWritten;
