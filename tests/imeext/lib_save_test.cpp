@@ -125,6 +125,14 @@ TEST(SaveUserJson, FailureLeavesTheFileAsItWas) {
   write_file(not_a_folder, "x");
   EXPECT_EQ(vorlen_ime_save_user_json(kSmall, not_a_folder.c_str()), -1);
 
+  // A folder in place of userdata.json: the rename fails, the folder and its file stay.
+  const fs::path in_the_way = folder.path / "in_the_way";
+  fs::create_directories(in_the_way / "userdata.json");
+  write_file(in_the_way / "userdata.json" / "keep", "x");
+  EXPECT_EQ(vorlen_ime_save_user_json(kSmall, in_the_way.c_str()), -1);
+  EXPECT_EQ(read_file(in_the_way / "userdata.json" / "keep"), "x");
+  EXPECT_EQ(names_in(in_the_way), std::set<std::string>{"userdata.json"});
+
   if (running_as_root()) GTEST_SKIP() << "root writes into read-only folders";
   write_file(folder.file(), kSmall);
   fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
