@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -59,10 +60,10 @@ std::set<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-// A valid user data text of about `words` order lists, so that writing it takes a while.
-std::string big_user_data(int words, const std::string& word) {
+// A valid user data text of `lists` order lists, so that writing it takes a while.
+std::string big_user_data(int lists, const std::string& word) {
   std::string text = R"({"version":1,"freq":{)";
-  for (int i = 0; i < words; ++i) {
+  for (int i = 0; i < lists; ++i) {
     if (i > 0) text += ",";
     text += "\"key" + std::to_string(i) + "\":[\"" + word + "\"]";
   }
