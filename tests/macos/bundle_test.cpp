@@ -29,7 +29,8 @@ TEST(Bundle, ReadsTheFrontEndInfoPlist) {
   plat::Bundle b{*info, {}};
   EXPECT_TRUE(b.identifier() && !b.identifier()->empty());
   EXPECT_TRUE(b.info_value("InputMethodConnectionName"));
-  EXPECT_TRUE(b.info_value("CFBundleShortVersionString"));
+  // One version for the bundle and the engine: the update check compares against both.
+  EXPECT_EQ(b.info_value("CFBundleShortVersionString"), VORLEN_VERSION);
   EXPECT_EQ(b.info_value("LSBackgroundOnly"), "1");
   EXPECT_FALSE(b.info_value("tsVisibleInputModeOrderedArrayKey")) << "nested keys are skipped";
 }
