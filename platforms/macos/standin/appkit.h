@@ -89,6 +89,7 @@ struct Screen {
   Rect frame;
   Rect visible_frame;                   // the frame without the menu bar and the Dock
   std::optional<std::uint32_t> number;  // the display number; a screen may have none
+  double backing_scale = 1;             // pixels per point
 };
 
 // One entry of the window server's list of on-screen windows (desktop elements left out).

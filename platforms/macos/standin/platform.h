@@ -18,6 +18,7 @@
 #include "runloop.h"
 #include "syslog.h"
 #include "url.h"
+#include "views.h"
 
 namespace plat {
 
@@ -46,6 +47,10 @@ struct Platform {
   std::vector<Screen> screens;             // in the system's order; the first is the primary screen
   std::optional<std::size_t> main_screen;  // index of the screen with the key window
   std::vector<WindowInfo> windows;
+  // This process's own windows, front to back, and the number the next one gets.
+  std::vector<std::weak_ptr<Window>> app_windows;
+  std::int64_t next_window_number = 1;
+  bool offers_window_image = true;  // tests: the system lacks the window-image capture
   TextInputSources input_sources;
   UrlLoader url;
 
