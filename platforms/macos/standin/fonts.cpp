@@ -188,7 +188,9 @@ Font system_font(double size, FontWeight weight) {
   return ui_font(kLatinUiFamily, kCjkUiFamily, weight, size);
 }
 
-Font bold_system_font(double size) { return system_font(size, FontWeight::Bold); }
+Font bold_system_font(double size) {
+  return system_font(size, FontWeight::Bold);
+}
 
 Font monospaced_system_font(double size, FontWeight weight) {
   return ui_font(kLatinMonoFamily, kCjkMonoFamily, weight, size);
@@ -225,8 +227,7 @@ bool register_font_file(const std::filesystem::path& path) {
   if (FT_New_Face(ts.freetype, path.c_str(), 0, &face) != 0) return false;
   FT_Done_Face(face);
   FcConfig* config = FcConfigGetCurrent();
-  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))
-    return false;
+  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
   pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(ts.font_map));
   return true;
 }

@@ -88,9 +88,15 @@ void Graphics::restore() {
   saved_flips_.pop_back();
 }
 
-void Graphics::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
-void Graphics::scale(double sx, double sy) { cairo_scale(cr_, sx, sy); }
-void Graphics::rotate_degrees(double degrees) { cairo_rotate(cr_, degrees * M_PI / 180); }
+void Graphics::translate(double dx, double dy) {
+  cairo_translate(cr_, dx, dy);
+}
+void Graphics::scale(double sx, double sy) {
+  cairo_scale(cr_, sx, sy);
+}
+void Graphics::rotate_degrees(double degrees) {
+  cairo_rotate(cr_, degrees * M_PI / 180);
+}
 
 void Graphics::flip(double height) {
   cairo_translate(cr_, 0, height);
@@ -103,7 +109,9 @@ void Graphics::clip(Rect r) {
   cairo_clip(cr_);
 }
 
-void Graphics::set_color(Color c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
+void Graphics::set_color(Color c) {
+  cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha);
+}
 
 void Graphics::fill_rect(Rect r) {
   cairo_rectangle(cr_, r.min_x(), r.min_y(), r.size.width, r.size.height);

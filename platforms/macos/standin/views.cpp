@@ -13,10 +13,6 @@ namespace {
 constexpr double kTabBarHeight = 36;
 constexpr double kScrollerWidth = 15;
 
-bool contains(Rect r, Point p) {
-  return p.x >= r.min_x() && p.x < r.max_x() && p.y >= r.min_y() && p.y < r.max_y();
-}
-
 double overlap(Rect a, Rect b) {
   const double w = std::min(a.max_x(), b.max_x()) - std::max(a.min_x(), b.min_x());
   const double h = std::min(a.max_y(), b.max_y()) - std::max(a.min_y(), b.min_y());
@@ -49,7 +45,8 @@ void draw_centred_title(Graphics& g, const View& v, Rect r, TextAlign align) {
   s.align = align;
   s.line_break = LineBreak::TruncateTail;
   const double th = text_size(v.text, s).height;
-  draw_text(g, v.text, s, Rect{{r.min_x(), r.min_y() + (r.size.height - th) / 2}, {r.size.width, th}});
+  draw_text(g, v.text, s,
+            Rect{{r.min_x(), r.min_y() + (r.size.height - th) / 2}, {r.size.width, th}});
 }
 
 void draw_kind(View& v, Graphics& g) {
@@ -157,9 +154,15 @@ void render_view(Graphics& g, View& v) {
   g.restore();
 }
 
-Platform& plat_now() { return platform(); }
+Platform& plat_now() {
+  return platform();
+}
 
 }  // namespace
+
+bool contains_point(Rect r, Point p) {
+  return p.x >= r.min_x() && p.x < r.max_x() && p.y >= r.min_y() && p.y < r.max_y();
+}
 
 std::shared_ptr<View> View::make(Rect frame, ViewKind kind) {
   auto v = std::make_shared<View>();
@@ -169,7 +172,9 @@ std::shared_ptr<View> View::make(Rect frame, ViewKind kind) {
   return v;
 }
 
-std::shared_ptr<Window> View::window() const { return window_.lock(); }
+std::shared_ptr<Window> View::window() const {
+  return window_.lock();
+}
 
 bool View::superview_flipped() const {
   auto s = superview();
@@ -217,8 +222,8 @@ void View::resize_subviews(Size old_size) {
     Rect f = sub->frame;
     resize_axis(f.origin.x, f.size.width, dw, m & autoresize::kMinXMargin, m & autoresize::kWidth,
                 m & autoresize::kMaxXMargin);
-    resize_axis(f.origin.y, f.size.height, dh, m & autoresize::kMinYMargin,
-                m & autoresize::kHeight, m & autoresize::kMaxYMargin);
+    resize_axis(f.origin.y, f.size.height, dh, m & autoresize::kMinYMargin, m & autoresize::kHeight,
+                m & autoresize::kMaxYMargin);
     if (!(f == sub->frame)) sub->set_frame(f);
   }
 }
@@ -234,7 +239,7 @@ Rect View::convert_to_window(Rect r) const {
 }
 
 std::shared_ptr<View> View::hit_test(Point p, bool superview_is_flipped) {
-  if (hidden || !contains(frame, p)) return nullptr;
+  if (hidden || !contains_point(frame, p)) return nullptr;
   Point local{p.x - frame.origin.x, p.y - frame.origin.y};
   if (flipped != superview_is_flipped) local.y = frame.size.height - local.y;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
@@ -298,7 +303,8 @@ std::shared_ptr<Window> Window::make(Rect content_rect, unsigned style) {
   auto w = std::make_shared<Window>();
   w->style = style;
   const double title = w->title_bar_height();
-  w->frame_ = Rect{content_rect.origin, {content_rect.size.width, content_rect.size.height + title}};
+  w->frame_ =
+      Rect{content_rect.origin, {content_rect.size.width, content_rect.size.height + title}};
   Platform& p = plat_now();
   w->number_ = p.next_window_number++;
   p.app_windows.push_back(w);
@@ -324,7 +330,9 @@ void Window::set_frame(Rect f) {
   if (moved) plat_now().default_center.post(kWindowDidMove, this);
 }
 
-void Window::set_frame_origin(Point origin) { set_frame(Rect{origin, frame_.size}); }
+void Window::set_frame_origin(Point origin) {
+  set_frame(Rect{origin, frame_.size});
+}
 
 void Window::set_frame_top_left(Point top_left) {
   set_frame_origin(Point{top_left.x, top_left.y - frame_.size.height});
@@ -336,7 +344,9 @@ void Window::set_content_size(Size size) {
   set_frame(Rect{{frame_.origin.x, frame_.max_y() - h}, {size.width, h}});
 }
 
-void Window::set_alpha(double a) { alpha_ = std::clamp(a, 0.0, 1.0); }
+void Window::set_alpha(double a) {
+  alpha_ = std::clamp(a, 0.0, 1.0);
+}
 
 void Window::order_front() {
   visible_ = true;
@@ -346,7 +356,9 @@ void Window::order_front() {
   list.insert(list.begin(), self);
 }
 
-void Window::order_out() { visible_ = false; }
+void Window::order_out() {
+  visible_ = false;
+}
 
 std::optional<std::size_t> Window::screen() const {
   const auto& screens = plat_now().screens;
@@ -368,7 +380,8 @@ double Window::backing_scale() const {
 }
 
 Image Window::render(double scale) const {
-  Image image(int(std::ceil(frame_.size.width * scale)), int(std::ceil(frame_.size.height * scale)));
+  Image image(int(std::ceil(frame_.size.width * scale)),
+              int(std::ceil(frame_.size.height * scale)));
   Graphics g(image, scale);
   const double title_h = title_bar_height();
   if (opaque) {
@@ -405,7 +418,7 @@ bool send_mouse_event(const Event& e) {
   if (!right && e.type != EventType::LeftMouseDown) return false;
   for (const auto& window : ordered_windows()) {
     const Rect f = window->frame();
-    if (!contains(f, e.location)) continue;
+    if (!contains_point(f, e.location)) continue;
     const auto content = window->content_view();
     const Point p{e.location.x - f.origin.x, e.location.y - f.origin.y};
     auto hit = content ? content->hit_test(p, false) : nullptr;

@@ -151,9 +151,7 @@ struct Window : std::enable_shared_from_this<Window> {
   void set_frame_origin(Point origin);
   void set_frame_top_left(Point top_left);
   void set_content_size(Size size);
-  double title_bar_height() const {
-    return (style & window_style::kTitled) ? kTitleBarHeight : 0;
-  }
+  double title_bar_height() const { return (style & window_style::kTitled) ? kTitleBarHeight : 0; }
 
   const std::shared_ptr<View>& content_view() const { return content_; }
   void set_content_view(const std::shared_ptr<View>& view);
@@ -179,6 +177,9 @@ struct Window : std::enable_shared_from_this<Window> {
   bool visible_ = false;
   std::int64_t number_ = 0;
 };
+
+// Whether `p` lies in `r`: the low edges count, the high ones do not.
+bool contains_point(Rect r, Point p);
 
 // The visible windows of this process, front to back.
 std::vector<std::shared_ptr<Window>> ordered_windows();
