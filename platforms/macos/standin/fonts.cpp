@@ -281,3 +281,9 @@ void draw_text(Graphics& g, std::string_view text, const TextStyle& style, Rect 
 }
 
 }  // namespace plat
+
+// fontconfig links its cached patterns by offsets rather than pointers, so the leak checker of
+// a sanitizer build takes them for lost blocks; they are the process's font caches.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
