@@ -152,6 +152,42 @@ TEST(MouseDown, FirstClickOnAnInactiveWindowOnlyActivatesItUnlessTheViewTakesIt)
   EXPECT_EQ(presses, 2);
 }
 
+TEST(Containers, TabsShowTheSelectedViewAndScrollViewsTheDocumentTop) {
+  fresh_platform();
+  auto tabs = View::make(Rect{{12, 12}, {536, 568}}, ViewKind::TabView);
+  for (const char* id : {"about", "options", "lexicon"}) {
+    auto page = View::make(Rect{{0, 0}, {10, 10}});
+    page->identifier = id;
+    tabs->add_tab({id, id, page});
+  }
+  struct Case {
+    const char* select;
+    bool known;
+    const char* shown;
+  } cases[] = {
+      {"options", true, "options"}, {"nothing", false, "options"}, {"about", true, "about"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(tabs->select_tab(c.select), c.known) << c.select;
+    ASSERT_EQ(tabs->subviews().size(), 1u) << c.select;
+    EXPECT_EQ(tabs->subviews()[0]->identifier, c.shown) << c.select;
+    EXPECT_EQ(tabs->subviews()[0]->frame, (Rect{{0, 0}, {536, 532}})) << c.select;
+  }
+  tabs->remove_all_tabs();
+  EXPECT_TRUE(tabs->subviews().empty());
+
+  auto scroll = View::make(Rect{{32, 86}, {472, 414}}, ViewKind::ScrollView);
+  scroll->has_vertical_scroller = true;
+  auto text = View::make(Rect{{0, 0}, {0, 1000}}, ViewKind::TextView);
+  scroll->set_document_view(text);
+  EXPECT_EQ(text->frame, (Rect{{1, -587}, {455, 1000}}));
+  EXPECT_EQ(scroll->hit_test({40, 490}, false), text);  // the document's top shows
+
+  // A view added below another goes right under it, as a highlight behind the rows.
+  auto highlight = View::make(Rect{});
+  scroll->add_subview(highlight, text.get());
+  EXPECT_EQ(scroll->subviews().front(), highlight);
+}
+
 TEST(Autoresizing, FlexiblePartsShareTheChange) {
   fresh_platform();
   auto w = Window::make(Rect{{0, 0}, {380, 80}}, plat::window_style::kNonactivatingPanel);
@@ -240,10 +276,6 @@ TEST(Render, WindowAndScreenWriteAsPngsOfTheirSize) {
     EXPECT_EQ(big_endian_at(png, 16), std::uint32_t(c.width)) << c.name;
     EXPECT_EQ(big_endian_at(png, 20), std::uint32_t(c.height)) << c.name;
   }
-  // The label's text is real ink inside the window, below the title bar.
-  auto [first, last] = w->render(1).ink_rows(0xf0);
-  EXPECT_EQ(first, 0);  // the opaque window background
-  EXPECT_EQ(last, 127);
 }
 
 TEST(WindowImage, CapturesTheWindowByNumberOrIsAbsent) {

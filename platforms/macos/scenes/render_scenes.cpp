@@ -159,8 +159,57 @@ Windows test_scene(plat::Platform& p) {
   return {panel, card};
 }
 
+// A titled settings-like window: tabs, a bold label, checkboxes, an
+// editable field, a bordered scroll view with monospaced text and push buttons.
+Windows settings_scene(plat::Platform& p) {
+  p.screens = {{Rect{{0, 0}, {600, 660}}, Rect{{0, 0}, {600, 660}}, 1, 2}};
+  auto w = Window::make(Rect{{20, 10}, {560, 618}}, plat::window_style::kTitled);
+  w->title = "输入法 设置";
+  auto tabs = View::make(Rect{{12, 12}, {536, 568}}, plat::ViewKind::TabView);
+  tabs->font = plat::system_font(13);
+  const char* tab_names[][2] = {{"about", "关于"}, {"options", "选项"}, {"lexicon", "用户词库"}};
+  for (const auto& [id, label] : tab_names)
+    tabs->add_tab({id, label, View::make(Rect{{0, 0}, {536, 532}})});
+  tabs->select_tab("lexicon");
+  auto& page = *tabs->tabs[2].view;
+  auto add = [&](plat::ViewKind kind, Rect frame, std::string text, plat::Font font) {
+    auto v = View::make(frame, kind);
+    v->text = std::move(text);
+    v->font = font;
+    page.add_subview(v);
+    return v;
+  };
+  add(plat::ViewKind::TextField, Rect{{20, 502}, {496, 20}},
+      "用户词库（每行：词<TAB>读音<TAB>次数）", plat::bold_system_font(12));
+  auto scroll = View::make(Rect{{32, 186}, {472, 310}}, plat::ViewKind::ScrollView);
+  scroll->has_vertical_scroller = true;
+  page.add_subview(scroll);
+  auto text = View::make(Rect{{0, 0}, {0, 300}}, plat::ViewKind::TextView);
+  text->font = plat::monospaced_system_font(11);
+  text->editable = true;
+  text->text = "重庆\tchong2 qing4\t12\n银行\tyin2 hang2\t7\n长大\tzhang3 da4\t3";
+  scroll->set_document_view(text);
+  auto check = add(plat::ViewKind::Checkbox, Rect{{32, 150}, {496, 22}},
+                   "词语联想（上屏后联想后续词语）", plat::system_font(12));
+  check->on = true;
+  add(plat::ViewKind::Checkbox, Rect{{32, 126}, {496, 22}}, "南方模糊音（如 n=l、en=eng）",
+      plat::system_font(12));
+  auto field =
+      add(plat::ViewKind::TextField, Rect{{32, 96}, {120, 22}}, "30", plat::system_font(12));
+  field->editable = field->bordered = field->draws_background = true;
+  add(plat::ViewKind::TextField, Rect{{20, 66}, {504, 20}}, "已保存 3 行", plat::system_font(11));
+  const char* buttons[] = {"导入…", "导出…", "清空词库", "保存"};
+  for (int i = 0; i < 4; ++i)
+    add(plat::ViewKind::Button, Rect{{45 + 114.0 * i, 24}, {104, 28}}, buttons[i],
+        plat::system_font(13));
+  w->content_view()->add_subview(tabs);
+  w->order_front();
+  return {w};
+}
+
 const std::map<std::string, std::function<Windows(plat::Platform&)>>& scenes() {
   static const std::map<std::string, std::function<Windows(plat::Platform&)>> all = {
+      {"settings", settings_scene},
       {"test", test_scene},
   };
   return all;
