@@ -233,8 +233,8 @@ TEST(WindowPlacement, ScreenMoveNoticesAndTopLeft) {
   EXPECT_EQ(moves, 4);
   w->set_frame_top_left({20, 500});
   EXPECT_EQ(w->frame(), (Rect{{20, 400}, {200, 100}}));
-  w->set_content_size({300, 150});  // the top edge stays
-  EXPECT_EQ(w->frame(), (Rect{{20, 350}, {300, 150}}));
+  w->set_content_size({300, 150});
+  EXPECT_EQ(w->frame(), (Rect{{20, 400}, {300, 150}}));
 }
 
 std::string file_bytes(const std::string& path) {
@@ -264,6 +264,7 @@ TEST(Render, WindowAndScreenWriteAsPngsOfTheirSize) {
       {"window @2x", w->render(2), 400, 256},
       {"screen", plat::render_screen(0, 1), 1440, 900},
       {"no such screen", plat::render_screen(7, 1), 0, 0},
+      {"empty window", Window::make(Rect{{0, 0}, {0, 0}}, 0)->render(2), 0, 0},
   };
   for (const auto& c : cases) {
     const std::string path = ::testing::TempDir() + "vorlen-render.png";

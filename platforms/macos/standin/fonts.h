@@ -1,6 +1,6 @@
 // Fonts and text: the system, bold and monospaced system fonts, fonts by exact PostScript
 // name, fonts registered from a file for this process, and text measured and drawn at a
-// point or in a rectangle. One point is one pixel at scale 1.
+// point or in a rectangle. One point is one pixel at scale 1. Main thread only.
 #pragma once
 
 #include <filesystem>

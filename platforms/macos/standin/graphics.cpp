@@ -31,28 +31,32 @@ void rounded_rect_path(cairo_t* cr, Rect r, double radius) {
 
 }  // namespace
 
-std::pair<int, int> Image::ink_rows(std::uint8_t threshold) const {
+namespace {
+
+// The first and last of `lines` lines (rows or columns) with a pixel above the threshold.
+template <class AlphaAt>
+std::pair<int, int> ink_span(int lines, int length, AlphaAt alpha_at, std::uint8_t threshold) {
   int first = -1, last = -1;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (alpha(x, y) > threshold) {
-        if (first < 0) first = y;
-        last = y;
+  for (int line = 0; line < lines; ++line)
+    for (int i = 0; i < length; ++i)
+      if (alpha_at(line, i) > threshold) {
+        if (first < 0) first = line;
+        last = line;
         break;
       }
   return {first, last};
 }
 
+}  // namespace
+
+std::pair<int, int> Image::ink_rows(std::uint8_t threshold) const {
+  return ink_span(
+      height, width, [&](int y, int x) { return alpha(x, y); }, threshold);
+}
+
 std::pair<int, int> Image::ink_columns(std::uint8_t threshold) const {
-  int first = -1, last = -1;
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < height; ++y)
-      if (alpha(x, y) > threshold) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-  return {first, last};
+  return ink_span(
+      width, height, [&](int x, int y) { return alpha(x, y); }, threshold);
 }
 
 bool write_png(const Image& image, const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 // space is a view's: y grows down in a flipped view and up in a plain one.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -32,7 +33,8 @@ struct Image {
   std::vector<std::uint8_t> bytes;
 
   Image() = default;
-  Image(int w, int h) : width(w), height(h), bytes(std::size_t(w) * h * 4, 0) {}
+  Image(int w, int h)
+      : width(std::max(w, 0)), height(std::max(h, 0)), bytes(std::size_t(width) * height * 4, 0) {}
   int bytes_per_row() const { return width * 4; }
   static constexpr int bits_per_pixel = 32;
   std::uint8_t alpha(int x, int y) const { return bytes[(std::size_t(y) * width + x) * 4 + 3]; }

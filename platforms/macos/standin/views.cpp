@@ -98,7 +98,9 @@ void draw_kind(View& v, Graphics& g) {
       return;
     }
     case ViewKind::TabView: {
-      const Rect box{{0.5, 0.5}, {b.size.width - 1, b.size.height - kTabBarHeight / 2 - 1}};
+      // The tabs straddle the top edge of the box that holds the selected item's view.
+      const double box_h = b.size.height - kTabBarHeight / 2 - 1;
+      const Rect box{{0.5, g.flipped() ? kTabBarHeight / 2 + 0.5 : 0.5}, {b.size.width - 1, box_h}};
       g.set_color(Color::white(0.9));
       g.fill_rounded_rect(box, 6);
       g.set_color(Color::white(0.7));
@@ -152,10 +154,6 @@ void render_view(Graphics& g, View& v) {
   v.needs_display = false;
   for (const auto& sub : v.subviews()) render_view(g, *sub);
   g.restore();
-}
-
-Platform& plat_now() {
-  return platform();
 }
 
 }  // namespace
@@ -305,7 +303,7 @@ std::shared_ptr<Window> Window::make(Rect content_rect, unsigned style) {
   const double title = w->title_bar_height();
   w->frame_ =
       Rect{content_rect.origin, {content_rect.size.width, content_rect.size.height + title}};
-  Platform& p = plat_now();
+  Platform& p = platform();
   w->number_ = p.next_window_number++;
   p.app_windows.push_back(w);
   w->set_content_view(View::make(Rect{{0, 0}, content_rect.size}));
@@ -327,7 +325,7 @@ void Window::set_frame(Rect f) {
   frame_ = f;
   if (content_)
     content_->set_frame(Rect{{0, 0}, {f.size.width, f.size.height - title_bar_height()}});
-  if (moved) plat_now().default_center.post(kWindowDidMove, this);
+  if (moved) platform().default_center.post(kWindowDidMove, this);
 }
 
 void Window::set_frame_origin(Point origin) {
@@ -339,9 +337,7 @@ void Window::set_frame_top_left(Point top_left) {
 }
 
 void Window::set_content_size(Size size) {
-  // The top edge stays where it is, as a window's content grows downwards on screen.
-  const double h = size.height + title_bar_height();
-  set_frame(Rect{{frame_.origin.x, frame_.max_y() - h}, {size.width, h}});
+  set_frame(Rect{frame_.origin, {size.width, size.height + title_bar_height()}});
 }
 
 void Window::set_alpha(double a) {
@@ -350,7 +346,7 @@ void Window::set_alpha(double a) {
 
 void Window::order_front() {
   visible_ = true;
-  auto& list = plat_now().app_windows;
+  auto& list = platform().app_windows;
   auto self = weak_from_this();
   std::erase_if(list, [&](const auto& w) { return w.lock().get() == this || w.expired(); });
   list.insert(list.begin(), self);
@@ -361,7 +357,7 @@ void Window::order_out() {
 }
 
 std::optional<std::size_t> Window::screen() const {
-  const auto& screens = plat_now().screens;
+  const auto& screens = platform().screens;
   std::optional<std::size_t> best;
   double best_area = 0;
   for (std::size_t i = 0; i < screens.size(); ++i) {
@@ -372,7 +368,7 @@ std::optional<std::size_t> Window::screen() const {
 }
 
 double Window::backing_scale() const {
-  const auto& p = plat_now();
+  const auto& p = platform();
   if (auto s = screen()) return p.screens[*s].backing_scale;
   if (p.main_screen && *p.main_screen < p.screens.size())
     return p.screens[*p.main_screen].backing_scale;
@@ -406,7 +402,7 @@ Image Window::render(double scale) const {
 
 std::vector<std::shared_ptr<Window>> ordered_windows() {
   std::vector<std::shared_ptr<Window>> out;
-  for (const auto& w : plat_now().app_windows)
+  for (const auto& w : platform().app_windows)
     if (auto s = w.lock(); s && s->visible()) out.push_back(s);
   std::stable_sort(out.begin(), out.end(),
                    [](const auto& a, const auto& b) { return a->level > b->level; });
@@ -457,7 +453,7 @@ bool send_mouse_event(const Event& e) {
 }
 
 Image render_screen(std::size_t screen_index, double scale) {
-  const auto& screens = plat_now().screens;
+  const auto& screens = platform().screens;
   if (screen_index >= screens.size()) return {};
   const Rect s = screens[screen_index].frame;
   Image image(int(std::ceil(s.size.width * scale)), int(std::ceil(s.size.height * scale)));
@@ -487,7 +483,7 @@ std::optional<Image> capture_window(Rect bounds, std::uint32_t list_option,
   const double scale = (image_option & kNominalResolution) ? 1 : window->backing_scale();
   const Image full = window->render(scale);
   // The window's bounds in the window server's coordinates, against the primary screen.
-  const auto& screens = plat_now().screens;
+  const auto& screens = platform().screens;
   const double primary_h = screens.empty() ? 0 : screens.front().frame.size.height;
   const Rect f = window->frame();
   const int x0 = int(std::floor((bounds.min_x() - f.min_x()) * scale));
@@ -512,7 +508,7 @@ std::optional<Image> capture_window(Rect bounds, std::uint32_t list_option,
 }  // namespace
 
 WindowImageFunction find_window_image_function(std::string_view name) {
-  if (name != kWindowImageFunctionName || !plat_now().offers_window_image) return nullptr;
+  if (name != kWindowImageFunctionName || !platform().offers_window_image) return nullptr;
   return &capture_window;
 }
 

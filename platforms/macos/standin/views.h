@@ -1,7 +1,8 @@
 // Windows and views: window frames in screen coordinates, view trees with flipped and hidden
 // views, autoresizing, the stock controls the front end uses (buttons, text fields, text
 // views, tab and scroll views), mouse-down delivery with hit testing, rendering of a window
-// and of a screen into bitmaps, and the window-image capture looked up by name.
+// and of a screen into bitmaps, and the window-image capture looked up by name. Windows need
+// an installed platform, which lists them; main thread only.
 #pragma once
 
 #include <cstdint>
@@ -150,6 +151,7 @@ struct Window : std::enable_shared_from_this<Window> {
   void set_frame(Rect frame);
   void set_frame_origin(Point origin);
   void set_frame_top_left(Point top_left);
+  // Resizes the content; the bottom-left corner stays.
   void set_content_size(Size size);
   double title_bar_height() const { return (style & window_style::kTitled) ? kTitleBarHeight : 0; }
 
