@@ -96,21 +96,30 @@ Font font_from_face(std::string family, int weight, bool italic, double size,
 }
 
 // The face fontconfig picks for the first of `families` at `weight`: its metrics are the
-// font's, while later families only lend glyphs the first one lacks.
+// font's, while later families only lend glyphs the first one lacks. The match is remembered,
+// as every control asks for its font at every draw.
 Font ui_font(const char* primary, const char* fallback, FontWeight weight, double size) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(primary));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(static_cast<int>(weight)));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  std::string file = match ? string_of(match, FC_FILE) : "";
-  int index = match ? int_of(match, FC_INDEX, 0) : 0;
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
+  static std::map<std::pair<std::string, int>, std::pair<std::string, int>> matches;
+  auto key = std::make_pair(std::string(primary), static_cast<int>(weight));
+  auto it = matches.find(key);
+  if (it == matches.end()) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(primary));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(static_cast<int>(weight)));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::pair<std::string, int> face{"", 0};
+    if (match) {
+      face = {string_of(match, FC_FILE), int_of(match, FC_INDEX, 0)};
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    it = matches.emplace(key, face).first;
+  }
   return font_from_face(std::string(primary) + "," + fallback, static_cast<int>(weight), false,
-                        size, file, index);
+                        size, it->second.first, it->second.second);
 }
 
 PangoFontDescription* description_of(const Font& font) {
