@@ -4,6 +4,7 @@
 #include "pinyin.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -83,17 +84,6 @@ std::optional<std::vector<std::string>> extra_word_keys(
     current = std::move(next);
   }
   return current;
-}
-
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  for (std::size_t pos = 0;;) {
-    const std::size_t hit = text.find(from, pos);
-    out.append(text.substr(pos, hit - pos));
-    if (hit == std::string_view::npos) return out;
-    out.append(to);
-    pos = hit + from.size();
-  }
 }
 
 bool is_syllable_text(std::string_view text) {
@@ -332,7 +322,30 @@ void mark_real_word_keys(PinyinEngine& engine, const BuildIndex& index) {
   }
 }
 
+// Both length indexes from the finished maps, which walk their keys in byte order.
+void index_key_lengths(PinyinEngine& engine) {
+  for (const auto& [key, words] : engine.main_index) engine.main_keys_by_length.insert(key);
+  for (const auto& [key, words] : engine.abbrev_index) engine.abbrev_keys_by_length.insert(key);
+}
+
 }  // namespace
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  for (std::size_t pos = 0;;) {
+    const std::size_t hit = text.find(from, pos);
+    out.append(text.substr(pos, hit - pos));
+    if (hit == std::string_view::npos) return out;
+    out.append(to);
+    pos = hit + from.size();
+  }
+}
 
 std::string toneless(std::string_view reading) {
   std::string out;
@@ -424,7 +437,43 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   mark_real_word_keys(engine, index);
 
   engine.main_index = sorted_index(index);
+  index_key_lengths(engine);
   return engine;
+}
+
+WordIndex& PinyinEngine::index_named(IndexName which) {
+  switch (which) {
+    case IndexName::main:
+      return main_index;
+    case IndexName::abbrev:
+      return abbrev_index;
+    case IndexName::mixed:
+      return mixed_index;
+  }
+  std::abort();
+}
+
+const WordIndex& PinyinEngine::index_named(IndexName which) const {
+  return const_cast<PinyinEngine*>(this)->index_named(which);
+}
+
+const std::vector<std::string>* PinyinEngine::list_of(IndexName which, std::string_view key) const {
+  const WordIndex& index = index_named(which);
+  const auto it = index.find(key);
+  return it == index.end() ? nullptr : &it->second;
+}
+
+void PinyinEngine::put_first(IndexName which, std::string_view key, const std::string& word) {
+  WordIndex& index = index_named(which);
+  auto it = index.find(key);
+  if (it == index.end()) {
+    it = index.emplace(std::string(key), std::vector<std::string>()).first;
+    if (which == IndexName::main) main_keys_by_length.insert(key);
+    if (which == IndexName::abbrev) abbrev_keys_by_length.insert(key);
+  }
+  std::vector<std::string>& list = it->second;
+  list.erase(std::remove(list.begin(), list.end(), word), list.end());
+  list.insert(list.begin(), word);
 }
 
 }  // namespace pinyin

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "data.h"
+#include "pinyin_key_index.h"
+#include "pinyin_keys.h"
+#include "pinyin_query.h"
 #include "pinyin_rank.h"
 #include "pinyin_segment.h"
 
@@ -24,6 +28,9 @@ namespace pinyin {
 using WordIndex = std::map<std::string, std::vector<std::string>, std::less<>>;
 
 using TextSet = std::unordered_set<std::string>;
+
+// The three word indexes, for the methods that reach them.
+enum class IndexName { main, abbrev, mixed };
 
 // A character paired with one of its toneless readings.
 struct CharReading {
@@ -61,6 +68,9 @@ struct PinyinEngine {
   SyllableTable syllables_by_letter;
   // (u-form, v-form) for each syllable with v whose all-u spelling is no syllable: (lue, lve).
   std::vector<std::pair<std::string, std::string>> uv_rules;
+  // The keys of main_index and abbrev_index by length, for completions of a typed key.
+  KeyLengthIndex main_keys_by_length;
+  KeyLengthIndex abbrev_keys_by_length;
 
   // Builds every index from the record; keeps no reference into it. Never fails.
   static PinyinEngine build(const data::CorrectorData& record);
@@ -75,8 +85,94 @@ struct PinyinEngine {
   // Main-list order of the list under `key`: common readings first, then corpus frequency,
   // text rank, byte length, bytes.
   void sort_main_list(std::string_view key, std::vector<std::string>& list) const;
+
+  // Index access. Queries and updates reach the indexes only through these, so that their
+  // representation can change under them.
+  // The list under `key`, or null; valid until the next update.
+  const std::vector<std::string>* list_of(IndexName which, std::string_view key) const;
+  // Calls f(key, list) for each key of main_index or abbrev_index (mixed keys have no
+  // completions) longer than `prefix` and beginning with it, shorter first and then bytewise,
+  // until f returns false.
+  template <class F>
+  void for_each_longer_key(IndexName which, std::string_view prefix, F&& f) const {
+    const KeyLengthIndex& keys =
+        which == IndexName::abbrev ? abbrev_keys_by_length : main_keys_by_length;
+    keys.for_each_longer(prefix, [&](std::string_view key) {
+      const std::vector<std::string>* list = list_of(which, key);
+      return list == nullptr || f(key, *list);
+    });
+  }
+  // Moves `word` to the front of the list under `key`, creating the key when it is new; the word
+  // then stands there once.
+  void put_first(IndexName which, std::string_view key, const std::string& word);
+  // Calls f(key, list) for every list of the index, which f may reorder.
+  template <class F>
+  void update_each_list(IndexName which, F&& f) {
+    for (auto& [key, list] : index_named(which)) f(std::string_view(key), list);
+  }
+
+  // Syllables and key variants of typed keys (pinyin_keys.cpp). Keys are byte strings.
+  bool is_syllable(std::string_view text) const;
+  // Every u-form named by uv_rules written as its v-form, rule by rule: "lue" -> "lve".
+  std::string canonical_key(std::string_view key) const;
+  // Keys sounding alike under southern initials and nasal finals ("zhan" -> "zan", "zhang"),
+  // only main-index keys, never the key itself, at most `limit`.
+  std::vector<std::string> fuzzy_keys(std::string_view key, std::size_t limit) const;
+  // Main-index keys one edit away in the tail that does not split ("zhongugo" -> "zhongguo"),
+  // at most six; none when the key splits whole.
+  std::vector<std::string> typo_keys(std::string_view key) const;
+  std::optional<SyllableSplit> split_syllable(std::string_view key) const;
+  // Syllables in the key after byte `from`, taking the longest each time; 0 for an empty tail
+  // (or `from` past the end), kNoSplit when the tail does not split.
+  std::size_t extra_syllables(std::string_view key, std::size_t from) const;
+  // Length of the longest syllable that is a proper prefix of the key.
+  std::optional<std::size_t> longest_syllable_prefix_cut(std::string_view key) const;
+  // A shorter first cut than the greedy one when the key's words all begin with a shorter
+  // reading ("fangan" listing only 反感: 3 instead of 4).
+  std::optional<std::size_t> ambiguous_alt_cut(std::string_view key) const;
+
+  // Queries for candidates (pinyin_query.cpp); limits count words.
+  // Words of the longest known prefix with words, at most `max_length` bytes, the whole key
+  // only when `whole_allowed`.
+  std::optional<PrefixResult> prefix_search(std::string_view key, std::size_t limit,
+                                            bool whole_allowed,
+                                            std::size_t max_length = kNoSplit) const;
+  // The exact words (single characters and dictionary or learned words first) and the
+  // completions of longer keys.
+  GroupedWords query_grouped(std::string_view key, std::size_t limit) const;
+  // The exact words of query_grouped alone, for typo and fuzzy keys whose completions go unused.
+  std::vector<std::string> query_exact(std::string_view key, std::size_t limit) const;
+  std::vector<std::string> query_abbrev(std::string_view key, std::size_t limit) const;
+  std::vector<std::string> query_mixed(std::string_view key, std::size_t limit) const;
+  // Abbreviation words, then mixed-key words.
+  std::vector<std::string> query_short(std::string_view key, std::size_t limit) const;
+  // Words of the longest abbreviation or mixed prefix of 2 to 12 bytes.
+  std::optional<PrefixResult> short_prefix(std::string_view key, std::size_t limit) const;
+  // Up to four tiers of words for proper prefixes of the key.
+  std::vector<PrefixResult> prefix_tiers(std::string_view key, std::size_t limit) const;
+  bool is_real_word(const std::string& word) const;
+  bool is_phrase_key(const std::string& key) const;
+  std::uint32_t corpus_freq_of(const std::string& word) const;
+  std::optional<std::string> pack_of(const std::string& word) const;
+
+  // Updates by learning and by the session's bigram table (pinyin_update.cpp).
+  // Puts a learned word first under its key, the key's u-spellings, mixed forms and initials;
+  // ignored unless there is one reading per character.
+  void add_word(const std::string& word, const std::vector<std::string>& readings);
+  // Installs the corpus words and re-sorts every list; an empty set changes nothing.
+  void set_corpus_words(TextSet words);
+  void set_user_promoted(const std::vector<std::string>& words);
+
+ private:
+  WordIndex& index_named(IndexName which);
+  const WordIndex& index_named(IndexName which) const;
 };
 
+// Whether every byte is below 0x80; typed keys that are not answer nothing.
+bool is_ascii(std::string_view text);
+// Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
+// `from` replaces nothing.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 // The reading without its ASCII digits: "zho1ng" -> "zhong"; every other byte stays.
 std::string toneless(std::string_view reading);
 // The toneless readings of a word concatenated: {"ni3", "ha3o"} -> "nihao".

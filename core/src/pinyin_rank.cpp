@@ -94,6 +94,7 @@ bool ranked_before(const ListRank& ra, std::string_view a, const ListRank& rb, s
   if (ra.rare != rb.rare) return !ra.rare;
   if (ra.has_freq != rb.has_freq) return ra.has_freq;
   if (ra.freq != rb.freq) return ra.freq > rb.freq;
+  if (ra.corpus_word != rb.corpus_word) return ra.corpus_word;
   if (ra.text_rank != rb.text_rank) return ra.text_rank < rb.text_rank;
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;  // char_traits<char> compares bytes as unsigned
@@ -138,6 +139,7 @@ ListRank PinyinEngine::list_rank(std::string_view word) const {
     rank.has_freq = true;
     rank.freq = it->second;
   }
+  rank.corpus_word = !corpus_words.empty() && corpus_words.contains(std::string(word));
   rank.text_rank = text_rank(word);
   return rank;
 }

@@ -1,0 +1,40 @@
+// Index keys grouped by byte length, each group sorted bytewise, so that the keys extending a
+// typed prefix come out shorter first and then bytewise at a cost that follows the answer, not
+// the index: "sh" reaches "sha", "shi", ..., "shang" by one binary search per length.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pinyin {
+
+struct KeyLengthIndex {
+  // groups[n] holds the keys of n bytes back to back in byte order. Plain text with no pointers,
+  // so a copied engine's index stays valid and costs only the key bytes.
+  std::vector<std::string> groups;
+
+  // Adds the key unless it is held already; the empty key is never held.
+  void insert(std::string_view key);
+
+  // Calls f(key) for every held key longer than `prefix` that begins with it, shorter first and
+  // then bytewise, until f returns false. The views live until the next insert.
+  template <class F>
+  void for_each_longer(std::string_view prefix, F&& f) const {
+    for (std::size_t n = prefix.size() + 1; n < groups.size(); ++n) {
+      const std::string& group = groups[n];
+      for (std::size_t at = first_not_below(n, prefix); at < group.size(); at += n) {
+        const std::string_view key(group.data() + at, n);
+        if (!key.starts_with(prefix)) break;
+        if (!f(key)) return;
+      }
+    }
+  }
+
+ private:
+  // Byte offset in groups[n] of the first key not ordered before `text`.
+  std::size_t first_not_below(std::size_t n, std::string_view text) const;
+};
+
+}  // namespace pinyin

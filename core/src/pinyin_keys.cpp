@@ -1,0 +1,223 @@
+// Syllable measures and key variants of typed keys: the canonical v-spelling, fuzzy-sound keys
+// (southern initials, nasal finals), typo keys for a tail that does not split, and the cuts
+// that candidate building and sentence planning take from the front of a key.
+#include <algorithm>
+
+#include "pinyin.h"
+
+namespace pinyin {
+namespace {
+
+// Longer keys get no fuzzy or typo keys: their combinations would multiply on every keystroke.
+constexpr std::size_t kMaxVariantKeyBytes = 24;
+constexpr std::size_t kMaxTypoTail = 6;
+constexpr std::size_t kMaxTypoKeys = 6;
+
+struct SoundRule {
+  std::string_view from;
+  std::string_view to;
+};
+
+// Applied at the start of a syllable, in this order.
+constexpr SoundRule kInitialRules[] = {{"n", "l"},  {"l", "n"},  {"z", "zh"}, {"zh", "z"},
+                                       {"c", "ch"}, {"ch", "c"}, {"s", "sh"}, {"sh", "s"}};
+// Applied at the end of a syllable, in this order.
+constexpr SoundRule kFinalRules[] = {{"ang", "an"}, {"an", "ang"}, {"eng", "en"},
+                                     {"en", "eng"}, {"ing", "in"}, {"in", "ing"}};
+
+void append_unique(std::vector<std::string>& list, std::string text) {
+  if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
+}
+
+// The one-rule variants of a syllable, initials first: "zan" -> "zhan", "zang" (never "zhang").
+std::vector<std::string> sound_variants(std::string_view syllable) {
+  std::vector<std::string> variants;
+  const auto keep = [&](std::string variant) {
+    if (variant != syllable) append_unique(variants, std::move(variant));
+  };
+  for (const SoundRule& rule : kInitialRules) {
+    if (syllable.starts_with(rule.from)) {
+      keep(std::string(rule.to) + std::string(syllable.substr(rule.from.size())));
+    }
+  }
+  for (const SoundRule& rule : kFinalRules) {
+    if (syllable.ends_with(rule.from)) {
+      keep(std::string(syllable.substr(0, syllable.size() - rule.from.size())) +
+           std::string(rule.to));
+    }
+  }
+  return variants;
+}
+
+}  // namespace
+
+bool PinyinEngine::is_syllable(std::string_view text) const {
+  if (text.empty()) return false;
+  const auto bucket = syllables_by_letter.find(text.front());
+  if (bucket == syllables_by_letter.end()) return false;
+  return std::find(bucket->second.begin(), bucket->second.end(), text) != bucket->second.end();
+}
+
+std::string PinyinEngine::canonical_key(std::string_view key) const {
+  std::string out(key);
+  for (const auto& [u, v] : uv_rules) {
+    if (out.find(u) != std::string::npos) out = replace_all(out, u, v);
+  }
+  return out;
+}
+
+std::vector<std::string> PinyinEngine::fuzzy_keys(std::string_view key, std::size_t limit) const {
+  if (key.empty() || !is_ascii(key) || key.size() > kMaxVariantKeyBytes || limit == 0) return {};
+  const std::vector<Segmentation> splits = segment_syllables(key, syllables_by_letter);
+  if (splits.empty() || splits.front().empty()) return {};
+  const std::size_t kept = limit == kNoSplit ? limit : limit + 1;
+
+  // Cutting after every syllable keeps "zhangzhanzhang" at limit + 1 texts instead of 27.
+  std::vector<std::string> combinations{std::string()};
+  for (std::string_view syllable : splits.front()) {
+    std::vector<std::string> variants = sound_variants(syllable);
+    std::erase_if(variants, [&](const std::string& v) { return !is_syllable(v); });
+    std::vector<std::string> next;
+    for (const std::string& combination : combinations) {
+      append_unique(next, combination + std::string(syllable));
+      for (const std::string& variant : variants) append_unique(next, combination + variant);
+    }
+    if (next.size() > kept) next.resize(kept);
+    combinations = std::move(next);
+  }
+
+  std::vector<std::string> keys;
+  // The first combination changes no syllable: it is the key itself.
+  for (std::size_t i = 1; i < combinations.size() && keys.size() < limit; ++i) {
+    if (list_of(IndexName::main, combinations[i]) != nullptr) keys.push_back(combinations[i]);
+  }
+  return keys;
+}
+
+std::vector<std::string> PinyinEngine::typo_keys(std::string_view key) const {
+  if (key.empty() || !is_ascii(key) || key.size() > kMaxVariantKeyBytes) return {};
+  std::size_t prefix_length = key.size();
+  while (prefix_length > 0 &&
+         segment_syllables(key.substr(0, prefix_length), syllables_by_letter).empty()) {
+    --prefix_length;
+  }
+  const std::string prefix(key.substr(0, prefix_length));
+  const std::string tail(key.substr(prefix_length));
+  if (tail.empty() || tail.size() > kMaxTypoTail) return {};
+
+  std::vector<std::string> keys;
+  // Returns whether the result is full. Deleting the only letter of "q" would give the empty
+  // key, which is never offered.
+  const auto try_tail = [&](const std::string& edited) {
+    std::string candidate = prefix + edited;
+    if (!candidate.empty() && list_of(IndexName::main, candidate) != nullptr) {
+      append_unique(keys, std::move(candidate));
+    }
+    return keys.size() >= kMaxTypoKeys;
+  };
+  const std::size_t m = tail.size();
+  // "qign" for "qing": swaps come first because a slipped pair is the likeliest typo.
+  for (std::size_t i = 0; i + 1 < m; ++i) {
+    std::string edited = tail;
+    std::swap(edited[i], edited[i + 1]);
+    if (try_tail(edited)) return keys;
+  }
+  for (std::size_t i = 0; i < m; ++i) {
+    if (try_tail(tail.substr(0, i) + tail.substr(i + 1))) return keys;
+  }
+  for (std::size_t i = 0; i < m; ++i) {
+    for (char x = 'a'; x <= 'z'; ++x) {
+      if (x == tail[i]) continue;
+      std::string edited = tail;
+      edited[i] = x;
+      if (try_tail(edited)) return keys;
+    }
+  }
+  for (std::size_t i = 0; i <= m; ++i) {
+    for (char x = 'a'; x <= 'z'; ++x) {
+      std::string edited = tail;
+      edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(i), x);
+      if (try_tail(edited)) return keys;
+    }
+  }
+  return keys;
+}
+
+std::optional<SyllableSplit> PinyinEngine::split_syllable(std::string_view key) const {
+  if (!is_ascii(key)) return std::nullopt;
+  // The list order (longer first, u-forms last) finds "lu" in "lue..." before the u-form "lue".
+  const auto syllable = std::find_if(syllable_list.begin(), syllable_list.end(),
+                                     [&](const std::string& s) { return key.starts_with(s); });
+  if (syllable == syllable_list.end()) return std::nullopt;
+  // The first single character listed: "qie" may list the word 企鹅 before 且, and 企 is not
+  // read qie.
+  SyllableSplit split{std::string(1, '\0'), syllable->size()};
+  if (const auto* list = list_of(IndexName::main, *syllable)) {
+    const auto single = std::find_if(list->begin(), list->end(), [](const std::string& word) {
+      return !word.empty() && utf8::count(word) == 1;
+    });
+    if (single != list->end()) split.character = *single;
+  }
+  return split;
+}
+
+std::size_t PinyinEngine::extra_syllables(std::string_view key, std::size_t from) const {
+  if (from >= key.size()) return 0;
+  if (syllable_list.empty()) return kNoSplit;
+  std::size_t count = 0;
+  for (std::string_view tail = key.substr(from); !tail.empty(); ++count) {
+    const auto bucket = syllables_by_letter.find(tail.front());
+    if (bucket == syllables_by_letter.end()) return kNoSplit;
+    // Buckets run longer first, so the first match is the longest.
+    const auto syllable = std::find_if(bucket->second.begin(), bucket->second.end(),
+                                       [&](const std::string& s) { return tail.starts_with(s); });
+    if (syllable == bucket->second.end()) return kNoSplit;
+    tail.remove_prefix(syllable->size());
+  }
+  return count;
+}
+
+std::optional<std::size_t> PinyinEngine::longest_syllable_prefix_cut(std::string_view key) const {
+  if (key.size() < 2 || !is_ascii(key) || syllable_list.empty()) return std::nullopt;
+  const auto bucket = syllables_by_letter.find(key.front());
+  if (bucket == syllables_by_letter.end()) return std::nullopt;
+  for (const std::string& s : bucket->second) {
+    if (s.size() < key.size() && key.starts_with(s)) return s.size();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> PinyinEngine::ambiguous_alt_cut(std::string_view key) const {
+  if (key.size() < 5 || !is_ascii(key)) return std::nullopt;
+  const auto cut = longest_syllable_prefix_cut(key);
+  if (!cut || main_index.empty()) return std::nullopt;
+  const auto* list = list_of(IndexName::main, key);
+  if (list == nullptr) return std::nullopt;
+
+  std::optional<std::size_t> best;
+  for (const std::string& word : *list) {
+    if (utf8::count(word) < 2) continue;
+    std::string rebuilt;
+    std::size_t first_reading = 0;
+    std::size_t chars = 0;
+    bool known = true;
+    for_each_char(word, [&](char32_t c) {
+      const auto it = default_readings.find(c);
+      if (it == default_readings.end()) {
+        known = false;
+      } else if (known) {
+        if (chars++ == 0) first_reading = it->second.size();
+        rebuilt += it->second;
+      }
+    });
+    if (!known || rebuilt != key) continue;
+    if (first_reading == *cut) return std::nullopt;
+    // A first reading of 0 bytes would make a tier of nothing.
+    if (first_reading > 0 && first_reading < *cut && (!best || first_reading > *best)) {
+      best = first_reading;
+    }
+  }
+  return best;
+}
+
+}  // namespace pinyin

@@ -1,0 +1,209 @@
+// The lookups that turn a typed toneless key into candidate words: exact words in two groups,
+// completions of longer keys, abbreviation and mixed keys, and the words of known prefixes.
+// Lists are already in rank order; these only choose, group and cut.
+#include <algorithm>
+#include <unordered_set>
+
+#include "pinyin.h"
+
+namespace pinyin {
+namespace {
+
+std::size_t saturating_double(std::size_t n) {
+  return n > kNoSplit / 2 ? kNoSplit : 2 * n;
+}
+
+// A result list without repeats. The seen set holds views of the engine's own list entries, so
+// a 512-word answer dedups in constant time per word while the engine is not changed.
+struct DistinctWords {
+  std::vector<std::string> words;
+  std::unordered_set<std::string_view> seen;
+
+  void add(const std::string& word) {
+    if (seen.insert(word).second) words.push_back(word);
+  }
+  // Takes the list's words in order until `limit` words are held.
+  void add_until(const std::vector<std::string>& list, std::size_t limit) {
+    for (const std::string& word : list) {
+      if (words.size() >= limit) return;
+      add(word);
+    }
+  }
+};
+
+std::vector<std::string> first_words(const std::vector<std::string>& list, std::size_t limit) {
+  return {list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(limit, list.size()))};
+}
+
+bool has_words(const std::vector<std::string>* list) {
+  return list != nullptr && !list->empty();
+}
+
+}  // namespace
+
+std::optional<PrefixResult> PinyinEngine::prefix_search(std::string_view key, std::size_t limit,
+                                                        bool whole_allowed,
+                                                        std::size_t max_length) const {
+  if (key.empty()) return std::nullopt;
+  const std::size_t longest = std::min(whole_allowed ? key.size() : key.size() - 1, max_length);
+  std::string prefix;
+  for (std::size_t length = longest; length >= 1; --length) {
+    prefix.assign(key.substr(0, length));
+    const bool known =
+        phrase_keys.contains(prefix) || alt_keys.contains(prefix) || is_syllable(prefix);
+    if (!known) continue;
+    const auto* list = list_of(IndexName::main, prefix);
+    if (!has_words(list)) continue;
+    DistinctWords taken;
+    taken.add_until(*list, limit);
+    return PrefixResult{std::move(taken.words), length};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> PinyinEngine::query_exact(std::string_view key, std::size_t limit) const {
+  const auto* list = key.empty() ? nullptr : list_of(IndexName::main, key);
+  if (list == nullptr) return {};
+  // Only the first 2 x limit distinct words take part: for limit 4, a character ninth in a list
+  // of eight phrase-less words stays out even though its group would lift it.
+  const std::size_t cap = saturating_double(limit);
+  std::vector<std::string> first;
+  std::vector<std::string> second;
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& word : *list) {
+    if (first.size() + second.size() >= cap) break;
+    if (!seen.insert(word).second) continue;
+    (utf8::count(word) == 1 || is_real_word(word) ? first : second).push_back(word);
+  }
+  first.insert(first.end(), second.begin(), second.end());
+  if (first.size() > limit) first.resize(limit);
+  return first;
+}
+
+GroupedWords PinyinEngine::query_grouped(std::string_view key, std::size_t limit) const {
+  GroupedWords out;
+  if (key.empty()) return out;
+  out.exact = query_exact(key, limit);
+  const std::size_t cap = saturating_double(limit);
+  std::unordered_set<std::string_view> seen;
+  for_each_longer_key(IndexName::main, key, [&](std::string_view longer, const auto& list) {
+    const std::size_t count = extra_syllables(longer, key.size());
+    for (const std::string& word : list) {
+      if (seen.contains(word)) continue;
+      if (out.completions.size() >= cap) return false;
+      seen.insert(word);
+      out.completions.push_back({word, count});
+    }
+    return out.completions.size() < cap;
+  });
+  if (out.completions.size() > limit) out.completions.resize(limit);
+  return out;
+}
+
+std::vector<std::string> PinyinEngine::query_abbrev(std::string_view key, std::size_t limit) const {
+  if (key.size() < 2) return {};
+  DistinctWords taken;
+  if (const auto* list = list_of(IndexName::abbrev, key)) taken.add_until(*list, limit);
+  if (taken.words.size() >= limit) return std::move(taken.words);
+  for_each_longer_key(IndexName::abbrev, key, [&](std::string_view, const auto& list) {
+    taken.add_until(list, limit);
+    return taken.words.size() < limit;
+  });
+  return std::move(taken.words);
+}
+
+std::vector<std::string> PinyinEngine::query_mixed(std::string_view key, std::size_t limit) const {
+  const auto* list = key.size() < 3 ? nullptr : list_of(IndexName::mixed, key);
+  return list == nullptr ? std::vector<std::string>() : first_words(*list, limit);
+}
+
+std::vector<std::string> PinyinEngine::query_short(std::string_view key, std::size_t limit) const {
+  std::vector<std::string> words = query_abbrev(key, limit);
+  if (words.size() >= limit) return words;
+  for (std::string& word : query_mixed(key, limit)) {
+    if (words.size() >= limit) break;
+    if (std::find(words.begin(), words.end(), word) == words.end()) {
+      words.push_back(std::move(word));
+    }
+  }
+  return words;
+}
+
+std::optional<PrefixResult> PinyinEngine::short_prefix(std::string_view key,
+                                                       std::size_t limit) const {
+  // Abbreviation keys run to about a dozen letters; a longer prefix cannot be one.
+  constexpr std::size_t kLongestShortKey = 12;
+  if (key.size() < 2 || !is_ascii(key)) return std::nullopt;
+  for (std::size_t length = std::min(key.size(), kLongestShortKey); length >= 2; --length) {
+    const std::string_view prefix = key.substr(0, length);
+    for (IndexName which : {IndexName::abbrev, IndexName::mixed}) {
+      const auto* list = list_of(which, prefix);
+      if (has_words(list)) return PrefixResult{first_words(*list, limit), length};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<PrefixResult> PinyinEngine::prefix_tiers(std::string_view key,
+                                                     std::size_t limit) const {
+  std::vector<PrefixResult> tiers;
+  if (key.size() < 2 || !is_ascii(key)) return tiers;
+  for (std::size_t bound = key.size() - 1;;) {
+    auto found = prefix_search(key, limit, true, bound);
+    if (!found) break;
+    const std::size_t length = found->length;
+    tiers.push_back(std::move(*found));
+    if (tiers.size() == 2 || length == 1) break;
+    bound = length - 1;
+  }
+  const auto tier_of_length = [&](std::size_t length) {
+    return std::find_if(tiers.begin(), tiers.end(),
+                        [&](const PrefixResult& t) { return t.length == length; });
+  };
+  // "fangan" listing only 反感 (fan gan): the tier for "fan" goes first, ahead of "fang".
+  if (const auto cut = ambiguous_alt_cut(key)) {
+    const auto* list = list_of(IndexName::main, key.substr(0, *cut));
+    if (has_words(list)) {
+      auto tier = tier_of_length(*cut);
+      if (tier == tiers.end()) {
+        tiers.insert(tiers.begin(), PrefixResult{*list, *cut});
+      } else {
+        tier->words = *list;
+        std::rotate(tiers.begin(), tier, tier + 1);
+      }
+    }
+  }
+  if (const auto cut = longest_syllable_prefix_cut(key)) {
+    const auto* list = list_of(IndexName::main, key.substr(0, *cut));
+    if (has_words(list)) {
+      auto tier = tier_of_length(*cut);
+      if (tier == tiers.end()) {
+        tiers.push_back(PrefixResult{*list, *cut});
+      } else {
+        tier->words = *list;
+      }
+    }
+  }
+  return tiers;
+}
+
+bool PinyinEngine::is_real_word(const std::string& word) const {
+  return real_words.contains(word) || user_promoted.contains(word);
+}
+
+bool PinyinEngine::is_phrase_key(const std::string& key) const {
+  return phrase_keys.contains(key);
+}
+
+std::uint32_t PinyinEngine::corpus_freq_of(const std::string& word) const {
+  const auto it = corpus_freq.find(word);
+  return it == corpus_freq.end() ? 0 : it->second;
+}
+
+std::optional<std::string> PinyinEngine::pack_of(const std::string& word) const {
+  const auto it = word_pack.find(word);
+  if (it == word_pack.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace pinyin

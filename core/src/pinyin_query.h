@@ -1,0 +1,32 @@
+// Results of the pinyin queries (the functions are PinyinEngine members): completions of longer
+// keys with the syllables they add, prefix results and tiers, and the exact words of a key
+// beside its completions. Every list is a copy; the engine's own lists are never handed out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pinyin {
+
+// A word of a longer key and how many syllables the rest of that key adds ("zhongguo" typed as
+// "zhong": 1); kNoSplit when the rest does not split.
+struct Completion {
+  std::string word;
+  std::size_t extra_syllables = 0;
+  bool operator==(const Completion&) const = default;
+};
+
+// Words for the first `length` bytes of a key.
+struct PrefixResult {
+  std::vector<std::string> words;
+  std::size_t length = 0;
+  bool operator==(const PrefixResult&) const = default;
+};
+
+struct GroupedWords {
+  std::vector<std::string> exact;
+  std::vector<Completion> completions;
+};
+
+}  // namespace pinyin

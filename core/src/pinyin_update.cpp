@@ -1,0 +1,70 @@
+// The two ways the pinyin engine changes after its build: a learned word goes to the front of
+// every list it belongs to, and installing the session's corpus words re-sorts every list once.
+// Both go through put_first and update_each_list, which keep the key indexes in step.
+#include <algorithm>
+
+#include "pinyin.h"
+
+namespace pinyin {
+namespace {
+
+// The key and its u-spellings: "lve" with rule (lue, lve) gives lve, lue. Appended spellings are
+// walked too, so a key with two v-forms reaches every mix of them.
+std::vector<std::string> u_spellings(
+    const std::string& key, const std::vector<std::pair<std::string, std::string>>& rules) {
+  std::vector<std::string> spellings{key};
+  for (std::size_t i = 0; i < spellings.size(); ++i) {
+    for (const auto& [u, v] : rules) {
+      if (spellings[i].find(v) == std::string::npos) continue;
+      std::string spelling = replace_all(spellings[i], v, u);
+      if (std::find(spellings.begin(), spellings.end(), spelling) == spellings.end()) {
+        spellings.push_back(std::move(spelling));
+      }
+    }
+  }
+  return spellings;
+}
+
+}  // namespace
+
+void PinyinEngine::add_word(const std::string& word, const std::vector<std::string>& readings) {
+  if (word.empty() || readings.size() != utf8::count(word)) return;
+  const std::string key = toneless_key(readings);
+  if (key.empty()) return;
+  for (const std::string& spelling : u_spellings(key, uv_rules)) {
+    put_first(IndexName::main, spelling, word);
+  }
+  user_promoted.insert(word);
+
+  const std::vector<Segmentation> splits = segment_syllables(key, syllables_by_letter);
+  if (splits.empty() || splits.front().size() < 2) return;
+  for (const std::string& form : mixed_forms(key, splits.front())) {
+    put_first(IndexName::mixed, form, word);
+  }
+  const std::string initials = initials_of(splits.front());
+  if (initials.size() > 1 && initials.size() < key.size()) {
+    put_first(IndexName::abbrev, initials, word);
+  }
+}
+
+void PinyinEngine::set_corpus_words(TextSet words) {
+  if (words.empty()) return;
+  corpus_words = std::move(words);
+  update_each_list(IndexName::main, [&](std::string_view key, std::vector<std::string>& list) {
+    sort_main_list(key, list);
+  });
+  std::vector<ListRank> ranks;
+  const auto sort_short = [&](std::string_view, std::vector<std::string>& list) {
+    ranks.clear();
+    for (const std::string& word : list) ranks.push_back(list_rank(word));
+    sort_by_list_rank(list, ranks);
+  };
+  update_each_list(IndexName::abbrev, sort_short);
+  update_each_list(IndexName::mixed, sort_short);
+}
+
+void PinyinEngine::set_user_promoted(const std::vector<std::string>& words) {
+  user_promoted.insert(words.begin(), words.end());
+}
+
+}  // namespace pinyin
