@@ -1,0 +1,144 @@
+// Learning and corpus updates of the pinyin engine on a small inline record: learned words to
+// the front of their main, u-spelled, mixed and initials lists, and the re-sort that installing
+// the corpus words brings.
+#include <gtest/gtest.h>
+
+#include "pinyin.h"
+#include "pinyin_fixture.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+using pinyin::IndexName;
+using pinyin::PinyinEngine;
+
+const PinyinEngine& built() {
+  static const PinyinEngine e = [] {
+    Fixture f;
+    f.ch("你", {"ni3"}).ch("泥", {"ni2"}).ch("尼", {"ni2"}).ch("好", {"ha3o"});
+    f.ch("们", {"me2n"}).ch("略", {"lve4"}).ch("虐", {"nve4"}).ch("路", {"lu4"});
+    f.ch("中", {"zho1ng"}).ch("国", {"guo2"}).ch("人", {"re2n"}).ch("民", {"mi2n"});
+    f.ch("华", {"hua2"}).ch("实", {"shi2"}).ch("试", {"shi4"}).ch("事", {"shi4"});
+    f.ch("验", {"ya4n"}).ch("宴", {"ya4n"});
+    f.phrase("你好", {"ni3", "ha3o"}).phrase("中国", {"zho1ng", "guo2"});
+    f.phrase("实验", {"shi2", "ya4n"}).phrase("试验", {"shi4", "ya4n"});
+    f.phrase("事宴", {"shi4", "ya4n"}).freq("事宴", 5);
+    return PinyinEngine::build(f.record);
+  }();
+  return e;
+}
+
+Words list(const PinyinEngine& e, IndexName which, std::string_view key) {
+  const auto* words = e.list_of(which, key);
+  return words == nullptr ? Words{} : *words;
+}
+
+TEST(Update, LearnedWordMovesToTheFrontOnce) {
+  PinyinEngine e = built();
+  Words ni = list(e, IndexName::main, "ni");
+  ASSERT_EQ(ni.size(), 3u);
+  const std::string middle = ni[1];
+  e.add_word(middle, {"ni2"});
+  ni.erase(ni.begin() + 1);
+  ni.insert(ni.begin(), middle);
+  EXPECT_EQ(list(e, IndexName::main, "ni"), ni);
+  EXPECT_TRUE(e.is_real_word(middle));
+}
+
+TEST(Update, MismatchedOrEmptyWordsChangeNothing) {
+  const struct {
+    const char* word;
+    Words readings;
+  } cases[] = {{"你好", {"ni3", "ha3o", "a1"}}, {"你好", {"ni3"}}, {"", {}}, {"你", {"3"}}};
+  for (const auto& c : cases) {
+    PinyinEngine e = built();
+    e.add_word(c.word, c.readings);
+    EXPECT_EQ(e.main_index, built().main_index) << c.word << " " << c.readings.size();
+    EXPECT_TRUE(e.user_promoted.empty()) << c.word << " " << c.readings.size();
+  }
+}
+
+TEST(Update, LearnedWordLeadsEveryListItBelongsTo) {
+  const struct {
+    const char* word;
+    Words readings;
+    Words main_keys, mixed_keys, abbrev_keys;
+  } cases[] = {
+      {"掠", {"lve4"}, {"lve", "lue"}, {}, {}},
+      {"虐略",
+       {"nve4", "lve4"},
+       {"nvelve", "nvelue", "nuelve", "nuelue"},
+       {"nvel", "nlve"},
+       {"nl"}},
+      {"你们", {"ni3", "me5n"}, {"nimen"}, {"nim", "nmen"}, {"nm"}},
+      {"中华人民", {"zho1ng", "hua2", "re2n", "mi2n"}, {"zhonghuarenmin"}, {}, {"zhrm"}},
+      {"中国华",
+       {"zho1ng", "guo2", "hua2"},
+       {"zhongguohua"},
+       {"zhonggh", "zguoh", "zghua"},
+       {"zgh"}},
+  };
+  for (const auto& c : cases) {
+    PinyinEngine e = built();
+    const std::size_t mixed_before = e.mixed_index.size();
+    e.add_word(c.word, c.readings);
+    for (const std::string& key : c.main_keys) {
+      EXPECT_EQ(list(e, IndexName::main, key).front(), c.word) << c.word << " " << key;
+    }
+    for (const std::string& key : c.mixed_keys) {
+      EXPECT_EQ(list(e, IndexName::mixed, key).front(), c.word) << c.word << " " << key;
+    }
+    for (const std::string& key : c.abbrev_keys) {
+      EXPECT_EQ(list(e, IndexName::abbrev, key).front(), c.word) << c.word << " " << key;
+    }
+    EXPECT_EQ(e.mixed_index.size(), mixed_before + c.mixed_keys.size()) << c.word;
+    EXPECT_EQ(e.abbrev_index.size(), built().abbrev_index.size() + c.abbrev_keys.size()) << c.word;
+  }
+}
+
+// New keys join the ordered key index: completions and longer abbreviation keys find them.
+TEST(Update, NewKeysReachTheQueries) {
+  PinyinEngine e = built();
+  e.add_word("你们", {"ni3", "me5n"});
+  e.add_word("中国人民", {"zho1ng", "guo2", "re2n", "mi2n"});
+  const auto completions = e.query_grouped("ni", 8).completions;
+  EXPECT_NE(std::find(completions.begin(), completions.end(), pinyin::Completion{"你们", 1}),
+            completions.end());
+  EXPECT_EQ(e.query_abbrev("zgr", 8), Words{"中国人民"});
+  EXPECT_EQ(e.query_short("nim", 8), Words{"你们"});
+}
+
+TEST(Update, CorpusWordsResortEveryList) {
+  PinyinEngine e = built();
+  const Words before = list(e, IndexName::main, "shiyan");
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_EQ(before[0], "事宴");  // the only word with a frequency
+  ASSERT_EQ(list(e, IndexName::abbrev, "sy"), before);
+
+  e.set_corpus_words({});
+  EXPECT_EQ(list(e, IndexName::main, "shiyan"), before);
+
+  // The last of two equal words comes first as a corpus word, still after 事宴's frequency.
+  e.add_word(before[2], {"shi4", "ya4n"});
+  e.set_corpus_words({before[2]});
+  const Words want = {before[0], before[2], before[1]};
+  EXPECT_EQ(list(e, IndexName::main, "shiyan"), want);
+  EXPECT_EQ(list(e, IndexName::abbrev, "sy"), want);
+  EXPECT_EQ(e.corpus_words, pinyin::TextSet{before[2]});
+
+  e.set_corpus_words({});
+  EXPECT_EQ(e.corpus_words, pinyin::TextSet{before[2]});
+}
+
+// Five characters the rank table lacks pass 2^63 when their ranks are added: the sum must stick
+// at the top, or the word would sort before every known one.
+TEST(Update, UnknownCharactersSortLastAfterResort) {
+  PinyinEngine e = built();
+  const Words readings = {"zho1ng", "hua2", "re2n", "mi2n", "guo2"};
+  e.add_word("中华人民国", readings);
+  e.add_word("\U00020000\U00020001\U00020002\U00020003\U00020004", readings);
+  e.set_corpus_words({"事宴"});
+  EXPECT_EQ(list(e, IndexName::main, "zhonghuarenminguo").front(), "中华人民国");
+}
+
+}  // namespace
