@@ -2,7 +2,6 @@
 // completions of longer keys, abbreviation and mixed keys, and the words of known prefixes.
 // Lists are already in rank order; these only choose, group and cut.
 #include <algorithm>
-#include <unordered_set>
 
 #include "pinyin.h"
 
@@ -13,14 +12,50 @@ std::size_t saturating_double(std::size_t n) {
   return n > kNoSplit / 2 ? kNoSplit : 2 * n;
 }
 
-// A result list without repeats. The seen set holds views of the engine's own list entries, so
-// a 512-word answer dedups in constant time per word while the engine is not changed.
+// Words already taken, as views of the engine's own list entries (stable while the engine is not
+// changed). Open addressing with linear probing: a 1,024-word answer makes no allocation per
+// word, where a node-based set spent most of the query in malloc.
+class SeenWords {
+ public:
+  // Adds the word; false when it was there already.
+  bool insert(std::string_view word) {
+    if (2 * (size_ + 1) > slots_.size()) grow();
+    std::string_view& slot = slots_[find_slot(slots_, word)];
+    if (slot.data() != nullptr) return false;
+    slot = word;
+    ++size_;
+    return true;
+  }
+  bool contains(std::string_view word) const {
+    return !slots_.empty() && slots_[find_slot(slots_, word)].data() != nullptr;
+  }
+
+ private:
+  // A free slot has a null view: a held word, even "", points into its string.
+  static std::size_t find_slot(const std::vector<std::string_view>& slots, std::string_view word) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = std::hash<std::string_view>{}(word)&mask;
+    while (slots[i].data() != nullptr && slots[i] != word) i = (i + 1) & mask;
+    return i;
+  }
+  void grow() {
+    std::vector<std::string_view> old(std::max<std::size_t>(32, 2 * slots_.size()));
+    old.swap(slots_);
+    for (std::string_view word : old) {
+      if (word.data() != nullptr) slots_[find_slot(slots_, word)] = word;
+    }
+  }
+  std::vector<std::string_view> slots_;
+  std::size_t size_ = 0;
+};
+
+// A result list without repeats.
 struct DistinctWords {
   std::vector<std::string> words;
-  std::unordered_set<std::string_view> seen;
+  SeenWords seen;
 
   void add(const std::string& word) {
-    if (seen.insert(word).second) words.push_back(word);
+    if (seen.insert(word)) words.push_back(word);
   }
   // Takes the list's words in order until `limit` words are held.
   void add_until(const std::vector<std::string>& list, std::size_t limit) {
@@ -67,36 +102,38 @@ std::vector<std::string> PinyinEngine::query_exact(std::string_view key, std::si
   // Only the first 2 x limit distinct words take part: for limit 4, a character ninth in a list
   // of eight phrase-less words stays out even though its group would lift it.
   const std::size_t cap = saturating_double(limit);
-  std::vector<std::string> first;
-  std::vector<std::string> second;
-  std::unordered_set<std::string_view> seen;
+  std::vector<const std::string*> first;
+  std::vector<const std::string*> second;
+  SeenWords seen;
   for (const std::string& word : *list) {
     if (first.size() + second.size() >= cap) break;
-    if (!seen.insert(word).second) continue;
-    (utf8::count(word) == 1 || is_real_word(word) ? first : second).push_back(word);
+    if (!seen.insert(word)) continue;
+    (utf8::count(word) == 1 || is_real_word(word) ? first : second).push_back(&word);
   }
   first.insert(first.end(), second.begin(), second.end());
-  if (first.size() > limit) first.resize(limit);
-  return first;
+  std::vector<std::string> exact;
+  for (std::size_t i = 0; i < first.size() && i < limit; ++i) exact.push_back(*first[i]);
+  return exact;
 }
 
 GroupedWords PinyinEngine::query_grouped(std::string_view key, std::size_t limit) const {
   GroupedWords out;
   if (key.empty()) return out;
   out.exact = query_exact(key, limit);
-  const std::size_t cap = saturating_double(limit);
-  std::unordered_set<std::string_view> seen;
+  // Completions are only deduplicated among themselves and kept in walk order, so the first
+  // `limit` of 2 x limit gathered are the first `limit` gathered: the walk stops there.
+  SeenWords seen;
   for_each_longer_key(IndexName::main, key, [&](std::string_view longer, const auto& list) {
-    const std::size_t count = extra_syllables(longer, key.size());
+    if (out.completions.size() >= limit) return false;
+    std::optional<std::size_t> count;  // measured once a word of this key is taken
     for (const std::string& word : list) {
-      if (seen.contains(word)) continue;
-      if (out.completions.size() >= cap) return false;
-      seen.insert(word);
-      out.completions.push_back({word, count});
+      if (out.completions.size() >= limit) return false;
+      if (!seen.insert(word)) continue;
+      if (!count) count = extra_syllables(longer, key.size());
+      out.completions.push_back({word, *count});
     }
-    return out.completions.size() < cap;
+    return true;
   });
-  if (out.completions.size() > limit) out.completions.resize(limit);
   return out;
 }
 
