@@ -191,6 +191,12 @@ void collect_syllables(const data::CorrectorData& record, PinyinEngine& engine) 
   }
   for (const auto& [u, v] : engine.uv_rules) engine.syllable_list.push_back(u);
   engine.syllables_by_letter = build_syllable_index(engine.syllable_list);
+  engine.syllables_by_pair.resize(26 * 26);
+  for (const auto& [letter, bucket] : engine.syllables_by_letter) {
+    for (const std::string& syllable : bucket) {
+      engine.syllables_by_pair[(syllable[0] - 'a') * 26 + (syllable[1] - 'a')].push_back(syllable);
+    }
+  }
 }
 
 // One (short key, word) pair met while walking the main keys; the word lives in a main list.
@@ -461,6 +467,20 @@ const std::vector<std::string>* PinyinEngine::list_of(IndexName which, std::stri
   const WordIndex& index = index_named(which);
   const auto it = index.find(key);
   return it == index.end() ? nullptr : &it->second;
+}
+
+std::vector<std::pair<std::string_view, const std::vector<std::string>*>> PinyinEngine::longer_keys(
+    IndexName which, std::string_view prefix) const {
+  const WordIndex& index = index_named(which);
+  std::vector<std::pair<std::string_view, const std::vector<std::string>*>> keys;
+  for (auto it = index.upper_bound(prefix); it != index.end() && it->first.starts_with(prefix);
+       ++it) {
+    keys.emplace_back(it->first, &it->second);
+  }
+  // The map gives byte order; a stable sort by length keeps it within each length.
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() < b.first.size(); });
+  return keys;
 }
 
 void PinyinEngine::put_first(IndexName which, std::string_view key, const std::string& word) {

@@ -68,6 +68,9 @@ struct PinyinEngine {
   SyllableTable syllables_by_letter;
   // (u-form, v-form) for each syllable with v whose all-u spelling is no syllable: (lue, lve).
   std::vector<std::pair<std::string, std::string>> uv_rules;
+  // First two letters -> the syllables beginning with them, longer first: the syllable
+  // measures of completions look a tail up here among a handful, not among a letter's dozens.
+  std::vector<std::vector<std::string>> syllables_by_pair;
   // The keys of main_index and abbrev_index by length, for completions of a typed key.
   KeyLengthIndex main_keys_by_length;
   KeyLengthIndex abbrev_keys_by_length;
@@ -97,6 +100,15 @@ struct PinyinEngine {
   void for_each_longer_key(IndexName which, std::string_view prefix, F&& f) const {
     const KeyLengthIndex& keys =
         which == IndexName::abbrev ? abbrev_keys_by_length : main_keys_by_length;
+    // "zhongguo" has a few hundred longer keys: one walk of the map range beats a tree search
+    // per key. "z" has tens of thousands, of which the answer needs the first few.
+    constexpr std::size_t kWalkedRange = 2048;
+    if (keys.count_longer(prefix) <= kWalkedRange) {
+      for (const auto& [key, list] : longer_keys(which, prefix)) {
+        if (!f(key, *list)) return;
+      }
+      return;
+    }
     keys.for_each_longer(prefix, [&](std::string_view key) {
       const std::vector<std::string>* list = list_of(which, key);
       return list == nullptr || f(key, *list);
@@ -131,6 +143,10 @@ struct PinyinEngine {
   // reading ("fangan" listing only 反感: 3 instead of 4).
   std::optional<std::size_t> ambiguous_alt_cut(std::string_view key) const;
 
+  // The syllables beginning with the first two bytes of `text` (a to z), longer first; empty
+  // for other texts.
+  const std::vector<std::string>& syllables_starting(std::string_view text) const;
+
   // Queries for candidates (pinyin_query.cpp); limits count words.
   // Words of the longest known prefix with words, at most `max_length` bytes, the whole key
   // only when `whole_allowed`.
@@ -164,6 +180,10 @@ struct PinyinEngine {
   void set_user_promoted(const std::vector<std::string>& words);
 
  private:
+  // The keys longer than `prefix` beginning with it and their lists, shorter first and then
+  // bytewise, from one walk of the map range.
+  std::vector<std::pair<std::string_view, const std::vector<std::string>*>> longer_keys(
+      IndexName which, std::string_view prefix) const;
   WordIndex& index_named(IndexName which);
   const WordIndex& index_named(IndexName which) const;
 };

@@ -3,19 +3,42 @@
 
 namespace pinyin {
 
-std::size_t KeyLengthIndex::first_not_below(std::size_t n, std::string_view text) const {
-  const std::string& group = groups[n];
+namespace {
+
+// Byte offset of the first key of the n-byte `group` for which `after` holds; `after` must be
+// false for a prefix of the keys and true for the rest.
+template <class After>
+std::size_t partition_point(const std::string& group, std::size_t n, After after) {
   std::size_t low = 0;
   std::size_t high = group.size() / n;
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
-    if (std::string_view(group.data() + mid * n, n) < text) {
-      low = mid + 1;
-    } else {
+    if (after(std::string_view(group.data() + mid * n, n))) {
       high = mid;
+    } else {
+      low = mid + 1;
     }
   }
   return low * n;
+}
+
+}  // namespace
+
+std::size_t KeyLengthIndex::first_not_below(std::size_t n, std::string_view text) const {
+  return partition_point(groups[n], n, [&](std::string_view key) { return key >= text; });
+}
+
+std::size_t KeyLengthIndex::first_past_prefix(std::size_t n, std::string_view prefix) const {
+  return partition_point(
+      groups[n], n, [&](std::string_view key) { return key.substr(0, prefix.size()) > prefix; });
+}
+
+std::size_t KeyLengthIndex::count_longer(std::string_view prefix) const {
+  std::size_t count = 0;
+  for (std::size_t n = prefix.size() + 1; n < groups.size(); ++n) {
+    count += (first_past_prefix(n, prefix) - first_not_below(n, prefix)) / n;
+  }
+  return count;
 }
 
 void KeyLengthIndex::insert(std::string_view key) {

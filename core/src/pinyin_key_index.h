@@ -18,6 +18,9 @@ struct KeyLengthIndex {
   // Adds the key unless it is held already; the empty key is never held.
   void insert(std::string_view key);
 
+  // How many held keys are longer than `prefix` and begin with it.
+  std::size_t count_longer(std::string_view prefix) const;
+
   // Calls f(key) for every held key longer than `prefix` that begins with it, shorter first and
   // then bytewise, until f returns false. The views live until the next insert.
   template <class F>
@@ -35,6 +38,8 @@ struct KeyLengthIndex {
  private:
   // Byte offset in groups[n] of the first key not ordered before `text`.
   std::size_t first_not_below(std::size_t n, std::string_view text) const;
+  // Byte offset in groups[n] of the first key after every key beginning with `prefix`.
+  std::size_t first_past_prefix(std::size_t n, std::string_view prefix) const;
 };
 
 }  // namespace pinyin

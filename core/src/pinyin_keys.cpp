@@ -49,6 +49,16 @@ std::vector<std::string> sound_variants(std::string_view syllable) {
   return variants;
 }
 
+// Whether `text` begins with `syllable`. Byte by byte, not memcmp: completions measure the tail of
+// every longer key against dozens of syllables of two to six letters, most differing at once.
+bool begins_with(std::string_view text, std::string_view syllable) {
+  if (syllable.size() > text.size()) return false;
+  for (std::size_t i = 0; i < syllable.size(); ++i) {
+    if (text[i] != syllable[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PinyinEngine::is_syllable(std::string_view text) const {
@@ -143,6 +153,15 @@ std::vector<std::string> PinyinEngine::typo_keys(std::string_view key) const {
   return keys;
 }
 
+const std::vector<std::string>& PinyinEngine::syllables_starting(std::string_view text) const {
+  static const std::vector<std::string> none;
+  const auto is_letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  if (text.size() < 2 || !is_letter(text[0]) || !is_letter(text[1]) || syllables_by_pair.empty()) {
+    return none;
+  }
+  return syllables_by_pair[(text[0] - 'a') * 26 + (text[1] - 'a')];
+}
+
 std::optional<SyllableSplit> PinyinEngine::split_syllable(std::string_view key) const {
   if (!is_ascii(key)) return std::nullopt;
   // The list order (longer first, u-forms last) finds "lu" in "lue..." before the u-form "lue".
@@ -166,12 +185,11 @@ std::size_t PinyinEngine::extra_syllables(std::string_view key, std::size_t from
   if (syllable_list.empty()) return kNoSplit;
   std::size_t count = 0;
   for (std::string_view tail = key.substr(from); !tail.empty(); ++count) {
-    const auto bucket = syllables_by_letter.find(tail.front());
-    if (bucket == syllables_by_letter.end()) return kNoSplit;
     // Buckets run longer first, so the first match is the longest.
-    const auto syllable = std::find_if(bucket->second.begin(), bucket->second.end(),
-                                       [&](const std::string& s) { return tail.starts_with(s); });
-    if (syllable == bucket->second.end()) return kNoSplit;
+    const auto& bucket = syllables_starting(tail);
+    const auto syllable = std::find_if(bucket.begin(), bucket.end(),
+                                       [&](const std::string& s) { return begins_with(tail, s); });
+    if (syllable == bucket.end()) return kNoSplit;
     tail.remove_prefix(syllable->size());
   }
   return count;
@@ -179,10 +197,8 @@ std::size_t PinyinEngine::extra_syllables(std::string_view key, std::size_t from
 
 std::optional<std::size_t> PinyinEngine::longest_syllable_prefix_cut(std::string_view key) const {
   if (key.size() < 2 || !is_ascii(key) || syllable_list.empty()) return std::nullopt;
-  const auto bucket = syllables_by_letter.find(key.front());
-  if (bucket == syllables_by_letter.end()) return std::nullopt;
-  for (const std::string& s : bucket->second) {
-    if (s.size() < key.size() && key.starts_with(s)) return s.size();
+  for (const std::string& s : syllables_starting(key)) {
+    if (s.size() < key.size() && begins_with(key, s)) return s.size();
   }
   return std::nullopt;
 }

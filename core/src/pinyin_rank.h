@@ -66,7 +66,7 @@ void for_each_char(std::string_view text, F&& f) {
 struct ListRank {
   bool rare = false;  // a single character read here in an uncommon way goes last
   bool has_freq = false;
-  std::uint32_t freq = 0;    // higher first
+  std::uint32_t freq = 0;  // higher first
   std::int64_t text_rank = 0;
   // A word of the session's bigram table; compared after freq, before text_rank (last here so
   // that brace lists of the four keys above still read as before).
