@@ -204,6 +204,57 @@ TEST(Query, PrefixTiers) {
   for (const auto& c : cases) EXPECT_EQ(e.prefix_tiers(c.key, c.limit), c.want) << c.key;
 }
 
+TEST(Query, KeyLengthIndex) {
+  pinyin::KeyLengthIndex keys;
+  for (const char* key : {"zhongguo", "zhong", "zhongren", "zhonggu", "zhongguo", "zi", ""}) {
+    keys.insert(key);
+  }
+  const struct {
+    const char* prefix;
+    Words want;
+  } cases[] = {
+      {"zhong", {"zhonggu", "zhongguo", "zhongren"}},
+      {"z", {"zi", "zhong", "zhonggu", "zhongguo", "zhongren"}},
+      {"", {"zi", "zhong", "zhonggu", "zhongguo", "zhongren"}},
+      {"zhongren", {}},
+      {"a", {}},
+  };
+  for (const auto& c : cases) {
+    Words got;
+    keys.for_each_longer(c.prefix, [&](std::string_view key) {
+      got.emplace_back(key);
+      return true;
+    });
+    EXPECT_EQ(got, c.want) << c.prefix;
+    EXPECT_EQ(keys.count_longer(c.prefix), c.want.size()) << c.prefix;
+  }
+}
+
+// 2,210 keys begin with "q", more than one walk of the map range is worth; 170 begin with "qa".
+// Both ways of finding the longer keys give the same order.
+TEST(Query, CompletionsOfLargeAndSmallKeyRanges) {
+  PinyinEngine e = PinyinEngine::build({});
+  std::vector<std::string> all;
+  for (char a = 'a'; a <= 'm'; ++a) {
+    all.push_back(std::string("q") + a);
+    for (char b = 'a'; b <= 'm'; ++b) {
+      for (char c = 'a'; c <= 'm'; ++c) all.push_back(std::string("q") + a + b + c);
+    }
+  }
+  for (const std::string& key : all) e.put_first(IndexName::main, key, key);
+  std::stable_sort(all.begin(), all.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  for (const std::string prefix : {"q", "qa"}) {
+    std::vector<Completion> want;
+    for (const std::string& key : all) {
+      if (key.size() > prefix.size() && key.starts_with(prefix) && want.size() < 20) {
+        want.push_back({key, kNoSplit});
+      }
+    }
+    EXPECT_EQ(e.query_grouped(prefix, 20).completions, want) << prefix;
+  }
+}
+
 TEST(Query, WordFacts) {
   PinyinEngine e = engine();
   e.set_user_promoted({"甲乙"});
