@@ -152,7 +152,7 @@ struct PinyinEngine {
   // only when `whole_allowed`.
   std::optional<PrefixResult> prefix_search(std::string_view key, std::size_t limit,
                                             bool whole_allowed,
-                                            std::size_t max_length = kNoSplit) const;
+                                            std::size_t max_length = kNoLengthBound) const;
   // The exact words (single characters and dictionary or learned words first) and the
   // completions of longer keys.
   GroupedWords query_grouped(std::string_view key, std::size_t limit) const;

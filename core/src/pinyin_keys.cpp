@@ -2,6 +2,7 @@
 // (southern initials, nasal finals), typo keys for a tail that does not split, and the cuts
 // that candidate building and sentence planning take from the front of a key.
 #include <algorithm>
+#include <limits>
 
 #include "pinyin.h"
 
@@ -80,7 +81,7 @@ std::vector<std::string> PinyinEngine::fuzzy_keys(std::string_view key, std::siz
   if (key.empty() || !is_ascii(key) || key.size() > kMaxVariantKeyBytes || limit == 0) return {};
   const std::vector<Segmentation> splits = segment_syllables(key, syllables_by_letter);
   if (splits.empty() || splits.front().empty()) return {};
-  const std::size_t kept = limit == kNoSplit ? limit : limit + 1;
+  const std::size_t kept = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
 
   // Cutting after every syllable keeps "zhangzhanzhang" at limit + 1 texts instead of 27.
   std::vector<std::string> combinations{std::string()};

@@ -2,14 +2,17 @@
 // completions of longer keys, abbreviation and mixed keys, and the words of known prefixes.
 // Lists are already in rank order; these only choose, group and cut.
 #include <algorithm>
+#include <limits>
 
 #include "pinyin.h"
 
 namespace pinyin {
 namespace {
 
+constexpr std::size_t kMaxCount = std::numeric_limits<std::size_t>::max();
+
 std::size_t saturating_double(std::size_t n) {
-  return n > kNoSplit / 2 ? kNoSplit : 2 * n;
+  return n > kMaxCount / 2 ? kMaxCount : 2 * n;
 }
 
 // Words already taken, as views of the engine's own list entries (stable while the engine is not
@@ -34,7 +37,8 @@ class SeenWords {
   // A free slot has a null view: a held word, even "", points into its string.
   static std::size_t find_slot(const std::vector<std::string_view>& slots, std::string_view word) {
     const std::size_t mask = slots.size() - 1;
-    std::size_t i = std::hash<std::string_view>{}(word)&mask;
+    const std::size_t hash = std::hash<std::string_view>{}(word);
+    std::size_t i = hash & mask;
     while (slots[i].data() != nullptr && slots[i] != word) i = (i + 1) & mask;
     return i;
   }

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace pinyin {
+
+// The max_length of prefix_search that bounds nothing.
+inline constexpr std::size_t kNoLengthBound = std::numeric_limits<std::size_t>::max();
 
 // A word of a longer key and how many syllables the rest of that key adds ("zhongguo" typed as
 // "zhong": 1); kNoSplit when the rest does not split.

@@ -2,6 +2,8 @@
 // fuzzy-sound and typo keys, the first syllable of a key and the cuts taken from its front.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "pinyin.h"
 #include "pinyin_fixture.h"
 
@@ -10,6 +12,8 @@ namespace {
 using Words = std::vector<std::string>;
 using pinyin::kNoSplit;
 using pinyin::PinyinEngine;
+
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 // zhan, zan, zhang, zang and friends for the sound rules; lve without a "lue" syllable for the
 // u/v rule; 企鹅 read qi e so that "qie" lists a phrase before its character.
@@ -64,15 +68,15 @@ TEST(Keys, FuzzyKeys) {
       {"zhanzhan", 8, {"zanzhan"}},  // the only two-syllable key
       {"zhanzhan", 1, {}},           // "zanzhan" was cut after the first syllable
       {"zhongq", 8, {}},             // does not split
-      {"zangzhangzhangzhangzhang", kNoSplit, {"zhangzhangzhangzhangzhang"}},  // 24 bytes
-      {"zhangzhangzhangzhangzhang", kNoSplit, {}},  // 25 bytes, though 脏张张张张 is a key
+      {"zangzhangzhangzhangzhang", kNoLimit, {"zhangzhangzhangzhangzhang"}},  // 24 bytes
+      {"zhangzhangzhangzhangzhang", kNoLimit, {}},  // 25 bytes, though 脏张张张张 is a key
       {"zh\xC3\xA4n", 8, {}},
       {"", 8, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(engine().fuzzy_keys(c.key, c.limit), c.want) << c.key << " " << c.limit;
   }
-  EXPECT_EQ(engine().fuzzy_keys("zhan", kNoSplit), (Words{"zan", "zhang"}));  // limit + 1 stays
+  EXPECT_EQ(engine().fuzzy_keys("zhan", kNoLimit), (Words{"zan", "zhang"}));  // limit + 1 stays
 }
 
 TEST(Keys, TypoKeys) {

@@ -10,6 +10,7 @@ namespace {
 using Words = std::vector<std::string>;
 using pinyin::Completion;
 using pinyin::IndexName;
+using pinyin::kNoLengthBound;
 using pinyin::kNoSplit;
 using pinyin::PinyinEngine;
 using pinyin::PrefixResult;
@@ -60,15 +61,15 @@ TEST(Query, PrefixSearch) {
     std::size_t max_length;
     std::optional<PrefixResult> want;
   } cases[] = {
-      {"z", 8, false, kNoSplit, std::nullopt},
-      {"", 8, true, kNoSplit, std::nullopt},
-      {"zhong", 8, true, kNoSplit, PrefixResult{zhong, 5}},
-      {"zhong", 8, false, kNoSplit, std::nullopt},  // no known proper prefix
-      {"zhongguorx", 8, false, kNoSplit, PrefixResult{{"中国"}, 8}},
+      {"z", 8, false, kNoLengthBound, std::nullopt},
+      {"", 8, true, kNoLengthBound, std::nullopt},
+      {"zhong", 8, true, kNoLengthBound, PrefixResult{zhong, 5}},
+      {"zhong", 8, false, kNoLengthBound, std::nullopt},  // no known proper prefix
+      {"zhongguorx", 8, false, kNoLengthBound, PrefixResult{{"中国"}, 8}},
       {"zhongguox", 8, false, 7, PrefixResult{{"中古"}, 7}},
-      {"gux", 8, false, kNoSplit, std::nullopt},
-      {"fanx", 2, false, kNoSplit, PrefixResult{{"反", "饭"}, 3}},  // distinct words
-      {"fanx", 0, false, kNoSplit, PrefixResult{{}, 3}},
+      {"gux", 8, false, kNoLengthBound, std::nullopt},
+      {"fanx", 2, false, kNoLengthBound, PrefixResult{{"反", "饭"}, 3}},  // distinct words
+      {"fanx", 0, false, kNoLengthBound, PrefixResult{{}, 3}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(e.prefix_search(c.key, c.limit, c.whole, c.max_length), c.want)
