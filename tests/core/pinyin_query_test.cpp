@@ -2,6 +2,8 @@
 // completions of longer keys, abbreviation and mixed keys, and the prefix tiers of long keys.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "pinyin.h"
 #include "pinyin_fixture.h"
 
@@ -94,6 +96,7 @@ TEST(Query, ExactWordsGroupedAndCut) {
       {"ma", 512, {"中国", "吗", "甲甲", "乙乙"}},  // a dictionary word, a character first
       {"ma", 1, {"甲甲"}},                          // gathering stops at 2 words, before 中国
       {"ma", 0, {}},
+      {"ma", std::numeric_limits<std::size_t>::max(), {"中国", "吗", "甲甲", "乙乙"}},  // 2 x limit
       {"mb", 8, {}},
       {"", 8, {}},
   };
