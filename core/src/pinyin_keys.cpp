@@ -207,8 +207,8 @@ std::optional<std::size_t> PinyinEngine::longest_syllable_prefix_cut(std::string
 std::optional<std::size_t> PinyinEngine::ambiguous_alt_cut(std::string_view key) const {
   if (key.size() < 5 || !is_ascii(key)) return std::nullopt;
   const auto cut = longest_syllable_prefix_cut(key);
-  if (!cut || main_index.empty()) return std::nullopt;
-  const auto* list = list_of(IndexName::main, key);
+  // An empty main index has no list for the key either.
+  const auto* list = cut ? list_of(IndexName::main, key) : nullptr;
   if (list == nullptr) return std::nullopt;
 
   std::optional<std::size_t> best;
