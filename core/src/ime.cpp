@@ -1,8 +1,81 @@
-// The input session: definitions of its process-wide state.
+// The input session: construction, the keystroke operations on the composition, the scheme
+// switch and the candidate rebuild.
 #include "ime.h"
+
+#include <utility>
 
 namespace ime {
 
 std::atomic<bool> AFTER_DIGITS{false};
+
+Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
+  Ime session;
+  session.pinyin = pinyin::PinyinEngine::build(record);
+  session.corrector_data = std::make_shared<const data::CorrectorData>(std::move(record));
+  session.wubi = std::move(wubi);
+  return session;
+}
+
+void Ime::on_char(char32_t c) {
+  AFTER_DIGITS = false;
+  composer.push(c);
+  update_candidates();
+}
+
+void Ime::backspace() {
+  AFTER_DIGITS = false;
+  if (!composer.backspace()) {
+    // Backspace at the start of "nihao" throws the whole composition away.
+    reset();
+  } else if (composer.text.empty()) {
+    candidates.clear();
+  } else {
+    update_candidates();
+  }
+}
+
+void Ime::caret_home() {
+  composer.caret = 0;
+  update_candidates();
+}
+
+void Ime::caret_end() {
+  composer.caret = composer.text.size();
+  update_candidates();
+}
+
+bool Ime::caret_left() {
+  if (!composer.left()) return false;
+  update_candidates();
+  return true;
+}
+
+bool Ime::caret_right() {
+  if (!composer.right()) return false;
+  update_candidates();
+  return true;
+}
+
+void Ime::reset() {
+  composer.clear();
+  candidates.clear();
+}
+
+void Ime::set_scheme(std::uint8_t s) {
+  const auto& settings = user_data.settings;
+  if (s == kSchemePinyin && settings.scheme_pinyin == false) return;
+  if (s == kSchemeWubi && settings.scheme_wubi == false) return;
+  scheme = s;
+  user_data.settings.scheme = s;
+  update_candidates();
+}
+
+// Until the pinyin and wubi86 candidates are built here, the typed text itself is the only
+// candidate, so that a session can be typed into and committed.
+void Ime::update_candidates() {
+  candidates.clear();
+  if (composer.text.empty()) return;
+  candidates.push_back(Candidate{composer.text, "raw", "", 0, false});
+}
 
 }  // namespace ime

@@ -1,8 +1,23 @@
-// The input session. For now only the process-wide after-digits flag that commits set and the
-// punctuation converter reads: after committing "3" the user expects "3.5", not "3。5".
+// The input session: one `Ime` per engine handle holds the composition, its candidates, both
+// conversion engines, the dictionary record, the user's data, the bigram table and the
+// session's switches, and moves keystroke by keystroke. Also the process-wide after-digits
+// flag that commits set and the punctuation converter reads: after committing "3" the user
+// expects "3.5", not "3。5".
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "composer.h"
+#include "data.h"
+#include "pinyin.h"
+#include "userdata.h"
+#include "wubi86.h"
 
 namespace ime {
 
@@ -10,5 +25,80 @@ namespace ime {
 // by the punctuation functions; all of them run on the thread that drives the sessions, so the
 // atomic only keeps a stray caller on another thread well defined.
 extern std::atomic<bool> AFTER_DIGITS;
+
+// Feature bits of Ime::features.
+inline constexpr std::uint32_t kAbbrev = 0x01;
+inline constexpr std::uint32_t kFreqOrder = 0x02;
+inline constexpr std::uint32_t kSuggest = 0x04;
+inline constexpr std::uint32_t kSentence = 0x08;
+inline constexpr std::uint32_t kUserWords = 0x10;
+inline constexpr std::uint32_t kTypo = 0x20;
+inline constexpr std::uint32_t kFuzzy = 0x40;
+// Everything but association and fuzzy sounds: 59.
+inline constexpr std::uint32_t kDefaultFeatures =
+    kAbbrev | kFreqOrder | kSentence | kUserWords | kTypo;
+
+inline constexpr std::uint8_t kSchemePinyin = 0;
+inline constexpr std::uint8_t kSchemeWubi = 1;
+// Any scheme of 2 or more mixes pinyin and wubi86 candidates in one list.
+inline constexpr std::uint8_t kSchemeMixed = 2;
+
+struct Candidate {
+  std::string text;    // what committing it produces, before annotation
+  std::string source;  // "py", "ab", "wb", "pre" or "raw"
+  std::string note;    // the matched code of a wubi86 wildcard hit, else empty
+  // Typed bytes it stands for, from the start of the text; 0 = the whole text.
+  std::size_t consumed = 0;
+  bool learnable = false;  // feeds learning and takes part in the user's order
+  bool operator==(const Candidate&) const = default;
+};
+
+// The corpus words of a bigram table: every key and every follower.
+pinyin::TextSet corpus_words(const data::Bigrams& table);
+
+struct Ime {
+  composer::Composer composer;
+  std::vector<Candidate> candidates;  // display order; replaced whole by every rebuild
+  // Never changed after the build, so every copy of a session reads the same record.
+  std::shared_ptr<const data::CorrectorData> corrector_data;
+  pinyin::PinyinEngine pinyin;
+  wubi86::WubiEngine wubi;
+  userdata::UserData user_data;
+  // Word -> following words in file order; replaced whole by set_bigrams, so shared likewise.
+  std::shared_ptr<const data::Bigrams> bigrams = std::make_shared<const data::Bigrams>();
+  std::uint32_t features = kDefaultFeatures;
+  bool correct = true;  // pronunciation annotation on
+  std::uint8_t scheme = kSchemePinyin;
+
+  // Builds the pinyin engine from the record, then takes both over. Builds no candidates.
+  static Ime new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi);
+  // An independent session: what one changes never shows in the other.
+  Ime clone() const { return *this; }
+
+  // Every operation below rebuilds the candidates unless it says otherwise.
+  void on_char(char32_t c);
+  // At the start of a non-empty text it discards the whole composition; removing the last
+  // character empties the candidates without a rebuild.
+  void backspace();
+  void caret_home();
+  void caret_end();
+  // Rebuild only when the caret moved; the result says whether it did.
+  bool caret_left();
+  bool caret_right();
+  // Empty text and candidates; no rebuild.
+  void reset();
+  // Refused, changing nothing, when the user switched that scheme off (scheme_pinyin or
+  // scheme_wubi stored as false); otherwise stored in the settings too.
+  void set_scheme(std::uint8_t s);
+  void refresh() { update_candidates(); }
+  // Replaces the candidate list from the composition.
+  void update_candidates();
+
+  // Installs the bigram table, then rebuilds.
+  void set_bigrams(data::Bigrams table);
+  // Words that follow the end of `previous`, longest matching context (4 characters down to
+  // 1) first, at most `limit`; empty with the suggest feature off.
+  std::vector<std::string> suggest(std::string_view previous, std::size_t limit) const;
+};
 
 }  // namespace ime

@@ -1,0 +1,97 @@
+// What a further engine handle costs: each handle works on its own clone of the prototype
+// session, so this measures cloning 1 and 8 sessions over the real coredata/ (record with word
+// frequencies, wubi86 table, bigram table): the time per clone, and the heap and resident
+// memory that the clones hold, in all and per session.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data.h"
+#include "ime.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Heap bytes in use; only glibc tells, elsewhere the figure reads 0.
+std::size_t heap_in_use() {
+#if defined(__GLIBC__)
+  return mallinfo2().uordblks;
+#else
+  return 0;
+#endif
+}
+
+// Resident bytes of the process after freed heap is handed back, from /proc (0 elsewhere).
+std::size_t resident_bytes() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  std::ifstream statm("/proc/self/statm");
+  std::size_t total_pages = 0;
+  std::size_t resident_pages = 0;
+  if (!(statm >> total_pages >> resident_pages)) return 0;
+  return resident_pages * 4096;
+}
+
+// The prototype as the engine cache keeps it; nullptr without coredata/.
+const ime::Ime* prototype() {
+  static const std::unique_ptr<ime::Ime> session = []() -> std::unique_ptr<ime::Ime> {
+    const std::string dir = VORLEN_COREDATA_DIR;
+    if (!data::file_exists(dir + "/index.json")) return nullptr;
+    auto record =
+        data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
+    if (!record) return nullptr;
+    record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
+    auto s = std::make_unique<ime::Ime>(ime::Ime::new_with_wubi(
+        std::move(*record), wubi86::WubiEngine::load(dir + "/wubi86_min.json")));
+    s->set_bigrams(data::load_bigrams(dir + "/bigrams.json"));
+    return s;
+  }();
+  return session.get();
+}
+
+constexpr double kMB = 1 << 20;
+
+void BM_ImeClone(benchmark::State& state) {
+  const ime::Ime* proto = prototype();
+  if (proto == nullptr) {
+    state.SkipWithError("no coredata/");
+    return;
+  }
+  const auto sessions = static_cast<std::size_t>(state.range(0));
+  std::size_t heap_bytes = 0;
+  std::size_t rss_bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<ime::Ime> clones;
+    clones.reserve(sessions);
+    const std::size_t heap_before = heap_in_use();
+    const std::size_t rss_before = resident_bytes();
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < sessions; ++i) clones.push_back(proto->clone());
+    state.PauseTiming();
+    heap_bytes = heap_in_use() - heap_before;
+    rss_bytes = resident_bytes() - rss_before;
+    { const auto freed = std::move(clones); }  // freeing is not part of the clone time
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(sessions);
+  state.SetLabel("coredata");
+  state.counters["sessions"] = n;
+  state.counters["ms_per_clone"] =
+      benchmark::Counter(n * static_cast<double>(state.iterations()) / 1000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["heap_MB"] = static_cast<double>(heap_bytes) / kMB;
+  state.counters["heap_MB_per_session"] = static_cast<double>(heap_bytes) / kMB / n;
+  state.counters["rss_MB"] = static_cast<double>(rss_bytes) / kMB;
+  state.counters["rss_MB_per_session"] = static_cast<double>(rss_bytes) / kMB / n;
+}
+BENCHMARK(BM_ImeClone)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

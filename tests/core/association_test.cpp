@@ -1,0 +1,89 @@
+// Association over a small inline bigram table: the longest matching context wins, followers
+// the text already ends with are dropped, the limit cuts, and the feature bit gates it all.
+#include <gtest/gtest.h>
+
+#include "core/pinyin_fixture.h"
+#include "ime.h"
+
+namespace {
+
+using ime::Ime;
+
+const data::Bigrams kTable = {
+    {"你", {"好", "们", "的"}},
+    {"你好", {"吗", "啊"}},
+    {"谢", {"谢", "谢谢你", "绝"}},
+    {"谢谢", {"谢"}},  // everything filtered: the one-character key answers
+    {"中华人民", {"共和国"}},
+    {"民", {"族", "主"}},
+    {"一", {"二", "三", "四", "五", "六", "七", "八", "九", "十"}},
+};
+
+Ime session_with_table() {
+  Fixture f;
+  f.ch("你", {"ni3"});
+  Ime s = Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
+  s.set_bigrams(kTable);
+  s.features |= ime::kSuggest;
+  return s;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+TEST(Association, Suggest) {
+  struct Case {
+    const char* name;
+    const char* previous;
+    std::size_t limit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"one character", "你", 8, "好 们 的"},
+      {"two characters win over one", "你好", 8, "吗 啊"},
+      {"context inside a longer text", "我说你好", 8, "吗 啊"},
+      {"four characters", "中华人民", 8, "共和国"},
+      {"five characters use the last four", "我中华人民", 8, "共和国"},
+      {"a shorter key when the longer is absent", "人民", 8, "族 主"},
+      {"follower the text ends with is dropped", "谢", 8, "谢谢你 绝"},
+      {"all filtered falls back to one character", "谢谢", 8, "谢谢你 绝"},
+      {"limit 8 cuts after the eighth", "一", 8, "二 三 四 五 六 七 八 九"},
+      {"limit 2", "你", 2, "好 们"},
+      {"limit 0", "你", 0, ""},
+      {"empty text", "", 8, ""},
+      {"unknown context", "他", 8, ""},
+      {"ASCII context", "abc", 8, ""},
+  };
+  const Ime s = session_with_table();
+  for (const Case& c : cases) {
+    EXPECT_EQ(joined(s.suggest(c.previous, c.limit)), c.expected) << c.name;
+  }
+}
+
+TEST(Association, OffByDefaultAndWithEmptyTable) {
+  Ime s = session_with_table();
+  s.features = ime::kDefaultFeatures;
+  EXPECT_TRUE(s.suggest("你", 8).empty());
+  s.features |= ime::kSuggest;
+  s.set_bigrams({});
+  EXPECT_TRUE(s.suggest("你", 8).empty());
+}
+
+TEST(Association, SetBigramsRebuilds) {
+  Ime s = session_with_table();
+  s.on_char(U'n');
+  s.candidates.clear();
+  s.set_bigrams(kTable);
+  EXPECT_EQ(s.candidates.size(), 1u);
+}
+
+TEST(Association, CorpusWordsAreKeysAndFollowers) {
+  const pinyin::TextSet words = ime::corpus_words({{"你好", {"吗", "啊"}}, {"吗", {"你"}}});
+  EXPECT_EQ(words, (pinyin::TextSet{"你好", "吗", "啊", "你"}));
+  EXPECT_TRUE(ime::corpus_words({}).empty());
+}
+
+}  // namespace
