@@ -4,6 +4,7 @@
 // memory that the clones hold, in all and per session.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ std::size_t heap_in_use() {
 }
 
 // Resident bytes of the process after freed heap is handed back, from /proc (0 elsewhere).
+// Handing it back also makes the clones fault their pages in, as a new handle's clone does.
 std::size_t resident_bytes() {
 #if defined(__GLIBC__)
   malloc_trim(0);
@@ -67,6 +69,7 @@ void BM_ImeClone(benchmark::State& state) {
   const auto sessions = static_cast<std::size_t>(state.range(0));
   std::size_t heap_bytes = 0;
   std::size_t rss_bytes = 0;
+  double clone_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<ime::Ime> clones;
@@ -74,7 +77,10 @@ void BM_ImeClone(benchmark::State& state) {
     const std::size_t heap_before = heap_in_use();
     const std::size_t rss_before = resident_bytes();
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < sessions; ++i) clones.push_back(proto->clone());
+    clone_ms +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     heap_bytes = heap_in_use() - heap_before;
     rss_bytes = resident_bytes() - rss_before;
@@ -84,7 +90,7 @@ void BM_ImeClone(benchmark::State& state) {
   const double n = static_cast<double>(sessions);
   state.SetLabel("coredata");
   state.counters["sessions"] = n;
-  state.counters["ms_per_clone"] =
+  state.counters["clone_ms"] =
       benchmark::Counter(n * static_cast<double>(state.iterations()) / 1000.0,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["heap_MB"] = static_cast<double>(heap_bytes) / kMB;
@@ -93,5 +99,29 @@ void BM_ImeClone(benchmark::State& state) {
   state.counters["rss_MB_per_session"] = static_cast<double>(rss_bytes) / kMB / n;
 }
 BENCHMARK(BM_ImeClone)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Which part of a clone costs what: each copy goes into fresh memory, as a new handle's does.
+template <typename Part>
+void copy_part(benchmark::State& state, const Part& part) {
+  std::vector<Part> copies;
+  copies.reserve(static_cast<std::size_t>(state.max_iterations));
+  const std::size_t before = heap_in_use();
+  for (auto _ : state) copies.push_back(part);
+  state.SetLabel("coredata");
+  state.counters["heap_MB"] =
+      static_cast<double>(heap_in_use() - before) / kMB / static_cast<double>(copies.size());
+}
+
+void BM_CopyPinyinEngine(benchmark::State& state) {
+  if (const ime::Ime* proto = prototype()) return copy_part(state, proto->pinyin);
+  state.SkipWithError("no coredata/");
+}
+BENCHMARK(BM_CopyPinyinEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CopyWubiEngine(benchmark::State& state) {
+  if (const ime::Ime* proto = prototype()) return copy_part(state, proto->wubi);
+  state.SkipWithError("no coredata/");
+}
+BENCHMARK(BM_CopyWubiEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
