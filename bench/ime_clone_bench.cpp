@@ -90,9 +90,7 @@ void BM_ImeClone(benchmark::State& state) {
   const double n = static_cast<double>(sessions);
   state.SetLabel("coredata");
   state.counters["sessions"] = n;
-  state.counters["clone_ms"] =
-      benchmark::Counter(n * static_cast<double>(state.iterations()) / 1000.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["clone_ms"] = clone_ms / n / static_cast<double>(state.iterations());
   state.counters["heap_MB"] = static_cast<double>(heap_bytes) / kMB;
   state.counters["heap_MB_per_session"] = static_cast<double>(heap_bytes) / kMB / n;
   state.counters["rss_MB"] = static_cast<double>(rss_bytes) / kMB;
