@@ -57,11 +57,13 @@ struct Candidate {
 pinyin::TextSet corpus_words(const data::Bigrams& table);
 
 struct Ime {
-  composer::Composer composer;
+  ::composer::Composer composer;
   std::vector<Candidate> candidates;  // display order; replaced whole by every rebuild
   // Never changed after the build, so every copy of a session reads the same record.
-  std::shared_ptr<const data::CorrectorData> corrector_data;
-  pinyin::PinyinEngine pinyin;
+  std::shared_ptr<const data::CorrectorData> corrector_data =
+      std::make_shared<const data::CorrectorData>();
+  // Written `::pinyin::` where the namespace is meant, as the member hides it in reading.
+  ::pinyin::PinyinEngine pinyin;
   wubi86::WubiEngine wubi;
   userdata::UserData user_data;
   // Word -> following words in file order; replaced whole by set_bigrams, so shared likewise.

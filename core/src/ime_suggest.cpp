@@ -11,7 +11,7 @@ namespace ime {
 constexpr std::size_t kMaxContextChars = 4;
 
 pinyin::TextSet corpus_words(const data::Bigrams& table) {
-  pinyin::TextSet words;
+  ::pinyin::TextSet words;
   for (const auto& [key, followers] : table) {
     words.insert(key);
     words.insert(followers.begin(), followers.end());
