@@ -20,6 +20,8 @@ pinyin::TextSet corpus_words(const data::Bigrams& table) {
 }
 
 void Ime::set_bigrams(data::Bigrams table) {
+  // The engine ranks the table's words first among equals; an empty table leaves it as it was.
+  pinyin.set_corpus_words(corpus_words(table));
   bigrams = std::make_shared<const data::Bigrams>(std::move(table));
   update_candidates();
 }

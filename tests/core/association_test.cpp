@@ -80,6 +80,14 @@ TEST(Association, SetBigramsRebuilds) {
   EXPECT_EQ(s.candidates.size(), 1u);
 }
 
+TEST(Association, SetBigramsInstallsTheCorpusWords) {
+  Ime s = session_with_table();
+  EXPECT_EQ(s.pinyin.corpus_words, ime::corpus_words(kTable));
+  EXPECT_TRUE(s.pinyin.corpus_words.contains("共和国"));
+  s.set_bigrams({});
+  EXPECT_EQ(s.pinyin.corpus_words, ime::corpus_words(kTable));
+}
+
 TEST(Association, CorpusWordsAreKeysAndFollowers) {
   const pinyin::TextSet words = ime::corpus_words({{"你好", {"吗", "啊"}}, {"吗", {"你"}}});
   EXPECT_EQ(words, (pinyin::TextSet{"你好", "吗", "啊", "你"}));
