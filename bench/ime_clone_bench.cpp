@@ -5,41 +5,18 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_memory.h"
 #include "data.h"
 #include "ime.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
 
-// Heap bytes in use; only glibc tells, elsewhere the figure reads 0.
-std::size_t heap_in_use() {
-#if defined(__GLIBC__)
-  return mallinfo2().uordblks;
-#else
-  return 0;
-#endif
-}
-
-// Resident bytes of the process after freed heap is handed back, from /proc (0 elsewhere).
-// Handing it back also makes the clones fault their pages in, as a new handle's clone does.
-std::size_t resident_bytes() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-  std::ifstream statm("/proc/self/statm");
-  std::size_t total_pages = 0;
-  std::size_t resident_pages = 0;
-  if (!(statm >> total_pages >> resident_pages)) return 0;
-  return resident_pages * 4096;
-}
+using bench::heap_in_use;
+using bench::resident_bytes;
 
 // The prototype as the engine cache keeps it; nullptr without coredata/.
 const ime::Ime* prototype() {

@@ -6,25 +6,14 @@
 
 #include <random>
 
+#include "bench_memory.h"
 #include "data.h"
 #include "pinyin.h"
 #include "utf8.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
 
-// Heap bytes in use; the engine's size is the difference around its build. Only glibc tells,
-// elsewhere the figure reads 0.
-std::size_t heap_in_use() {
-#if defined(__GLIBC__)
-  return mallinfo2().uordblks;
-#else
-  return 0;
-#endif
-}
+using bench::heap_in_use;
 
 constexpr std::size_t kChars = 8000;
 constexpr std::size_t kPhrases = 300000;
