@@ -70,12 +70,4 @@ void Ime::set_scheme(std::uint8_t s) {
   update_candidates();
 }
 
-// Until the pinyin and wubi86 candidates are built here, the typed text itself is the only
-// candidate, so that a session can be typed into and committed.
-void Ime::update_candidates() {
-  candidates.clear();
-  if (composer.text.empty()) return;
-  candidates.push_back(Candidate{composer.text, "raw", "", 0, false});
-}
-
 }  // namespace ime

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "composer.h"
 #include "data.h"
 #include "pinyin.h"
+#include "planner.h"
 #include "userdata.h"
 #include "wubi86.h"
 
@@ -93,8 +95,18 @@ struct Ime {
   // scheme_wubi stored as false); otherwise stored in the settings too.
   void set_scheme(std::uint8_t s);
   void refresh() { update_candidates(); }
-  // Replaces the candidate list from the composition.
+  // Replaces the candidate list from the composition (candidate.cpp).
   void update_candidates();
+  // Lifts the user's words for the typed key to the front of the leading learnable run.
+  void apply_freq_order();
+
+  // Whole-sentence planning (planner.cpp). The best-scoring cut of an ASCII key of 4 bytes or
+  // more into words and syllables; nothing when its tail cannot be cut.
+  std::optional<std::vector<RunPiece>> plan_lattice(std::string_view key) const;
+  // The greedy cut, longest known prefix first; `budget` counts the calls left across the
+  // whole recursion and is spent by this call.
+  std::optional<std::vector<RunPiece>> plan_run(std::string_view text, bool allow_short,
+                                                unsigned depth, unsigned& budget) const;
 
   // Installs the bigram table, then rebuilds.
   void set_bigrams(data::Bigrams table);

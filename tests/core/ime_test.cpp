@@ -88,7 +88,7 @@ TEST(Ime, Backspace) {
     std::size_t candidates;
   };
   const Case cases[] = {
-      {"removes the last letter", "nih", false, "ni", 2, 1},
+      {"removes the last letter", "nih", false, "ni", 2, 2},
       {"removes the only letter", "n", false, "", 0, 0},
       {"at the start discards all", "nihao", true, "", 0, 0},
       {"on an empty composition", "", false, "", 0, 0},
@@ -101,9 +101,11 @@ TEST(Ime, Backspace) {
     EXPECT_EQ(s.composer.caret, c.caret) << c.name;
     EXPECT_EQ(s.candidates.size(), c.candidates) << c.name;
   }
+  // The rebuild lists 你 for "ni", then 你好 as a completion.
   Ime s = typed("nih");
   s.backspace();
-  EXPECT_EQ(s.candidates, raw("ni"));
+  ASSERT_FALSE(s.candidates.empty());
+  EXPECT_EQ(s.candidates.front().text, "你");
 }
 
 TEST(Ime, ResetEmptiesWithoutRebuild) {

@@ -1,0 +1,179 @@
+// The candidate list, rebuilt whole from the composition on every keystroke: the sentence
+// candidate, exact words, abbreviations, typo and fuzzy words, near completions, late
+// abbreviations, prefix tiers, far completions, wubi86 words, the fallbacks and the typed text
+// itself, in that order; then the user's order over the leading learnable run.
+#include "candidate.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ime.h"
+
+namespace ime {
+namespace {
+
+// The new list with its seen set: the first step that produces a text keeps it.
+struct ListBuilder {
+  std::vector<Candidate> list;
+  std::unordered_set<std::string> seen;
+
+  // Empty texts are never listed: the front end skips an empty row, which would shift the
+  // index of every later candidate it commits.
+  bool add(const std::string& text, const char* source, std::size_t consumed, bool learnable,
+           const std::string& note = {}) {
+    if (text.empty() || !seen.insert(text).second) return false;
+    list.push_back(Candidate{text, source, note, consumed, learnable});
+    return true;
+  }
+  // The capped steps check before each word, so they stop at exactly kCandidateCap.
+  bool full() const { return list.size() >= kCandidateCap; }
+  void add_capped(const std::vector<std::string>& words, const char* source, std::size_t consumed) {
+    for (const std::string& word : words) {
+      if (full()) return;
+      add(word, source, consumed, false);
+    }
+  }
+};
+
+bool all_lowercase_letters(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool is_far(const pinyin::Completion& completion) {
+  return completion.extra_syllables >= 2;  // kNoSplit included
+}
+
+}  // namespace
+
+void Ime::update_candidates() {
+  ListBuilder b;
+  const std::string& text = composer.text;
+  const std::size_t caret = composer.caret;
+  const bool inside = caret > 0 && caret < text.size();
+  // With the caret inside "nihao|ma" the words are for "nihao", and committing one keeps "ma":
+  // every word found for the letters before the caret consumes just those letters.
+  const std::string_view query = inside ? std::string_view(text).substr(0, caret) : text;
+  const std::size_t consumed = inside ? caret : 0;
+
+  if (scheme != kSchemeWubi) {
+    const pinyin::GroupedWords grouped = pinyin.query_grouped(query, kMainQueryLimit);
+    const std::vector<std::string>& exact = grouped.exact;
+
+    if ((features & kSentence) && !inside && exact.empty() && query.size() >= kSentenceMinBytes) {
+      // One word is no sentence: that is what the exact, prefix and abbreviation steps offer.
+      const auto plan = plan_lattice(query);
+      if (plan && word_piece_count(*plan) >= 2) b.add(plan_text(*plan), "py", 0, true);
+    }
+    for (const std::string& word : exact) b.add(word, "py", consumed, true);
+
+    std::vector<std::string> abbrev;
+    if ((features & kAbbrev) && query.size() >= 2 && all_lowercase_letters(query)) {
+      abbrev = pinyin.query_short(query, kMainQueryLimit);
+    }
+    bool abbrev_added = false;
+    if (exact.empty()) {
+      b.add_capped(abbrev, "ab", consumed);
+      abbrev_added = true;
+    }
+
+    if (exact.empty() && (features & kTypo)) {
+      for (const std::string& key : pinyin.typo_keys(query)) {
+        for (const std::string& word : pinyin.query_exact(key, kVariantKeyLimit)) {
+          b.add(word, "py", consumed, false);
+        }
+      }
+    }
+
+    if (features & kFuzzy) {
+      // Eight guesses at most: "zansan" has variants for both syllables, each with words.
+      std::size_t added = 0;
+      for (const std::string& key : pinyin.fuzzy_keys(query, kFuzzyLimit)) {
+        for (const std::string& word : pinyin.query_exact(key, kVariantKeyLimit)) {
+          if (added == kFuzzyLimit) break;
+          if (b.add(word, "py", consumed, false)) ++added;
+        }
+        if (added == kFuzzyLimit) break;
+      }
+    }
+
+    // Completions would stand for letters past the caret that the user has not reached.
+    std::vector<std::string> far;
+    if (!inside) {
+      std::unordered_set<std::string> split;
+      for (const pinyin::Completion& completion : grouped.completions) {
+        if (!split.insert(completion.word).second) continue;
+        if (is_far(completion)) {
+          far.push_back(completion.word);
+        } else {
+          b.add(completion.word, "py", 0, false);
+        }
+      }
+    }
+
+    if (!abbrev_added && b.list.size() < kLateAbbrevBelow) b.add_capped(abbrev, "ab", consumed);
+
+    if (query.size() > 3 && pinyin::is_ascii(query)) {
+      for (const pinyin::PrefixResult& tier : pinyin.prefix_tiers(query, kMainQueryLimit)) {
+        if (tier.length == 0 || tier.length >= query.size()) continue;
+        b.add_capped(tier.words, "pre", tier.length);
+      }
+    }
+    b.add_capped(far, "py", 0);
+  }
+
+  if (scheme == kSchemeWubi && pinyin::is_ascii(text) && text.find('z') != std::string::npos) {
+    // z is the wildcard letter: "gzz" lists what any two letters after g spell, each with its
+    // code, and nothing else, not even the typed text.
+    for (const wubi86::WildcardHit& hit : wubi.query_wildcard(text, kWubiLimit)) {
+      b.add(hit.word, "wb", 0, false, hit.code);
+    }
+    candidates = std::move(b.list);
+    return;
+  }
+  if (scheme != kSchemePinyin) {
+    const wubi86::WubiWords found = wubi.query(text, kWubiLimit);
+    for (std::size_t i = 0; i < found.words.size(); ++i) {
+      b.add(found.words[i], "wb", 0, i < found.exact_count);
+    }
+  }
+
+  if (b.list.empty() && !text.empty()) {
+    if (scheme != kSchemeWubi && pinyin::is_ascii(text)) {
+      if (const auto prefix = pinyin.prefix_search(text, kMainQueryLimit, false)) {
+        for (const std::string& word : prefix->words) b.add(word, "py", prefix->length, true);
+      }
+    }
+    if (scheme != kSchemePinyin) {
+      if (const auto split = wubi.split_query(text, kWubiLimit)) {
+        for (const std::string& word : split->words) b.add(word, "wb", split->prefix_length, true);
+      }
+    }
+    if (b.list.empty()) b.add(text, "raw", 0, false);
+  }
+  candidates = std::move(b.list);
+  apply_freq_order();
+}
+
+void Ime::apply_freq_order() {
+  if (!(features & kFreqOrder) || composer.text.empty() || user_data.freq.empty()) return;
+  const std::string key =
+      scheme == kSchemeWubi ? composer.text : pinyin.canonical_key(composer.text);
+  const auto found = user_data.freq.find(key);
+  if (found == user_data.freq.end() || found->second.empty() || candidates.empty()) return;
+  const std::vector<std::string>& order = found->second;
+  std::unordered_map<std::string_view, std::size_t> rank;
+  for (std::size_t i = 0; i < order.size(); ++i) rank.emplace(order[i], i);
+
+  // Only the learnable run at the head moves: a learned word that comes back here only as a
+  // fuzzy guess must not jump ahead of the exact words.
+  const auto run_end = std::find_if(candidates.begin(), candidates.end(),
+                                    [](const Candidate& c) { return !c.learnable; });
+  const auto listed = [&](const Candidate& c) { return rank.contains(c.text); };
+  const auto promoted_end = std::stable_partition(candidates.begin(), run_end, listed);
+  std::stable_sort(candidates.begin(), promoted_end, [&](const Candidate& a, const Candidate& b) {
+    return rank.at(a.text) < rank.at(b.text);
+  });
+}
+
+}  // namespace ime

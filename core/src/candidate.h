@@ -1,0 +1,25 @@
+// Limits of the candidate list rebuilt on every keystroke (candidate.cpp builds it as the
+// session's `Ime::update_candidates` and `Ime::apply_freq_order`). They bound the work of one
+// rebuild on a long or very common key such as "shi".
+#pragma once
+
+#include <cstddef>
+
+namespace ime {
+
+// The capped steps (abbreviations, prefix tiers, far completions) add nothing once the list
+// holds this many candidates.
+inline constexpr std::size_t kCandidateCap = 512;
+// Words asked of the main pinyin queries, of each typo or fuzzy key, and of wubi86.
+inline constexpr std::size_t kMainQueryLimit = 512;
+inline constexpr std::size_t kVariantKeyLimit = 4;
+inline constexpr std::size_t kWubiLimit = 24;
+// At most this many fuzzy keys, and this many fuzzy candidates from all of them.
+inline constexpr std::size_t kFuzzyLimit = 8;
+// Abbreviations come late, after exact words and near completions, only while the list is
+// shorter than this: "ni" lists many characters, and nh's words would only bury them.
+inline constexpr std::size_t kLateAbbrevBelow = 6;
+// The sentence candidate is planned only for queries of at least this many bytes.
+inline constexpr std::size_t kSentenceMinBytes = 6;
+
+}  // namespace ime

@@ -1,0 +1,178 @@
+// Whole-sentence planning. The lattice scores every span of 2 to 16 letters by the word it
+// would be (corpus frequency, dictionary word, follower of the previous word in the bigram
+// table, long span) and keeps the best path; the greedy planner takes the longest known
+// prefix first and backtracks within a shared budget of calls.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "ime.h"
+#include "utf8.h"
+
+namespace ime {
+
+std::string plan_text(const std::vector<RunPiece>& plan) {
+  std::string text;
+  for (const RunPiece& piece : plan) text += piece.text;
+  return text;
+}
+
+std::size_t word_piece_count(const std::vector<RunPiece>& plan) {
+  return static_cast<std::size_t>(
+      std::count_if(plan.begin(), plan.end(), [](const RunPiece& p) { return !p.syllable; }));
+}
+
+namespace {
+
+constexpr std::size_t kMinLatticeKey = 4;
+constexpr std::size_t kMinSpan = 2;
+constexpr std::size_t kMaxSpan = 16;
+constexpr std::size_t kWordsScored = 8;
+constexpr std::size_t kBigramContext = 4;
+constexpr std::size_t kPrefixWords = 8;
+constexpr double kMaxFreqTerm = 9.0;
+constexpr double kRealWordBonus = 0.5;
+constexpr double kBigramBonus = 1.5;
+constexpr double kLongSpanBonus = 0.5;
+constexpr std::size_t kLongSpan = 5;
+// A span listed under a key that is no phrase key ("shi" listing single characters), and a
+// lone syllable, cost the same: a path of real phrases wins over either.
+constexpr double kNonPhraseScore = -1.0;
+constexpr double kSyllableScore = -1.0;
+constexpr double kUnreached = -std::numeric_limits<double>::infinity();
+
+// Whether the split gives a character that can be shown: the engine marks a syllable
+// without one by a NUL.
+bool usable(const std::optional<pinyin::SyllableSplit>& split) {
+  return split && split->length > 0 && !split->character.empty() &&
+         split->character.find('\0') == std::string::npos;
+}
+
+// The follower lists of the last 1 to 4 characters of the previous word, longest first:
+// after 北京 the lists of 北京 and 京.
+std::vector<const std::vector<std::string>*> follower_lists(const data::Bigrams& bigrams,
+                                                            std::string_view context) {
+  std::vector<const std::vector<std::string>*> lists;
+  if (context.empty() || bigrams.empty()) return lists;
+  std::vector<std::size_t> starts;  // start of the last 1, 2, ... characters
+  for (std::size_t pos = context.size(); pos > 0 && starts.size() < kBigramContext;) {
+    pos = utf8::prev_boundary(context, pos);
+    starts.push_back(pos);
+  }
+  for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+    const auto found = bigrams.find(std::string(context.substr(*it)));
+    if (found != bigrams.end()) lists.push_back(&found->second);
+  }
+  return lists;
+}
+
+bool follows(const std::vector<const std::vector<std::string>*>& lists, const std::string& word) {
+  return std::any_of(lists.begin(), lists.end(), [&](const std::vector<std::string>* list) {
+    return std::find(list->begin(), list->end(), word) != list->end();
+  });
+}
+
+struct BackLink {
+  std::size_t from = 0;
+  RunPiece piece;
+};
+
+}  // namespace
+
+std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) const {
+  const std::size_t n = key.size();
+  if (n < kMinLatticeKey || !pinyin::is_ascii(key)) return std::nullopt;
+  std::vector<double> best(n + 1, kUnreached);
+  std::vector<BackLink> back(n + 1);
+  best[0] = 0.0;
+  const pinyin::WordIndex& index = pinyin.main_index;
+  std::string span;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (best[i] == kUnreached) continue;
+    // A path that reached i through a lone syllable gives no context.
+    const bool has_context = i > 0 && !back[i].piece.syllable;
+    const auto followers = has_context ? follower_lists(*bigrams, back[i].piece.text)
+                                       : std::vector<const std::vector<std::string>*>{};
+    for (std::size_t j = i + kMinSpan; j <= std::min(n, i + kMaxSpan); ++j) {
+      span.assign(key.substr(i, j - i));
+      const auto at = index.lower_bound(span);
+      // No key begins with "qx": no longer span from i can be listed either.
+      if (at == index.end() || !at->first.starts_with(span)) break;
+      if (at->first != span || at->second.empty()) continue;
+      const std::vector<std::string>& list = at->second;
+      RunPiece piece{false, list.front()};
+      double score = kNonPhraseScore;
+      if (pinyin.is_phrase_key(span)) {
+        double word_best = kUnreached;
+        for (std::size_t w = 0; w < std::min(list.size(), kWordsScored); ++w) {
+          const std::string& word = list[w];
+          const double freq = static_cast<double>(pinyin.corpus_freq_of(word));
+          double s = std::min(std::log(freq + 1.0), kMaxFreqTerm);
+          if (pinyin.is_real_word(word)) s += kRealWordBonus;
+          if (follows(followers, word)) s += kBigramBonus;
+          // Strictly greater: of two words scoring alike, the one listed first stays.
+          if (s > word_best) {
+            word_best = s;
+            piece.text = word;
+          }
+        }
+        score = word_best + (span.size() >= kLongSpan ? kLongSpanBonus : 0.0);
+      }
+      if (best[i] + score > best[j]) {
+        best[j] = best[i] + score;
+        back[j] = BackLink{i, std::move(piece)};
+      }
+    }
+    const auto split = pinyin.split_syllable(key.substr(i));
+    if (usable(split)) {
+      const std::size_t j = i + split->length;
+      if (j <= n && best[i] + kSyllableScore > best[j]) {
+        best[j] = best[i] + kSyllableScore;
+        back[j] = BackLink{i, RunPiece{true, split->character}};
+      }
+    }
+  }
+  if (best[n] == kUnreached) return std::nullopt;
+  std::vector<RunPiece> plan;
+  for (std::size_t pos = n; pos > 0; pos = back[pos].from) plan.push_back(back[pos].piece);
+  std::reverse(plan.begin(), plan.end());
+  return plan;
+}
+
+std::optional<std::vector<RunPiece>> Ime::plan_run(std::string_view text, bool allow_short,
+                                                   unsigned depth, unsigned& budget) const {
+  if (text.empty()) return std::vector<RunPiece>{};
+  if (budget == 0 || depth >= kPlanMaxDepth) return std::nullopt;
+  --budget;
+  // The first way to cut the front whose rest also plans wins: a known prefix, then an
+  // abbreviation prefix, then a lone syllable.
+  const auto then_rest = [&](RunPiece piece,
+                             std::size_t cut) -> std::optional<std::vector<RunPiece>> {
+    auto rest = plan_run(text.substr(cut), allow_short, depth + 1, budget);
+    if (!rest) return std::nullopt;
+    rest->insert(rest->begin(), std::move(piece));
+    return rest;
+  };
+  if (pinyin::is_ascii(text)) {
+    const auto prefix = pinyin.prefix_search(text, kPrefixWords, true);
+    if (prefix && !prefix->words.empty() && prefix->length > 0) {
+      if (auto plan = then_rest(RunPiece{false, prefix->words.front()}, prefix->length)) {
+        return plan;
+      }
+    }
+  }
+  if (allow_short) {
+    const auto prefix = pinyin.short_prefix(text, kPrefixWords);
+    if (prefix && !prefix->words.empty() && prefix->length > 0) {
+      if (auto plan = then_rest(RunPiece{false, prefix->words.front()}, prefix->length)) {
+        return plan;
+      }
+    }
+  }
+  const auto split = pinyin.split_syllable(text);
+  if (usable(split)) return then_rest(RunPiece{true, split->character}, split->length);
+  return std::nullopt;
+}
+
+}  // namespace ime
