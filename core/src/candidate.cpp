@@ -6,24 +6,39 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "ime.h"
+#include "pinyin_seen.h"
 
 namespace ime {
 namespace {
 
-// The new list with its seen set: the first step that produces a text keeps it.
+// The new list with its seen set: the first step that produces a text keeps it. The set views
+// the texts of the listed candidates, so it is built anew whenever the list moves them.
 struct ListBuilder {
   std::vector<Candidate> list;
-  std::unordered_set<std::string> seen;
+  pinyin::SeenWords seen;
+
+  // Takes over the storage of the previous list: "shi" lists some 800 candidates on every
+  // keystroke, and growing a fresh list to that size would move them all several times.
+  explicit ListBuilder(std::vector<Candidate> storage) : list(std::move(storage)) {
+    list.clear();
+    list.reserve(kCandidateCap);
+  }
 
   // Empty texts are never listed: the front end skips an empty row, which would shift the
   // index of every later candidate it commits.
   bool add(const std::string& text, const char* source, std::size_t consumed, bool learnable,
            const std::string& note = {}) {
-    if (text.empty() || !seen.insert(text).second) return false;
+    if (text.empty() || seen.contains(text)) return false;
+    const bool moves = list.size() == list.capacity();
     list.push_back(Candidate{text, source, note, consumed, learnable});
+    if (moves) {
+      seen = pinyin::SeenWords{};
+      for (const Candidate& c : list) seen.insert(c.text);
+    } else {
+      seen.insert(list.back().text);
+    }
     return true;
   }
   // The capped steps check before each word, so they stop at exactly kCandidateCap.
@@ -47,7 +62,7 @@ bool is_far(const pinyin::Completion& completion) {
 }  // namespace
 
 void Ime::update_candidates() {
-  ListBuilder b;
+  ListBuilder b(std::move(candidates));
   const std::string& text = composer.text;
   const std::size_t caret = composer.caret;
   const bool inside = caret > 0 && caret < text.size();
@@ -100,9 +115,9 @@ void Ime::update_candidates() {
     // Completions would stand for letters past the caret that the user has not reached.
     std::vector<std::string> far;
     if (!inside) {
-      std::unordered_set<std::string> split;
+      pinyin::SeenWords split;
       for (const pinyin::Completion& completion : grouped.completions) {
-        if (!split.insert(completion.word).second) continue;
+        if (!split.insert(completion.word)) continue;
         if (is_far(completion)) {
           far.push_back(completion.word);
         } else {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pinyin.h"
+#include "pinyin_seen.h"
 
 namespace pinyin {
 namespace {
@@ -14,44 +15,6 @@ constexpr std::size_t kMaxCount = std::numeric_limits<std::size_t>::max();
 std::size_t saturating_double(std::size_t n) {
   return n > kMaxCount / 2 ? kMaxCount : 2 * n;
 }
-
-// Words already taken, as views of the engine's own list entries (stable while the engine is not
-// changed). Open addressing with linear probing: a 1,024-word answer makes no allocation per
-// word, where a node-based set spent most of the query in malloc.
-class SeenWords {
- public:
-  // Adds the word; false when it was there already.
-  bool insert(std::string_view word) {
-    if (2 * (size_ + 1) > slots_.size()) grow();
-    std::string_view& slot = slots_[find_slot(slots_, word)];
-    if (slot.data() != nullptr) return false;
-    slot = word;
-    ++size_;
-    return true;
-  }
-  bool contains(std::string_view word) const {
-    return !slots_.empty() && slots_[find_slot(slots_, word)].data() != nullptr;
-  }
-
- private:
-  // A free slot has a null view: a held word, even "", points into its string.
-  static std::size_t find_slot(const std::vector<std::string_view>& slots, std::string_view word) {
-    const std::size_t mask = slots.size() - 1;
-    const std::size_t hash = std::hash<std::string_view>{}(word);
-    std::size_t i = hash & mask;
-    while (slots[i].data() != nullptr && slots[i] != word) i = (i + 1) & mask;
-    return i;
-  }
-  void grow() {
-    std::vector<std::string_view> old(std::max<std::size_t>(32, 2 * slots_.size()));
-    old.swap(slots_);
-    for (std::string_view word : old) {
-      if (word.data() != nullptr) slots_[find_slot(slots_, word)] = word;
-    }
-  }
-  std::vector<std::string_view> slots_;
-  std::size_t size_ = 0;
-};
 
 // A result list without repeats.
 struct DistinctWords {

@@ -87,7 +87,6 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
   std::vector<BackLink> back(n + 1);
   best[0] = 0.0;
   const pinyin::WordIndex& index = pinyin.main_index;
-  std::string span;
   for (std::size_t i = 0; i < n; ++i) {
     if (best[i] == kUnreached) continue;
     // A path that reached i through a lone syllable gives no context.
@@ -95,7 +94,7 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
     const auto followers = has_context ? follower_lists(*bigrams, back[i].piece.text)
                                        : std::vector<const std::vector<std::string>*>{};
     for (std::size_t j = i + kMinSpan; j <= std::min(n, i + kMaxSpan); ++j) {
-      span.assign(key.substr(i, j - i));
+      const std::string_view span = key.substr(i, j - i);
       const auto at = index.lower_bound(span);
       // No key begins with "qx": no longer span from i can be listed either.
       if (at == index.end() || !at->first.starts_with(span)) break;
@@ -103,7 +102,7 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
       const std::vector<std::string>& list = at->second;
       RunPiece piece{false, list.front()};
       double score = kNonPhraseScore;
-      if (pinyin.is_phrase_key(span)) {
+      if (pinyin.is_phrase_key(at->first)) {
         double word_best = kUnreached;
         for (std::size_t w = 0; w < std::min(list.size(), kWordsScored); ++w) {
           const std::string& word = list[w];
