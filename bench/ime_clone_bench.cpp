@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_memory.h"
-#include "data.h"
+#include "bench_session.h"
 #include "ime.h"
 
 namespace {
@@ -20,18 +20,7 @@ using bench::resident_bytes;
 
 // The prototype as the engine cache keeps it; nullptr without coredata/.
 const ime::Ime* prototype() {
-  static const std::unique_ptr<ime::Ime> session = []() -> std::unique_ptr<ime::Ime> {
-    const std::string dir = VORLEN_COREDATA_DIR;
-    if (!data::file_exists(dir + "/index.json")) return nullptr;
-    auto record =
-        data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
-    if (!record) return nullptr;
-    record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
-    auto s = std::make_unique<ime::Ime>(ime::Ime::new_with_wubi(
-        std::move(*record), wubi86::WubiEngine::load(dir + "/wubi86_min.json")));
-    s->set_bigrams(data::load_bigrams(dir + "/bigrams.json"));
-    return s;
-  }();
+  static const std::unique_ptr<ime::Ime> session = bench::real_session();
   return session.get();
 }
 

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data.h"
-#include "ime.h"
+#include "bench_session.h"
 
 namespace {
 
@@ -35,20 +34,6 @@ std::vector<DevLine> dev_lines() {
   return lines;
 }
 
-// The session as an engine handle gets it; nullptr without coredata/.
-std::unique_ptr<ime::Ime> real_session() {
-  const std::string dir = VORLEN_COREDATA_DIR;
-  if (!data::file_exists(dir + "/index.json")) return nullptr;
-  auto record =
-      data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
-  if (!record) return nullptr;
-  record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
-  auto s = std::make_unique<ime::Ime>(ime::Ime::new_with_wubi(
-      std::move(*record), wubi86::WubiEngine::load(dir + "/wubi86_min.json")));
-  s->set_bigrams(data::load_bigrams(dir + "/bigrams.json"));
-  return s;
-}
-
 struct Bucket {
   const char* name;
   std::size_t max_letters;
@@ -67,7 +52,7 @@ void report(benchmark::State& state, const std::string& prefix, std::vector<doub
 }
 
 void BM_RebuildPerKeystroke(benchmark::State& state) {
-  const std::unique_ptr<ime::Ime> session = real_session();
+  const std::unique_ptr<ime::Ime> session = bench::real_session();
   const std::vector<DevLine> lines = dev_lines();
   if (session == nullptr || lines.empty()) {
     state.SkipWithError("no coredata/ or dev set");
