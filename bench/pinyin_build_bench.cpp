@@ -136,7 +136,7 @@ void BM_PinyinEngineBuild(benchmark::State& state) {
     const std::size_t before = heap_in_use();
     auto engine = pinyin::PinyinEngine::build(record);
     heap_bytes = heap_in_use() - before;
-    main_keys = engine.main_index.size();
+    main_keys = engine.key_count(pinyin::IndexName::main);
     benchmark::DoNotOptimize(engine);
     state.PauseTiming();  // freeing the engine is not part of its build
     { const auto freed = std::move(engine); }

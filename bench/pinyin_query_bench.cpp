@@ -82,7 +82,8 @@ const bool registered = [] {
   }
   engine = built.get();
   std::fprintf(stderr, "coredata: %zu main keys, %zu abbreviation keys\n",
-               engine->main_index.size(), engine->abbrev_index.size());
+               engine->key_count(pinyin::IndexName::main),
+               engine->key_count(pinyin::IndexName::abbrev));
   benchmark::RegisterBenchmark("BM_QueryGrouped", BM_QueryGrouped)->Apply(key_lengths);
   benchmark::RegisterBenchmark("BM_QueryShort", BM_QueryShort)->Apply(key_lengths);
   benchmark::RegisterBenchmark("BM_PrefixTiers", BM_PrefixTiers)->Apply(key_lengths);

@@ -230,8 +230,8 @@ void store_short_lists(std::vector<ShortEntry>& entries, WordIndex& out) {
 
 // Initials keys ("nh") and mixed keys ("nih", "nhao") for every main key of four letters or
 // more, from each of its splits into two syllables or more.
-void add_short_keys(const data::CorrectorData& record, PinyinEngine& engine,
-                    const BuildIndex& index) {
+void add_short_keys(const data::CorrectorData& record, const PinyinEngine& engine,
+                    const BuildIndex& index, WordIndexes& indexes) {
   const bool has_corpus = !record.corpus_freq.empty();
   std::vector<ShortEntry> abbrev;
   std::vector<ShortEntry> mixed;
@@ -264,8 +264,8 @@ void add_short_keys(const data::CorrectorData& record, PinyinEngine& engine,
       }
     }
   }
-  store_short_lists(abbrev, engine.abbrev_index);
-  store_short_lists(mixed, engine.mixed_index);
+  store_short_lists(abbrev, indexes.abbrev);
+  store_short_lists(mixed, indexes.mixed);
 }
 
 // Each key holding a v-form gains its u-spelled twin: "lve" -> "lue", "nvelve" -> "nuelue".
@@ -329,9 +329,9 @@ void mark_real_word_keys(PinyinEngine& engine, const BuildIndex& index) {
 }
 
 // Both length indexes from the finished maps, which walk their keys in byte order.
-void index_key_lengths(PinyinEngine& engine) {
-  for (const auto& [key, words] : engine.main_index) engine.main_keys_by_length.insert(key);
-  for (const auto& [key, words] : engine.abbrev_index) engine.abbrev_keys_by_length.insert(key);
+void index_key_lengths(WordIndexes& indexes) {
+  for (const auto& [key, words] : indexes.main) indexes.main_keys.insert(key);
+  for (const auto& [key, words] : indexes.abbrev) indexes.abbrev_keys.insert(key);
 }
 
 }  // namespace
@@ -434,7 +434,8 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   for (auto& [key, words] : index) engine.sort_main_list(key, words);
 
   collect_syllables(record, engine);
-  add_short_keys(record, engine, index);
+  auto indexes = std::make_shared<WordIndexes>();
+  add_short_keys(record, engine, index, *indexes);
   add_u_aliases(engine, index);
 
   engine.real_words.reserve(record.phrase_readings.size() + record.word_alternatives.size());
@@ -442,58 +443,107 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   for (const auto& [word, alts] : record.word_alternatives) engine.real_words.insert(word);
   mark_real_word_keys(engine, index);
 
-  engine.main_index = sorted_index(index);
-  index_key_lengths(engine);
+  indexes->main = sorted_index(index);
+  index_key_lengths(*indexes);
+  engine.built_indexes = std::move(indexes);
   return engine;
 }
 
-WordIndex& PinyinEngine::index_named(IndexName which) {
+WordIndex& WordIndexes::named(IndexName which) {
   switch (which) {
     case IndexName::main:
-      return main_index;
+      return main;
     case IndexName::abbrev:
-      return abbrev_index;
+      return abbrev;
     case IndexName::mixed:
-      return mixed_index;
+      return mixed;
   }
   std::abort();
 }
 
-const WordIndex& PinyinEngine::index_named(IndexName which) const {
-  return const_cast<PinyinEngine*>(this)->index_named(which);
+const WordIndex& WordIndexes::named(IndexName which) const {
+  return const_cast<WordIndexes*>(this)->named(which);
 }
 
-const std::vector<std::string>* PinyinEngine::list_of(IndexName which, std::string_view key) const {
-  const WordIndex& index = index_named(which);
+KeyLengthIndex& WordIndexes::keys_named(IndexName which) {
+  return which == IndexName::abbrev ? abbrev_keys : main_keys;
+}
+
+const KeyLengthIndex& WordIndexes::keys_named(IndexName which) const {
+  return which == IndexName::abbrev ? abbrev_keys : main_keys;
+}
+
+WordIndexes& PinyinEngine::own_built_indexes() {
+  if (built_indexes.use_count() != 1) built_indexes = std::make_shared<WordIndexes>(*built_indexes);
+  // Every WordIndexes is made by make_shared<WordIndexes> (never const), and no other engine
+  // holds this one, so writing to it changes no other engine.
+  return const_cast<WordIndexes&>(*built_indexes);
+}
+
+namespace {
+
+const std::vector<std::string>* find_list(const WordIndex& index, std::string_view key) {
   const auto it = index.find(key);
   return it == index.end() ? nullptr : &it->second;
 }
 
+}  // namespace
+
+const std::vector<std::string>* PinyinEngine::list_of(IndexName which, std::string_view key) const {
+  const WordIndex& changed = changed_indexes.named(which);
+  if (!changed.empty()) {
+    if (const auto* list = find_list(changed, key)) return list;
+  }
+  return find_list(built_indexes->named(which), key);
+}
+
 std::vector<std::pair<std::string_view, const std::vector<std::string>*>> PinyinEngine::longer_keys(
     IndexName which, std::string_view prefix) const {
-  const WordIndex& index = index_named(which);
+  const WordIndex& changed = changed_indexes.named(which);
+  const WordIndex& built = built_indexes->named(which);
   std::vector<std::pair<std::string_view, const std::vector<std::string>*>> keys;
-  for (auto it = index.upper_bound(prefix); it != index.end() && it->first.starts_with(prefix);
+  for (auto it = changed.upper_bound(prefix); it != changed.end() && it->first.starts_with(prefix);
        ++it) {
     keys.emplace_back(it->first, &it->second);
   }
-  // The map gives byte order; a stable sort by length keeps it within each length.
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const auto& a, const auto& b) { return a.first.size() < b.first.size(); });
+  const std::size_t changed_count = keys.size();
+  for (auto it = built.upper_bound(prefix); it != built.end() && it->first.starts_with(prefix);
+       ++it) {
+    if (changed_count == 0 || !changed.contains(it->first))
+      keys.emplace_back(it->first, &it->second);
+  }
+  // Each map gives byte order; shorter first, then bytewise, over both.
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+    return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
+  });
   return keys;
 }
 
 void PinyinEngine::put_first(IndexName which, std::string_view key, const std::string& word) {
-  WordIndex& index = index_named(which);
-  auto it = index.find(key);
-  if (it == index.end()) {
-    it = index.emplace(std::string(key), std::vector<std::string>()).first;
-    if (which == IndexName::main) main_keys_by_length.insert(key);
-    if (which == IndexName::abbrev) abbrev_keys_by_length.insert(key);
+  WordIndex& changed = changed_indexes.named(which);
+  auto it = changed.find(key);
+  if (it == changed.end()) {
+    const std::vector<std::string>* built = find_list(built_indexes->named(which), key);
+    it = changed.emplace(std::string(key), built ? *built : std::vector<std::string>()).first;
+    if (built == nullptr && which != IndexName::mixed)
+      changed_indexes.keys_named(which).insert(key);
   }
   std::vector<std::string>& list = it->second;
   list.erase(std::remove(list.begin(), list.end(), word), list.end());
   list.insert(list.begin(), word);
+}
+
+std::size_t PinyinEngine::key_count(IndexName which) const {
+  const WordIndex& built = built_indexes->named(which);
+  return built.size() +
+         std::count_if(changed_indexes.named(which).begin(), changed_indexes.named(which).end(),
+                       [&](const auto& entry) { return !built.contains(entry.first); });
+}
+
+WordIndex PinyinEngine::index_copy(IndexName which) const {
+  WordIndex copy = built_indexes->named(which);
+  for (const auto& [key, list] : changed_indexes.named(which)) copy.insert_or_assign(key, list);
+  return copy;
 }
 
 }  // namespace pinyin

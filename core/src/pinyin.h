@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,21 @@ using TextSet = std::unordered_set<std::string>;
 // The three word indexes, for the methods that reach them.
 enum class IndexName { main, abbrev, mixed };
 
+// The three word indexes with the length indexes of the main and abbreviation keys.
+struct WordIndexes {
+  WordIndex main;
+  WordIndex abbrev;
+  WordIndex mixed;
+  KeyLengthIndex main_keys;
+  KeyLengthIndex abbrev_keys;
+
+  WordIndex& named(IndexName which);
+  const WordIndex& named(IndexName which) const;
+  // The length index of main or abbrev keys; mixed keys have none and get the main one's.
+  KeyLengthIndex& keys_named(IndexName which);
+  const KeyLengthIndex& keys_named(IndexName which) const;
+};
+
 // A character paired with one of its toneless readings.
 struct CharReading {
   char32_t ch = 0;
@@ -46,12 +62,14 @@ struct CharReadingHash {
 
 struct PinyinEngine {
   // Toneless key -> words and single characters in main-list order, plus the u-spelled alias
-  // keys ("lue" for "lve") whose lists are copies. A list may hold a word twice.
-  WordIndex main_index;
-  // Initials key ("nh") -> words, no repeats, in short-list order.
-  WordIndex abbrev_index;
-  // Mixed key, one syllable whole and the others by initial ("nih", "nhao") -> words.
-  WordIndex mixed_index;
+  // keys ("lue" for "lve") whose lists are copies; a list may hold a word twice. Initials key
+  // ("nh") -> words, no repeats, in short-list order. Mixed key, one syllable whole and the
+  // others by initial ("nih", "nhao") -> words. Built once and shared read-only by every copy
+  // of the engine: a session clone costs no index.
+  std::shared_ptr<const WordIndexes> built_indexes = std::make_shared<WordIndexes>();
+  // What this copy changed: every list it reordered, copied whole on its first change, and in
+  // the length indexes only the keys that the built indexes lack.
+  WordIndexes changed_indexes;
   TextSet phrase_keys;     // the key of every phrase, plus u-spelled aliases
   TextSet alt_keys;        // default-reading keys admitted for phrases and extra words
   TextSet real_words;      // every phrase and every word with per-character alternatives
@@ -71,9 +89,6 @@ struct PinyinEngine {
   // First two letters -> the syllables beginning with them, longer first: the syllable
   // measures of completions look a tail up here among a handful, not among a letter's dozens.
   std::vector<std::vector<std::string>> syllables_by_pair;
-  // The keys of main_index and abbrev_index by length, for completions of a typed key.
-  KeyLengthIndex main_keys_by_length;
-  KeyLengthIndex abbrev_keys_by_length;
 
   // Builds every index from the record; keeps no reference into it. Never fails.
   static PinyinEngine build(const data::CorrectorData& record);
@@ -98,18 +113,18 @@ struct PinyinEngine {
   // until f returns false.
   template <class F>
   void for_each_longer_key(IndexName which, std::string_view prefix, F&& f) const {
-    const KeyLengthIndex& keys =
-        which == IndexName::abbrev ? abbrev_keys_by_length : main_keys_by_length;
+    const KeyLengthIndex& built_keys = built_indexes->keys_named(which);
+    const KeyLengthIndex& added_keys = changed_indexes.keys_named(which);
     // "zhongguo" has a few hundred longer keys: one walk of the map range beats a tree search
     // per key. "z" has tens of thousands, of which the answer needs the first few.
     constexpr std::size_t kWalkedRange = 2048;
-    if (keys.count_longer(prefix) <= kWalkedRange) {
+    if (built_keys.count_longer(prefix) + added_keys.count_longer(prefix) <= kWalkedRange) {
       for (const auto& [key, list] : longer_keys(which, prefix)) {
         if (!f(key, *list)) return;
       }
       return;
     }
-    keys.for_each_longer(prefix, [&](std::string_view key) {
+    built_keys.for_each_longer_merged(added_keys, prefix, [&](std::string_view key) {
       const std::vector<std::string>* list = list_of(which, key);
       return list == nullptr || f(key, *list);
     });
@@ -117,11 +132,22 @@ struct PinyinEngine {
   // Moves `word` to the front of the list under `key`, creating the key when it is new; the word
   // then stands there once.
   void put_first(IndexName which, std::string_view key, const std::string& word);
-  // Calls f(key, list) for every list of the index, which f may reorder.
+  // Calls f(key, list) for every list of the index, which f may reorder. Run on the engine a
+  // session builds, before any clone, it sorts the built lists in place; on a copy that shares
+  // them it first takes its own copy of every index.
   template <class F>
   void update_each_list(IndexName which, F&& f) {
-    for (auto& [key, list] : index_named(which)) f(std::string_view(key), list);
+    WordIndex& built = own_built_indexes().named(which);
+    WordIndex& changed = changed_indexes.named(which);
+    for (auto& [key, list] : built) {
+      if (!changed.contains(key)) f(std::string_view(key), list);
+    }
+    for (auto& [key, list] : changed) f(std::string_view(key), list);
   }
+  // How many keys the index holds, as this copy sees it.
+  std::size_t key_count(IndexName which) const;
+  // A copy of the whole index as this copy sees it, for tests and tools.
+  WordIndex index_copy(IndexName which) const;
 
   // Syllables and key variants of typed keys (pinyin_keys.cpp). Keys are byte strings.
   bool is_syllable(std::string_view text) const;
@@ -184,8 +210,8 @@ struct PinyinEngine {
   // bytewise, from one walk of the map range.
   std::vector<std::pair<std::string_view, const std::vector<std::string>*>> longer_keys(
       IndexName which, std::string_view prefix) const;
-  WordIndex& index_named(IndexName which);
-  const WordIndex& index_named(IndexName which) const;
+  // The built indexes, first copied when another engine shares them.
+  WordIndexes& own_built_indexes();
 };
 
 // Whether every byte is below 0x80; typed keys that are not answer nothing.

@@ -3,6 +3,7 @@
 // the index: "sh" reaches "sha", "shi", ..., "shang" by one binary search per length.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,6 +21,36 @@ struct KeyLengthIndex {
 
   // How many held keys are longer than `prefix` and begin with it.
   std::size_t count_longer(std::string_view prefix) const;
+
+  // Calls f(key) for every key longer than `prefix` that begins with it, held here or in
+  // `other` (which holds none of these keys), shorter first and then bytewise, until f returns
+  // false. The views live until the next insert into either.
+  template <class F>
+  void for_each_longer_merged(const KeyLengthIndex& other, std::string_view prefix, F&& f) const {
+    const std::size_t end = std::max(groups.size(), other.groups.size());
+    for (std::size_t n = prefix.size() + 1; n < end; ++n) {
+      const std::string_view mine = n < groups.size() ? groups[n] : std::string_view();
+      const std::string_view theirs =
+          n < other.groups.size() ? other.groups[n] : std::string_view();
+      std::size_t at = n < groups.size() ? first_not_below(n, prefix) : 0;
+      std::size_t other_at = n < other.groups.size() ? other.first_not_below(n, prefix) : 0;
+      for (;;) {
+        std::string_view key;
+        const bool have_mine = at < mine.size();
+        const bool have_theirs = other_at < theirs.size();
+        if (!have_mine && !have_theirs) break;
+        if (have_mine && (!have_theirs || mine.substr(at, n) < theirs.substr(other_at, n))) {
+          key = mine.substr(at, n);
+          at += n;
+        } else {
+          key = theirs.substr(other_at, n);
+          other_at += n;
+        }
+        if (!key.starts_with(prefix)) break;
+        if (!f(key)) return;
+      }
+    }
+  }
 
   // Calls f(key) for every held key longer than `prefix` that begins with it, shorter first and
   // then bytewise, until f returns false. The views live until the next insert.

@@ -41,7 +41,7 @@ TEST(Ime, NewSession) {
   ASSERT_NE(s.corrector_data, nullptr);
   EXPECT_EQ(s.corrector_data->phrase_readings.size(), 1u);
   // The engine was built from the record before the session took it over.
-  EXPECT_TRUE(s.pinyin.main_index.contains("nihao"));
+  EXPECT_TRUE(s.pinyin.list_of(pinyin::IndexName::main, "nihao") != nullptr);
 }
 
 TEST(Ime, TypingAndCaretRebuild) {
@@ -183,7 +183,7 @@ TEST(Ime, CloneIsIndependent) {
   a.features |= ime::kSuggest;
   a.set_scheme(ime::kSchemeWubi);
   a.user_data.words["你好"] = {};
-  a.pinyin.main_index["nihao"].insert(a.pinyin.main_index["nihao"].begin(), "拟好");
+  a.pinyin.put_first(pinyin::IndexName::main, "nihao", "拟好");
   a.pinyin.user_promoted.insert("拟好");
   a.wubi.codes["wqvb"].push_back("你好");
   a.set_bigrams({});
@@ -194,7 +194,8 @@ TEST(Ime, CloneIsIndependent) {
     EXPECT_EQ(other->features, ime::kDefaultFeatures);
     EXPECT_EQ(other->scheme, 0);
     EXPECT_EQ(other->user_data, userdata::UserData{});
-    EXPECT_EQ(other->pinyin.main_index.at("nihao"), std::vector<std::string>{"你好"});
+    EXPECT_EQ(*other->pinyin.list_of(pinyin::IndexName::main, "nihao"),
+              std::vector<std::string>{"你好"});
     EXPECT_TRUE(other->pinyin.user_promoted.empty());
     EXPECT_FALSE(other->wubi.codes.contains("wqvb"));
     EXPECT_EQ(other->bigrams->size(), 1u);

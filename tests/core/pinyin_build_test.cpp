@@ -11,14 +11,17 @@ namespace {
 using Words = std::vector<std::string>;
 using pinyin::PinyinEngine;
 
-Words list_of(const pinyin::WordIndex& index, std::string_view key) {
-  const auto it = index.find(key);
-  return it == index.end() ? Words{} : it->second;
+using pinyin::IndexName;
+
+Words list_of(const PinyinEngine& e, IndexName which, std::string_view key) {
+  const auto* list = e.list_of(which, key);
+  return list == nullptr ? Words{} : *list;
 }
 
 TEST(Build, EmptyRecordGivesAnEmptyEngine) {
   const auto e = PinyinEngine::build({});
-  EXPECT_TRUE(e.main_index.empty() && e.abbrev_index.empty() && e.mixed_index.empty());
+  EXPECT_TRUE(e.key_count(IndexName::main) == 0 && e.key_count(IndexName::abbrev) == 0 &&
+              e.key_count(IndexName::mixed) == 0);
   EXPECT_TRUE(e.phrase_keys.empty() && e.alt_keys.empty() && e.real_words.empty() &&
               e.real_word_keys.empty() && e.corpus_words.empty() && e.user_promoted.empty());
   EXPECT_TRUE(e.corpus_freq.empty() && e.word_pack.empty() && e.char_ranks.empty() &&
@@ -36,11 +39,11 @@ TEST(Build, CharactersStandOnceUnderEachReading) {
   f.record.char_info[0xD800] = surrogate;
   const auto e = PinyinEngine::build(f.record);
 
-  auto ma = list_of(e.main_index, "ma");
+  auto ma = list_of(e, IndexName::main, "ma");
   std::sort(ma.begin(), ma.end());
   EXPECT_EQ(ma, (Words{"吗", "妈"}));
-  EXPECT_EQ(list_of(e.main_index, "zhong"), Words{"中"});
-  EXPECT_EQ(list_of(e.main_index, "xx"), Words{std::string(1, '\0')});
+  EXPECT_EQ(list_of(e, IndexName::main, "zhong"), Words{"中"});
+  EXPECT_EQ(list_of(e, IndexName::main, "xx"), Words{std::string(1, '\0')});
   EXPECT_FALSE(e.default_readings.contains(0xD800));
   EXPECT_FALSE(e.default_readings.contains(0));
   EXPECT_EQ(e.default_readings.at(U'中'), "zhong");
@@ -57,10 +60,10 @@ TEST(Build, PhrasesAndDefaultReadingKeys) {
 
   EXPECT_EQ(e.alt_keys, pinyin::TextSet{"zhangcheng"});
   EXPECT_EQ(e.phrase_keys, (pinyin::TextSet{"nihao", "eyi", "changcheng"}));
-  EXPECT_EQ(list_of(e.main_index, "zhangcheng"), Words{"长城"});
-  EXPECT_EQ(list_of(e.main_index, "changcheng"), Words{"长城"});
-  EXPECT_EQ(list_of(e.main_index, "ayi"), Words{});
-  EXPECT_EQ(list_of(e.main_index, "nihao"), Words{"你好"});
+  EXPECT_EQ(list_of(e, IndexName::main, "zhangcheng"), Words{"长城"});
+  EXPECT_EQ(list_of(e, IndexName::main, "changcheng"), Words{"长城"});
+  EXPECT_EQ(list_of(e, IndexName::main, "ayi"), Words{});
+  EXPECT_EQ(list_of(e, IndexName::main, "nihao"), Words{"你好"});
   EXPECT_EQ(e.reading_counts.at({U'长', "chang"}), 1u);
   EXPECT_FALSE(e.reading_counts.contains({U'长', "zhang"}));
 }
@@ -84,15 +87,15 @@ TEST(Build, ExtraWords) {
   f.extra("还是", {{"ha2i", "hua2n"}, {"shi4"}});
   const auto e = PinyinEngine::build(f.record);
 
-  EXPECT_EQ(list_of(e.main_index, "bababa"), Words{"甲乙丙"});
-  EXPECT_EQ(list_of(e.main_index, "fafada"), Words{"甲乙丙"});
+  EXPECT_EQ(list_of(e, IndexName::main, "bababa"), Words{"甲乙丙"});
+  EXPECT_EQ(list_of(e, IndexName::main, "fafada"), Words{"甲乙丙"});
   EXPECT_TRUE(e.alt_keys.contains("aaa"));  // 甲乙丙 passed the size gate
   EXPECT_FALSE(e.alt_keys.contains("aa"));  // neither 甲乙 nor 乙丙 did, nor 丙甲
-  EXPECT_EQ(list_of(e.main_index, "bh"), Words{});
-  EXPECT_EQ(list_of(e.main_index, "xianshi"), Words{"西安市"});
-  EXPECT_EQ(list_of(e.main_index, "haishi"), (Words{"还是", "还是"}));
-  EXPECT_EQ(list_of(e.main_index, "huanshi"), Words{"还是"});
-  EXPECT_EQ(list_of(e.main_index, "ha2ishi4"), Words{});
+  EXPECT_EQ(list_of(e, IndexName::main, "bh"), Words{});
+  EXPECT_EQ(list_of(e, IndexName::main, "xianshi"), Words{"西安市"});
+  EXPECT_EQ(list_of(e, IndexName::main, "haishi"), (Words{"还是", "还是"}));
+  EXPECT_EQ(list_of(e, IndexName::main, "huanshi"), Words{"还是"});
+  EXPECT_EQ(list_of(e, IndexName::main, "ha2ishi4"), Words{});
   for (const char* w : {"甲乙", "乙丙", "丙甲", "西安市", "西安"}) {
     EXPECT_TRUE(e.real_words.contains(w)) << w;
   }
@@ -112,13 +115,13 @@ TEST(Build, SyllablesAndUvAliases) {
   EXPECT_EQ(e.syllable_list,
             (Words{"lin", "lve", "nve", "qin", "lu", "lv", "nu", "nv", "lue", "nue"}));
   EXPECT_EQ(e.syllables_by_letter.at('l'), (Words{"lin", "lve", "lue", "lu", "lv"}));
-  auto lve = list_of(e.main_index, "lve");
+  auto lve = list_of(e, IndexName::main, "lve");
   EXPECT_EQ(lve.size(), 2u);
   lve.push_back("雪");
-  EXPECT_EQ(list_of(e.main_index, "lue"), lve);
-  EXPECT_EQ(list_of(e.main_index, "qinlue"), Words{"侵略"});
+  EXPECT_EQ(list_of(e, IndexName::main, "lue"), lve);
+  EXPECT_EQ(list_of(e, IndexName::main, "qinlue"), Words{"侵略"});
   EXPECT_TRUE(e.phrase_keys.contains("qinlue"));
-  EXPECT_EQ(list_of(e.main_index, "nue"), Words{"疟"});
+  EXPECT_EQ(list_of(e, IndexName::main, "nue"), Words{"疟"});
   EXPECT_TRUE(e.real_word_keys.contains("qinlue") && e.real_word_keys.contains("lue"));
   EXPECT_FALSE(e.real_word_keys.contains("lve"));
 }
@@ -133,12 +136,12 @@ Fixture short_key_fixture() {
 TEST(Build, AbbreviationAndMixedKeys) {
   const auto e = PinyinEngine::build(short_key_fixture().record);
   // xian splits as [xian] (one syllable: nothing) and [xi an]; xia has only 3 letters.
-  EXPECT_EQ(list_of(e.abbrev_index, "xa"), (Words{"先", "西安"}));
-  EXPECT_EQ(list_of(e.mixed_index, "xia"), (Words{"先", "西安"}));
-  EXPECT_EQ(list_of(e.mixed_index, "xan"), (Words{"先", "西安"}));
-  EXPECT_EQ(list_of(e.abbrev_index, "ax"), Words{"安西"});
-  EXPECT_EQ(e.abbrev_index.size(), 2u);
-  EXPECT_EQ(e.mixed_index.size(), 4u);  // xia, xan, anx, axi
+  EXPECT_EQ(list_of(e, IndexName::abbrev, "xa"), (Words{"先", "西安"}));
+  EXPECT_EQ(list_of(e, IndexName::mixed, "xia"), (Words{"先", "西安"}));
+  EXPECT_EQ(list_of(e, IndexName::mixed, "xan"), (Words{"先", "西安"}));
+  EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});
+  EXPECT_EQ(e.key_count(IndexName::abbrev), 2u);
+  EXPECT_EQ(e.key_count(IndexName::mixed), 4u);  // xia, xan, anx, axi
   EXPECT_TRUE(e.char_ranks.contains(U'西') && e.char_ranks.contains(U'先'));
   EXPECT_FALSE(e.char_ranks.contains(U'乙'));
 }
@@ -147,10 +150,10 @@ TEST(Build, CorpusLimitsMixedKeys) {
   auto f = short_key_fixture();
   f.freq("西安", 5);
   const auto e = PinyinEngine::build(f.record);
-  EXPECT_EQ(list_of(e.abbrev_index, "xa"), (Words{"西安", "先"}));
-  EXPECT_EQ(list_of(e.mixed_index, "xia"), Words{"西安"});  // only words with a frequency
-  EXPECT_EQ(list_of(e.abbrev_index, "ax"), Words{"安西"});
-  EXPECT_FALSE(e.mixed_index.contains("anx"));  // no word of anxi has a frequency
+  EXPECT_EQ(list_of(e, IndexName::abbrev, "xa"), (Words{"西安", "先"}));
+  EXPECT_EQ(list_of(e, IndexName::mixed, "xia"), Words{"西安"});  // only words with a frequency
+  EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});
+  EXPECT_EQ(e.list_of(IndexName::mixed, "anx"), nullptr);  // no word of anxi has a frequency
   EXPECT_EQ(e.corpus_freq.at("西安"), 5u);
 }
 

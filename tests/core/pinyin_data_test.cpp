@@ -50,25 +50,25 @@ TEST(PinyinData, EverydayKeysFindTheirWords) {
   const auto* engine = shipped_engine();
   if (engine == nullptr) GTEST_SKIP() << "no coredata/";
   struct Case {
-    const pinyin::WordIndex* index;
+    pinyin::IndexName index;
     const char* key;
     const char* word;
     std::size_t within;  // the word stands among this many first entries
   };
   const Case cases[] = {
-      {&engine->main_index, "nihao", "你好", 1},
-      {&engine->main_index, "zhongguo", "中国", 1},
-      {&engine->main_index, "de", "的", 1},
-      {&engine->main_index, "shi", "是", 3},
-      {&engine->main_index, "lve", "略", 5},
-      {&engine->main_index, "lue", "略", 5},  // the u spelling people type for lve
-      {&engine->abbrev_index, "zg", "中国", 5},
-      {&engine->mixed_index, "zhongg", "中国", 3},
+      {pinyin::IndexName::main, "nihao", "你好", 1},
+      {pinyin::IndexName::main, "zhongguo", "中国", 1},
+      {pinyin::IndexName::main, "de", "的", 1},
+      {pinyin::IndexName::main, "shi", "是", 3},
+      {pinyin::IndexName::main, "lve", "略", 5},
+      {pinyin::IndexName::main, "lue", "略", 5},  // the u spelling people type for lve
+      {pinyin::IndexName::abbrev, "zg", "中国", 5},
+      {pinyin::IndexName::mixed, "zhongg", "中国", 3},
   };
   for (const auto& c : cases) {
-    const auto it = c.index->find(c.key);
-    ASSERT_NE(it, c.index->end()) << c.key;
-    const auto& words = it->second;
+    const auto* list = engine->list_of(c.index, c.key);
+    ASSERT_NE(list, nullptr) << c.key;
+    const auto& words = *list;
     const auto end = words.begin() + static_cast<std::ptrdiff_t>(std::min(c.within, words.size()));
     EXPECT_NE(std::find(words.begin(), end, c.word), end) << c.key << " " << c.word;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include "pinyin.h"
 #include "pinyin_fixture.h"
@@ -35,19 +36,10 @@ const PinyinEngine& engine() {
 
 // Writes a list as a build could leave it (repeats included) and keeps the key index in step.
 void set_list(PinyinEngine& e, IndexName which, const std::string& key, Words words) {
-  switch (which) {
-    case IndexName::main:
-      e.main_index[key] = std::move(words);
-      e.main_keys_by_length.insert(key);
-      break;
-    case IndexName::abbrev:
-      e.abbrev_index[key] = std::move(words);
-      e.abbrev_keys_by_length.insert(key);
-      break;
-    case IndexName::mixed:
-      e.mixed_index[key] = std::move(words);
-      break;
-  }
+  auto built = std::make_shared<pinyin::WordIndexes>(*e.built_indexes);
+  built->named(which)[key] = std::move(words);
+  if (which != IndexName::mixed) built->keys_named(which).insert(key);
+  e.built_indexes = std::move(built);
 }
 
 TEST(Query, PrefixSearch) {

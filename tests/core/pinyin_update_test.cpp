@@ -53,7 +53,8 @@ TEST(Update, MismatchedOrEmptyWordsChangeNothing) {
   for (const auto& c : cases) {
     PinyinEngine e = built();
     e.add_word(c.word, c.readings);
-    EXPECT_EQ(e.main_index, built().main_index) << c.word << " " << c.readings.size();
+    EXPECT_EQ(e.index_copy(IndexName::main), built().index_copy(IndexName::main))
+        << c.word << " " << c.readings.size();
     EXPECT_TRUE(e.user_promoted.empty()) << c.word << " " << c.readings.size();
   }
 }
@@ -80,7 +81,7 @@ TEST(Update, LearnedWordLeadsEveryListItBelongsTo) {
   };
   for (const auto& c : cases) {
     PinyinEngine e = built();
-    const std::size_t mixed_before = e.mixed_index.size();
+    const std::size_t mixed_before = e.key_count(IndexName::mixed);
     e.add_word(c.word, c.readings);
     for (const std::string& key : c.main_keys) {
       EXPECT_EQ(list(e, IndexName::main, key).front(), c.word) << c.word << " " << key;
@@ -91,8 +92,10 @@ TEST(Update, LearnedWordLeadsEveryListItBelongsTo) {
     for (const std::string& key : c.abbrev_keys) {
       EXPECT_EQ(list(e, IndexName::abbrev, key).front(), c.word) << c.word << " " << key;
     }
-    EXPECT_EQ(e.mixed_index.size(), mixed_before + c.mixed_keys.size()) << c.word;
-    EXPECT_EQ(e.abbrev_index.size(), built().abbrev_index.size() + c.abbrev_keys.size()) << c.word;
+    EXPECT_EQ(e.key_count(IndexName::mixed), mixed_before + c.mixed_keys.size()) << c.word;
+    EXPECT_EQ(e.key_count(IndexName::abbrev),
+              built().key_count(IndexName::abbrev) + c.abbrev_keys.size())
+        << c.word;
   }
 }
 
