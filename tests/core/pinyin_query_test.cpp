@@ -227,7 +227,7 @@ TEST(Query, KeyLengthIndex) {
 }
 
 // 2,210 keys begin with "q", more than one walk of the map range is worth; 170 begin with "qa".
-// Both ways of finding the longer keys give the same order.
+// Both ways of finding the longer keys give the same order, over built and learned keys alike.
 TEST(Query, CompletionsOfLargeAndSmallKeyRanges) {
   PinyinEngine e = PinyinEngine::build({});
   std::vector<std::string> all;
@@ -237,7 +237,14 @@ TEST(Query, CompletionsOfLargeAndSmallKeyRanges) {
       for (char c = 'a'; c <= 'm'; ++c) all.push_back(std::string("q") + a + b + c);
     }
   }
-  for (const std::string& key : all) e.put_first(IndexName::main, key, key);
+  // Every other key is built and the rest learned: both walks merge the two in one order.
+  auto built = std::make_shared<pinyin::WordIndexes>();
+  for (std::size_t i = 0; i < all.size(); i += 2) {
+    built->main[all[i]] = {all[i]};
+    built->main_keys.insert(all[i]);
+  }
+  e.built_indexes = std::move(built);
+  for (std::size_t i = 1; i < all.size(); i += 2) e.put_first(IndexName::main, all[i], all[i]);
   std::stable_sort(all.begin(), all.end(),
                    [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
   for (const std::string prefix : {"q", "qa"}) {

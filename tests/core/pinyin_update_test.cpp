@@ -111,6 +111,47 @@ TEST(Update, NewKeysReachTheQueries) {
   EXPECT_EQ(e.query_short("nim", 8), Words{"你们"});
 }
 
+// Copies share the built lists: a word learned in one shows in none of the others, neither
+// its lists nor the completions and short keys it created, and the built engine stays as it was.
+TEST(Update, LearnedWordStaysInItsCopy) {
+  PinyinEngine learner = built();
+  const PinyinEngine other = learner;
+  learner.add_word("你们", {"ni3", "me5n"});
+  learner.add_word("中国人民", {"zho1ng", "guo2", "re2n", "mi2n"});
+  learner.add_word("泥", {"ni2"});
+  const auto completes = [](const PinyinEngine& e, const char* key, const std::string& word) {
+    const auto completions = e.query_grouped(key, 8).completions;
+    return std::find_if(completions.begin(), completions.end(),
+                        [&](const auto& c) { return c.word == word; }) != completions.end();
+  };
+  EXPECT_EQ(list(learner, IndexName::main, "ni").front(), "泥");
+  EXPECT_TRUE(completes(learner, "ni", "你们"));
+  EXPECT_TRUE(completes(learner, "zhongguo", "中国人民"));
+  EXPECT_EQ(learner.query_abbrev("zgr", 8), Words{"中国人民"});
+  EXPECT_EQ(learner.query_mixed("nim", 8), Words{"你们"});
+  for (const PinyinEngine* e : {&other, &built()}) {
+    EXPECT_EQ(list(*e, IndexName::main, "ni"), list(built(), IndexName::main, "ni"));
+    EXPECT_EQ(list(*e, IndexName::main, "nimen"), Words{});
+    EXPECT_FALSE(completes(*e, "ni", "你们"));
+    EXPECT_FALSE(completes(*e, "zhongguo", "中国人民"));
+    EXPECT_EQ(e->query_abbrev("zgr", 8), Words{});
+    EXPECT_EQ(e->query_mixed("nim", 8), Words{});
+    EXPECT_FALSE(e->is_real_word("你们"));
+  }
+  EXPECT_EQ(other.index_copy(IndexName::main), built().index_copy(IndexName::main));
+}
+
+// A copy that installs corpus words after the engine was shared re-sorts its own lists only.
+TEST(Update, CorpusResortOfACopyLeavesTheOthers) {
+  const PinyinEngine shared = built();
+  PinyinEngine e = shared;
+  const Words before = list(shared, IndexName::main, "shiyan");
+  e.set_corpus_words({before[2]});
+  EXPECT_EQ(list(e, IndexName::main, "shiyan"), (Words{before[0], before[2], before[1]}));
+  EXPECT_EQ(list(shared, IndexName::main, "shiyan"), before);
+  EXPECT_EQ(list(built(), IndexName::main, "shiyan"), before);
+}
+
 TEST(Update, CorpusWordsResortEveryList) {
   PinyinEngine e = built();
   const Words before = list(e, IndexName::main, "shiyan");
