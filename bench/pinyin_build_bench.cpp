@@ -171,7 +171,7 @@ void BM_SegmentTypedKeys(benchmark::State& state) {
                                          "fangan", "womenyiqiquchifanba", "shishishishishishi"};
   for (auto _ : state) {
     for (const std::string& key : keys) {
-      benchmark::DoNotOptimize(pinyin::segment_syllables(key, engine.syllables_by_letter));
+      benchmark::DoNotOptimize(pinyin::segment_syllables(key, engine.tables->syllables_by_letter));
     }
   }
   state.SetLabel(label);

@@ -119,37 +119,37 @@ void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
   }
 }
 
-void count_readings(const data::CorrectorData& record, PinyinEngine& engine) {
+void count_readings(const data::CorrectorData& record, PinyinTables& tables) {
   for (const auto& phrase : record.phrase_readings) {
     const std::vector<std::string>& readings = phrase.second;
     std::size_t i = 0;
     for_each_char(phrase.first, [&](char32_t c) {
       if (i >= readings.size()) return;
-      auto& count = engine.reading_counts[CharReading{c, toneless(readings[i++])}];
+      auto& count = tables.reading_counts[CharReading{c, toneless(readings[i++])}];
       if (count != std::numeric_limits<std::uint32_t>::max()) ++count;
     });
   }
 }
 
-void add_phrases(const data::CorrectorData& record, PinyinEngine& engine, BuildIndex& index) {
+void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
   for (const auto& [word, readings] : record.phrase_readings) {
     std::string key = toneless_key(readings);
     index[key].push_back(word);
     const auto alt = default_reading_key(word, record);
     if (alt && *alt != key && alt->size() >= kMinAltKeyBytes) {
       index[*alt].push_back(word);
-      engine.alt_keys.insert(*alt);
+      tables.alt_keys.insert(*alt);
     }
-    engine.phrase_keys.insert(std::move(key));
+    tables.phrase_keys.insert(std::move(key));
   }
 }
 
-void add_extra_words(const data::CorrectorData& record, PinyinEngine& engine, BuildIndex& index) {
+void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
   for (const auto& [word, alternatives] : record.word_alternatives) {
     if (!is_extra_word_usable(word, alternatives) || !within_combination_limit(alternatives)) {
       continue;
     }
-    if (auto alt = default_reading_key(word, record)) engine.alt_keys.insert(std::move(*alt));
+    if (auto alt = default_reading_key(word, record)) tables.alt_keys.insert(std::move(*alt));
   }
   // Tested against the phrase keys alone: the alternative keys just added take no part.
   for (const auto& [word, alternatives] : record.word_alternatives) {
@@ -159,7 +159,7 @@ void add_extra_words(const data::CorrectorData& record, PinyinEngine& engine, Bu
       own_key = toneless_key(it->second);
     }
     const auto keys =
-        extra_word_keys(alternatives, engine.phrase_keys, own_key ? &*own_key : nullptr);
+        extra_word_keys(alternatives, tables.phrase_keys, own_key ? &*own_key : nullptr);
     if (!keys) continue;
     if (!keys->empty()) {
       for (const std::string& key : *keys) index[key].push_back(word);
@@ -170,31 +170,31 @@ void add_extra_words(const data::CorrectorData& record, PinyinEngine& engine, Bu
   }
 }
 
-void collect_syllables(const data::CorrectorData& record, PinyinEngine& engine) {
+void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) {
   std::unordered_set<std::string> seen;
   for (const auto& [cp, info] : record.char_info) {
     for (const std::string& reading : info.index_readings) {
       std::string text = toneless(reading);
       if (is_syllable_text(text) && seen.insert(text).second) {
-        engine.syllable_list.push_back(std::move(text));
+        tables.syllable_list.push_back(std::move(text));
       }
     }
   }
-  std::sort(engine.syllable_list.begin(), engine.syllable_list.end(), syllable_before);
+  std::sort(tables.syllable_list.begin(), tables.syllable_list.end(), syllable_before);
   // "lve" is a syllable but "lue" is not: typing lue should still find it. "lv" makes no rule
   // because "lu" is a syllable of its own.
-  for (const std::string& s : engine.syllable_list) {
+  for (const std::string& s : tables.syllable_list) {
     if (s.find('v') == std::string::npos) continue;
     std::string u = s;
     std::replace(u.begin(), u.end(), 'v', 'u');
-    if (!seen.contains(u)) engine.uv_rules.emplace_back(std::move(u), s);
+    if (!seen.contains(u)) tables.uv_rules.emplace_back(std::move(u), s);
   }
-  for (const auto& [u, v] : engine.uv_rules) engine.syllable_list.push_back(u);
-  engine.syllables_by_letter = build_syllable_index(engine.syllable_list);
-  engine.syllables_by_pair.resize(26 * 26);
-  for (const auto& [letter, bucket] : engine.syllables_by_letter) {
+  for (const auto& [u, v] : tables.uv_rules) tables.syllable_list.push_back(u);
+  tables.syllables_by_letter = build_syllable_index(tables.syllable_list);
+  tables.syllables_by_pair.resize(26 * 26);
+  for (const auto& [letter, bucket] : tables.syllables_by_letter) {
     for (const std::string& syllable : bucket) {
-      engine.syllables_by_pair[(syllable[0] - 'a') * 26 + (syllable[1] - 'a')].push_back(syllable);
+      tables.syllables_by_pair[(syllable[0] - 'a') * 26 + (syllable[1] - 'a')].push_back(syllable);
     }
   }
 }
@@ -244,7 +244,7 @@ void add_short_keys(const data::CorrectorData& record, const PinyinEngine& engin
     if (utf8::count(key) < kMinShortKeySource) continue;
     const std::size_t key_chars = key.size();  // a key that splits is ASCII
     ranks.clear();
-    for (const Segmentation& split : segment_syllables(key, engine.syllables_by_letter)) {
+    for (const Segmentation& split : segment_syllables(key, engine.tables->syllables_by_letter)) {
       if (split.size() < 2) continue;
       const std::string initials = initials_of(split);
       if (initials.size() < 2 || initials.size() >= key_chars) continue;
@@ -270,14 +270,14 @@ void add_short_keys(const data::CorrectorData& record, const PinyinEngine& engin
 
 // Each key holding a v-form gains its u-spelled twin: "lve" -> "lue", "nvelve" -> "nuelue".
 // A rule sees the keys as they stand when it starts, twins of earlier rules included.
-void add_u_aliases(PinyinEngine& engine, BuildIndex& index) {
-  if (engine.uv_rules.empty()) return;
+void add_u_aliases(PinyinTables& tables, BuildIndex& index) {
+  if (tables.uv_rules.empty()) return;
   // Only keys with a v can hold a v-form: find them once instead of scanning every key per rule.
   std::vector<std::string> with_v;
   for (const auto& [key, words] : index) {
     if (key.find('v') != std::string::npos) with_v.push_back(key);
   }
-  for (const auto& [u, v] : engine.uv_rules) {
+  for (const auto& [u, v] : tables.uv_rules) {
     std::vector<std::string> new_keys;
     for (const std::string& key : with_v) {
       if (key.find(v) == std::string::npos) continue;
@@ -291,8 +291,8 @@ void add_u_aliases(PinyinEngine& engine, BuildIndex& index) {
           if (seen.insert(word).second) merged.push_back(word);
         }
       }
-      if (engine.phrase_keys.contains(key)) engine.phrase_keys.insert(twin);
-      if (engine.alt_keys.contains(key)) engine.alt_keys.insert(twin);
+      if (tables.phrase_keys.contains(key)) tables.phrase_keys.insert(twin);
+      if (tables.alt_keys.contains(key)) tables.alt_keys.insert(twin);
       if (existing == index.end() && twin.find('v') != std::string::npos) new_keys.push_back(twin);
       index[std::move(twin)] = std::move(merged);
     }
@@ -319,12 +319,12 @@ WordIndex sorted_index(BuildIndex& index) {
 
 // Keys whose list holds a phrase or an extra word. Every entry that is not a single character
 // is one (characters alone enter as single characters), so only those need the set.
-void mark_real_word_keys(PinyinEngine& engine, const BuildIndex& index) {
+void mark_real_word_keys(PinyinTables& tables, const BuildIndex& index) {
   const auto is_real = [&](const std::string& word) {
-    return utf8::count(word) != 1 || engine.real_words.contains(word);
+    return utf8::count(word) != 1 || tables.real_words.contains(word);
   };
   for (const auto& [key, words] : index) {
-    if (std::any_of(words.begin(), words.end(), is_real)) engine.real_word_keys.insert(key);
+    if (std::any_of(words.begin(), words.end(), is_real)) tables.real_word_keys.insert(key);
   }
 }
 
@@ -407,41 +407,42 @@ SyllableTable build_syllable_index(const std::vector<std::string>& syllables) {
 
 PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   PinyinEngine engine;
-  engine.corpus_freq = record.corpus_freq;
-  engine.word_pack = record.word_pack;
+  PinyinTables& tables = engine.own_tables();
+  tables.corpus_freq = record.corpus_freq;
+  tables.word_pack = record.word_pack;
   for (const auto& [cp, info] : record.char_info) {
-    if (utf8::is_scalar(cp)) engine.default_readings.emplace(cp, toneless(info.default_reading));
+    if (utf8::is_scalar(cp)) tables.default_readings.emplace(cp, toneless(info.default_reading));
   }
 
   const RankInputs inputs = rank_inputs(record);
   BuildIndex index;
   index.reserve(record.phrase_readings.size() + record.char_info.size());
-  engine.phrase_keys.reserve(record.phrase_readings.size());
+  tables.phrase_keys.reserve(record.phrase_readings.size());
   add_characters(record, inputs, index);
-  count_readings(record, engine);
-  add_phrases(record, engine, index);
-  add_extra_words(record, engine, index);
+  count_readings(record, tables);
+  add_phrases(record, tables, index);
+  add_extra_words(record, tables, index);
 
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
   for (const auto& [key, words] : index) {
     for (const std::string& word : words) {
       for_each_char(word, [&](char32_t c) {
-        if (!engine.char_ranks.contains(c)) engine.char_ranks.emplace(c, char_rank(c, inputs));
+        if (!tables.char_ranks.contains(c)) tables.char_ranks.emplace(c, char_rank(c, inputs));
       });
     }
   }
   for (auto& [key, words] : index) engine.sort_main_list(key, words);
 
-  collect_syllables(record, engine);
+  collect_syllables(record, tables);
   auto indexes = std::make_shared<WordIndexes>();
   add_short_keys(record, engine, index, *indexes);
-  add_u_aliases(engine, index);
+  add_u_aliases(tables, index);
 
-  engine.real_words.reserve(record.phrase_readings.size() + record.word_alternatives.size());
-  for (const auto& [word, readings] : record.phrase_readings) engine.real_words.insert(word);
-  for (const auto& [word, alts] : record.word_alternatives) engine.real_words.insert(word);
-  mark_real_word_keys(engine, index);
+  tables.real_words.reserve(record.phrase_readings.size() + record.word_alternatives.size());
+  for (const auto& [word, readings] : record.phrase_readings) tables.real_words.insert(word);
+  for (const auto& [word, alts] : record.word_alternatives) tables.real_words.insert(word);
+  mark_real_word_keys(tables, index);
 
   indexes->main = sorted_index(index);
   index_key_lengths(*indexes);
@@ -478,6 +479,12 @@ WordIndexes& PinyinEngine::own_built_indexes() {
   // Every WordIndexes is made by make_shared<WordIndexes> (never const), and no other engine
   // holds this one, so writing to it changes no other engine.
   return const_cast<WordIndexes&>(*built_indexes);
+}
+
+PinyinTables& PinyinEngine::own_tables() {
+  if (tables.use_count() != 1) tables = std::make_shared<PinyinTables>(*tables);
+  // As with the indexes: made non-const, and now held by this engine alone.
+  return const_cast<PinyinTables&>(*tables);
 }
 
 namespace {

@@ -60,16 +60,8 @@ struct CharReadingHash {
   }
 };
 
-struct PinyinEngine {
-  // Toneless key -> words and single characters in main-list order, plus the u-spelled alias
-  // keys ("lue" for "lve") whose lists are copies; a list may hold a word twice. Initials key
-  // ("nh") -> words, no repeats, in short-list order. Mixed key, one syllable whole and the
-  // others by initial ("nih", "nhao") -> words. Built once and shared read-only by every copy
-  // of the engine: a session clone costs no index.
-  std::shared_ptr<const WordIndexes> built_indexes = std::make_shared<WordIndexes>();
-  // What this copy changed: every list it reordered, copied whole on its first change, and in
-  // the length indexes only the keys that the built indexes lack.
-  WordIndexes changed_indexes;
+// What the build and the corpus install set and learning never changes.
+struct PinyinTables {
   TextSet phrase_keys;     // the key of every phrase, plus u-spelled aliases
   TextSet alt_keys;        // default-reading keys admitted for phrases and extra words
   TextSet real_words;      // every phrase and every word with per-character alternatives
@@ -77,8 +69,7 @@ struct PinyinEngine {
   TextSet corpus_words;    // empty until the session installs the words of its bigram table
   std::unordered_map<std::string, std::uint32_t> corpus_freq;
   std::unordered_map<std::string, std::string> word_pack;
-  TextSet user_promoted;  // learned words; empty after the build
-  CharRanks char_ranks;   // every character of a main-index word
+  CharRanks char_ranks;  // every character of a main-index word
   std::unordered_map<char32_t, std::string> default_readings;  // toneless
   // How many phrase characters are read each way: (长, "chang") counts 长城, 长江, ...
   std::unordered_map<CharReading, std::uint32_t, CharReadingHash> reading_counts;
@@ -89,6 +80,22 @@ struct PinyinEngine {
   // First two letters -> the syllables beginning with them, longer first: the syllable
   // measures of completions look a tail up here among a handful, not among a letter's dozens.
   std::vector<std::vector<std::string>> syllables_by_pair;
+};
+
+struct PinyinEngine {
+  // Toneless key -> words and single characters in main-list order, plus the u-spelled alias
+  // keys ("lue" for "lve") whose lists are copies; a list may hold a word twice. Initials key
+  // ("nh") -> words, no repeats, in short-list order. Mixed key, one syllable whole and the
+  // others by initial ("nih", "nhao") -> words. Built once and shared read-only by every copy
+  // of the engine: a session clone costs no index.
+  std::shared_ptr<const WordIndexes> built_indexes = std::make_shared<WordIndexes>();
+  // What this copy changed: every list it reordered, copied whole on its first change, and in
+  // the length indexes only the keys that the built indexes lack.
+  WordIndexes changed_indexes;
+  // The key sets, ranks, readings and syllable tables: set by the build and the corpus install,
+  // never by learning, so every copy of the engine reads one.
+  std::shared_ptr<const PinyinTables> tables = std::make_shared<PinyinTables>();
+  TextSet user_promoted;  // learned words; empty after the build
 
   // Builds every index from the record; keeps no reference into it. Never fails.
   static PinyinEngine build(const data::CorrectorData& record);
@@ -103,6 +110,9 @@ struct PinyinEngine {
   // Main-list order of the list under `key`: common readings first, then corpus frequency,
   // text rank, byte length, bytes.
   void sort_main_list(std::string_view key, std::vector<std::string>& list) const;
+
+  // The tables for writing, first copied when another engine shares them.
+  PinyinTables& own_tables();
 
   // Index access. Queries and updates reach the indexes only through these, so that their
   // representation can change under them.

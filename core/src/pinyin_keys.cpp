@@ -64,14 +64,14 @@ bool begins_with(std::string_view text, std::string_view syllable) {
 
 bool PinyinEngine::is_syllable(std::string_view text) const {
   if (text.empty()) return false;
-  const auto bucket = syllables_by_letter.find(text.front());
-  if (bucket == syllables_by_letter.end()) return false;
+  const auto bucket = tables->syllables_by_letter.find(text.front());
+  if (bucket == tables->syllables_by_letter.end()) return false;
   return std::find(bucket->second.begin(), bucket->second.end(), text) != bucket->second.end();
 }
 
 std::string PinyinEngine::canonical_key(std::string_view key) const {
   std::string out(key);
-  for (const auto& [u, v] : uv_rules) {
+  for (const auto& [u, v] : tables->uv_rules) {
     if (out.find(u) != std::string::npos) out = replace_all(out, u, v);
   }
   return out;
@@ -79,7 +79,7 @@ std::string PinyinEngine::canonical_key(std::string_view key) const {
 
 std::vector<std::string> PinyinEngine::fuzzy_keys(std::string_view key, std::size_t limit) const {
   if (key.empty() || !is_ascii(key) || key.size() > kMaxVariantKeyBytes || limit == 0) return {};
-  const std::vector<Segmentation> splits = segment_syllables(key, syllables_by_letter);
+  const std::vector<Segmentation> splits = segment_syllables(key, tables->syllables_by_letter);
   if (splits.empty() || splits.front().empty()) return {};
   const std::size_t kept = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
 
@@ -109,7 +109,7 @@ std::vector<std::string> PinyinEngine::typo_keys(std::string_view key) const {
   if (key.empty() || !is_ascii(key) || key.size() > kMaxVariantKeyBytes) return {};
   std::size_t prefix_length = key.size();
   while (prefix_length > 0 &&
-         segment_syllables(key.substr(0, prefix_length), syllables_by_letter).empty()) {
+         segment_syllables(key.substr(0, prefix_length), tables->syllables_by_letter).empty()) {
     --prefix_length;
   }
   const std::string prefix(key.substr(0, prefix_length));
@@ -157,18 +157,19 @@ std::vector<std::string> PinyinEngine::typo_keys(std::string_view key) const {
 const std::vector<std::string>& PinyinEngine::syllables_starting(std::string_view text) const {
   static const std::vector<std::string> none;
   const auto is_letter = [](char c) { return c >= 'a' && c <= 'z'; };
-  if (text.size() < 2 || !is_letter(text[0]) || !is_letter(text[1]) || syllables_by_pair.empty()) {
+  if (text.size() < 2 || !is_letter(text[0]) || !is_letter(text[1]) ||
+      tables->syllables_by_pair.empty()) {
     return none;
   }
-  return syllables_by_pair[(text[0] - 'a') * 26 + (text[1] - 'a')];
+  return tables->syllables_by_pair[(text[0] - 'a') * 26 + (text[1] - 'a')];
 }
 
 std::optional<SyllableSplit> PinyinEngine::split_syllable(std::string_view key) const {
   if (!is_ascii(key)) return std::nullopt;
   // The list order (longer first, u-forms last) finds "lu" in "lue..." before the u-form "lue".
-  const auto syllable = std::find_if(syllable_list.begin(), syllable_list.end(),
+  const auto syllable = std::find_if(tables->syllable_list.begin(), tables->syllable_list.end(),
                                      [&](const std::string& s) { return key.starts_with(s); });
-  if (syllable == syllable_list.end()) return std::nullopt;
+  if (syllable == tables->syllable_list.end()) return std::nullopt;
   // The first single character listed: "qie" may list the word 企鹅 before 且, and 企 is not
   // read qie.
   SyllableSplit split{std::string(1, '\0'), syllable->size()};
@@ -183,7 +184,7 @@ std::optional<SyllableSplit> PinyinEngine::split_syllable(std::string_view key) 
 
 std::size_t PinyinEngine::extra_syllables(std::string_view key, std::size_t from) const {
   if (from >= key.size()) return 0;
-  if (syllable_list.empty()) return kNoSplit;
+  if (tables->syllable_list.empty()) return kNoSplit;
   std::size_t count = 0;
   for (std::string_view tail = key.substr(from); !tail.empty(); ++count) {
     // Buckets run longer first, so the first match is the longest.
@@ -197,7 +198,7 @@ std::size_t PinyinEngine::extra_syllables(std::string_view key, std::size_t from
 }
 
 std::optional<std::size_t> PinyinEngine::longest_syllable_prefix_cut(std::string_view key) const {
-  if (key.size() < 2 || !is_ascii(key) || syllable_list.empty()) return std::nullopt;
+  if (key.size() < 2 || !is_ascii(key) || tables->syllable_list.empty()) return std::nullopt;
   for (const std::string& s : syllables_starting(key)) {
     if (s.size() < key.size() && begins_with(key, s)) return s.size();
   }
@@ -219,8 +220,8 @@ std::optional<std::size_t> PinyinEngine::ambiguous_alt_cut(std::string_view key)
     std::size_t chars = 0;
     bool known = true;
     for_each_char(word, [&](char32_t c) {
-      const auto it = default_readings.find(c);
-      if (it == default_readings.end()) {
+      const auto it = tables->default_readings.find(c);
+      if (it == tables->default_readings.end()) {
         known = false;
       } else if (known) {
         if (chars++ == 0) first_reading = it->second.size();

@@ -51,8 +51,8 @@ std::optional<PrefixResult> PinyinEngine::prefix_search(std::string_view key, st
   std::string prefix;
   for (std::size_t length = longest; length >= 1; --length) {
     prefix.assign(key.substr(0, length));
-    const bool known =
-        phrase_keys.contains(prefix) || alt_keys.contains(prefix) || is_syllable(prefix);
+    const bool known = tables->phrase_keys.contains(prefix) || tables->alt_keys.contains(prefix) ||
+                       is_syllable(prefix);
     if (!known) continue;
     const auto* list = list_of(IndexName::main, prefix);
     if (!has_words(list)) continue;
@@ -192,21 +192,21 @@ std::vector<PrefixResult> PinyinEngine::prefix_tiers(std::string_view key,
 }
 
 bool PinyinEngine::is_real_word(const std::string& word) const {
-  return real_words.contains(word) || user_promoted.contains(word);
+  return tables->real_words.contains(word) || user_promoted.contains(word);
 }
 
 bool PinyinEngine::is_phrase_key(const std::string& key) const {
-  return phrase_keys.contains(key);
+  return tables->phrase_keys.contains(key);
 }
 
 std::uint32_t PinyinEngine::corpus_freq_of(const std::string& word) const {
-  const auto it = corpus_freq.find(word);
-  return it == corpus_freq.end() ? 0 : it->second;
+  const auto it = tables->corpus_freq.find(word);
+  return it == tables->corpus_freq.end() ? 0 : it->second;
 }
 
 std::optional<std::string> PinyinEngine::pack_of(const std::string& word) const {
-  const auto it = word_pack.find(word);
-  if (it == word_pack.end()) return std::nullopt;
+  const auto it = tables->word_pack.find(word);
+  if (it == tables->word_pack.end()) return std::nullopt;
   return it->second;
 }
 

@@ -118,7 +118,7 @@ bool syllable_before(const std::string& a, const std::string& b) {
 }
 
 std::int64_t PinyinEngine::text_rank(std::string_view text) const {
-  return text_rank_from(char_ranks, text);
+  return text_rank_from(tables->char_ranks, text);
 }
 
 bool PinyinEngine::rare_reading(std::string_view entry, std::string_view key) const {
@@ -126,20 +126,23 @@ bool PinyinEngine::rare_reading(std::string_view entry, std::string_view key) co
   std::size_t pos = 0;
   const char32_t c = utf8::decode(entry, pos);
   if (pos != entry.size()) return false;
-  if (const auto it = default_readings.find(c); it != default_readings.end() && it->second == key) {
+  if (const auto it = tables->default_readings.find(c);
+      it != tables->default_readings.end() && it->second == key) {
     return false;
   }
-  const auto count = reading_counts.find(CharReading{c, std::string(key)});
-  return count == reading_counts.end() || count->second < 5;
+  const auto count = tables->reading_counts.find(CharReading{c, std::string(key)});
+  return count == tables->reading_counts.end() || count->second < 5;
 }
 
 ListRank PinyinEngine::list_rank(std::string_view word) const {
   ListRank rank;
-  if (const auto it = corpus_freq.find(std::string(word)); it != corpus_freq.end()) {
+  if (const auto it = tables->corpus_freq.find(std::string(word));
+      it != tables->corpus_freq.end()) {
     rank.has_freq = true;
     rank.freq = it->second;
   }
-  rank.corpus_word = !corpus_words.empty() && corpus_words.contains(std::string(word));
+  rank.corpus_word =
+      !tables->corpus_words.empty() && tables->corpus_words.contains(std::string(word));
   rank.text_rank = text_rank(word);
   return rank;
 }

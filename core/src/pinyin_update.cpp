@@ -31,12 +31,12 @@ void PinyinEngine::add_word(const std::string& word, const std::vector<std::stri
   if (word.empty() || readings.size() != utf8::count(word)) return;
   const std::string key = toneless_key(readings);
   if (key.empty()) return;
-  for (const std::string& spelling : u_spellings(key, uv_rules)) {
+  for (const std::string& spelling : u_spellings(key, tables->uv_rules)) {
     put_first(IndexName::main, spelling, word);
   }
   user_promoted.insert(word);
 
-  const std::vector<Segmentation> splits = segment_syllables(key, syllables_by_letter);
+  const std::vector<Segmentation> splits = segment_syllables(key, tables->syllables_by_letter);
   if (splits.empty() || splits.front().size() < 2) return;
   for (const std::string& form : mixed_forms(key, splits.front())) {
     put_first(IndexName::mixed, form, word);
@@ -49,7 +49,7 @@ void PinyinEngine::add_word(const std::string& word, const std::vector<std::stri
 
 void PinyinEngine::set_corpus_words(TextSet words) {
   if (words.empty()) return;
-  corpus_words = std::move(words);
+  own_tables().corpus_words = std::move(words);
   update_each_list(IndexName::main, [&](std::string_view key, std::vector<std::string>& list) {
     sort_main_list(key, list);
   });

@@ -82,10 +82,10 @@ TEST(Association, SetBigramsRebuilds) {
 
 TEST(Association, SetBigramsInstallsTheCorpusWords) {
   Ime s = session_with_table();
-  EXPECT_EQ(s.pinyin.corpus_words, ime::corpus_words(kTable));
-  EXPECT_TRUE(s.pinyin.corpus_words.contains("共和国"));
+  EXPECT_EQ(s.pinyin.tables->corpus_words, ime::corpus_words(kTable));
+  EXPECT_TRUE(s.pinyin.tables->corpus_words.contains("共和国"));
   s.set_bigrams({});
-  EXPECT_EQ(s.pinyin.corpus_words, ime::corpus_words(kTable));
+  EXPECT_EQ(s.pinyin.tables->corpus_words, ime::corpus_words(kTable));
 }
 
 TEST(Association, CorpusWordsAreKeysAndFollowers) {

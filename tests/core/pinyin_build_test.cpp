@@ -22,11 +22,14 @@ TEST(Build, EmptyRecordGivesAnEmptyEngine) {
   const auto e = PinyinEngine::build({});
   EXPECT_TRUE(e.key_count(IndexName::main) == 0 && e.key_count(IndexName::abbrev) == 0 &&
               e.key_count(IndexName::mixed) == 0);
-  EXPECT_TRUE(e.phrase_keys.empty() && e.alt_keys.empty() && e.real_words.empty() &&
-              e.real_word_keys.empty() && e.corpus_words.empty() && e.user_promoted.empty());
-  EXPECT_TRUE(e.corpus_freq.empty() && e.word_pack.empty() && e.char_ranks.empty() &&
-              e.default_readings.empty() && e.reading_counts.empty());
-  EXPECT_TRUE(e.syllable_list.empty() && e.syllables_by_letter.empty() && e.uv_rules.empty());
+  EXPECT_TRUE(e.tables->phrase_keys.empty() && e.tables->alt_keys.empty() &&
+              e.tables->real_words.empty() && e.tables->real_word_keys.empty() &&
+              e.tables->corpus_words.empty() && e.user_promoted.empty());
+  EXPECT_TRUE(e.tables->corpus_freq.empty() && e.tables->word_pack.empty() &&
+              e.tables->char_ranks.empty() && e.tables->default_readings.empty() &&
+              e.tables->reading_counts.empty());
+  EXPECT_TRUE(e.tables->syllable_list.empty() && e.tables->syllables_by_letter.empty() &&
+              e.tables->uv_rules.empty());
 }
 
 TEST(Build, CharactersStandOnceUnderEachReading) {
@@ -44,9 +47,9 @@ TEST(Build, CharactersStandOnceUnderEachReading) {
   EXPECT_EQ(ma, (Words{"吗", "妈"}));
   EXPECT_EQ(list_of(e, IndexName::main, "zhong"), Words{"中"});
   EXPECT_EQ(list_of(e, IndexName::main, "xx"), Words{std::string(1, '\0')});
-  EXPECT_FALSE(e.default_readings.contains(0xD800));
-  EXPECT_FALSE(e.default_readings.contains(0));
-  EXPECT_EQ(e.default_readings.at(U'中'), "zhong");
+  EXPECT_FALSE(e.tables->default_readings.contains(0xD800));
+  EXPECT_FALSE(e.tables->default_readings.contains(0));
+  EXPECT_EQ(e.tables->default_readings.at(U'中'), "zhong");
 }
 
 TEST(Build, PhrasesAndDefaultReadingKeys) {
@@ -58,14 +61,14 @@ TEST(Build, PhrasesAndDefaultReadingKeys) {
   f.phrase("长城", {"cha2ng", "che2ng"});  // default key "zhangcheng" is admitted
   const auto e = PinyinEngine::build(f.record);
 
-  EXPECT_EQ(e.alt_keys, pinyin::TextSet{"zhangcheng"});
-  EXPECT_EQ(e.phrase_keys, (pinyin::TextSet{"nihao", "eyi", "changcheng"}));
+  EXPECT_EQ(e.tables->alt_keys, pinyin::TextSet{"zhangcheng"});
+  EXPECT_EQ(e.tables->phrase_keys, (pinyin::TextSet{"nihao", "eyi", "changcheng"}));
   EXPECT_EQ(list_of(e, IndexName::main, "zhangcheng"), Words{"长城"});
   EXPECT_EQ(list_of(e, IndexName::main, "changcheng"), Words{"长城"});
   EXPECT_EQ(list_of(e, IndexName::main, "ayi"), Words{});
   EXPECT_EQ(list_of(e, IndexName::main, "nihao"), Words{"你好"});
-  EXPECT_EQ(e.reading_counts.at({U'长', "chang"}), 1u);
-  EXPECT_FALSE(e.reading_counts.contains({U'长', "zhang"}));
+  EXPECT_EQ(e.tables->reading_counts.at({U'长', "chang"}), 1u);
+  EXPECT_FALSE(e.tables->reading_counts.contains({U'长', "zhang"}));
 }
 
 TEST(Build, ExtraWords) {
@@ -89,15 +92,15 @@ TEST(Build, ExtraWords) {
 
   EXPECT_EQ(list_of(e, IndexName::main, "bababa"), Words{"甲乙丙"});
   EXPECT_EQ(list_of(e, IndexName::main, "fafada"), Words{"甲乙丙"});
-  EXPECT_TRUE(e.alt_keys.contains("aaa"));  // 甲乙丙 passed the size gate
-  EXPECT_FALSE(e.alt_keys.contains("aa"));  // neither 甲乙 nor 乙丙 did, nor 丙甲
+  EXPECT_TRUE(e.tables->alt_keys.contains("aaa"));  // 甲乙丙 passed the size gate
+  EXPECT_FALSE(e.tables->alt_keys.contains("aa"));  // neither 甲乙 nor 乙丙 did, nor 丙甲
   EXPECT_EQ(list_of(e, IndexName::main, "bh"), Words{});
   EXPECT_EQ(list_of(e, IndexName::main, "xianshi"), Words{"西安市"});
   EXPECT_EQ(list_of(e, IndexName::main, "haishi"), (Words{"还是", "还是"}));
   EXPECT_EQ(list_of(e, IndexName::main, "huanshi"), Words{"还是"});
   EXPECT_EQ(list_of(e, IndexName::main, "ha2ishi4"), Words{});
   for (const char* w : {"甲乙", "乙丙", "丙甲", "西安市", "西安"}) {
-    EXPECT_TRUE(e.real_words.contains(w)) << w;
+    EXPECT_TRUE(e.tables->real_words.contains(w)) << w;
   }
 }
 
@@ -110,20 +113,21 @@ TEST(Build, SyllablesAndUvAliases) {
   const auto e = PinyinEngine::build(f.record);
 
   // lv and nv make no rule: lu and nu are syllables. "a" is too short to be one.
-  EXPECT_EQ(e.uv_rules,
+  EXPECT_EQ(e.tables->uv_rules,
             (std::vector<std::pair<std::string, std::string>>{{"lue", "lve"}, {"nue", "nve"}}));
-  EXPECT_EQ(e.syllable_list,
+  EXPECT_EQ(e.tables->syllable_list,
             (Words{"lin", "lve", "nve", "qin", "lu", "lv", "nu", "nv", "lue", "nue"}));
-  EXPECT_EQ(e.syllables_by_letter.at('l'), (Words{"lin", "lve", "lue", "lu", "lv"}));
+  EXPECT_EQ(e.tables->syllables_by_letter.at('l'), (Words{"lin", "lve", "lue", "lu", "lv"}));
   auto lve = list_of(e, IndexName::main, "lve");
   EXPECT_EQ(lve.size(), 2u);
   lve.push_back("雪");
   EXPECT_EQ(list_of(e, IndexName::main, "lue"), lve);
   EXPECT_EQ(list_of(e, IndexName::main, "qinlue"), Words{"侵略"});
-  EXPECT_TRUE(e.phrase_keys.contains("qinlue"));
+  EXPECT_TRUE(e.tables->phrase_keys.contains("qinlue"));
   EXPECT_EQ(list_of(e, IndexName::main, "nue"), Words{"疟"});
-  EXPECT_TRUE(e.real_word_keys.contains("qinlue") && e.real_word_keys.contains("lue"));
-  EXPECT_FALSE(e.real_word_keys.contains("lve"));
+  EXPECT_TRUE(e.tables->real_word_keys.contains("qinlue") &&
+              e.tables->real_word_keys.contains("lue"));
+  EXPECT_FALSE(e.tables->real_word_keys.contains("lve"));
 }
 
 Fixture short_key_fixture() {
@@ -142,8 +146,8 @@ TEST(Build, AbbreviationAndMixedKeys) {
   EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});
   EXPECT_EQ(e.key_count(IndexName::abbrev), 2u);
   EXPECT_EQ(e.key_count(IndexName::mixed), 4u);  // xia, xan, anx, axi
-  EXPECT_TRUE(e.char_ranks.contains(U'西') && e.char_ranks.contains(U'先'));
-  EXPECT_FALSE(e.char_ranks.contains(U'乙'));
+  EXPECT_TRUE(e.tables->char_ranks.contains(U'西') && e.tables->char_ranks.contains(U'先'));
+  EXPECT_FALSE(e.tables->char_ranks.contains(U'乙'));
 }
 
 TEST(Build, CorpusLimitsMixedKeys) {
@@ -154,7 +158,7 @@ TEST(Build, CorpusLimitsMixedKeys) {
   EXPECT_EQ(list_of(e, IndexName::mixed, "xia"), Words{"西安"});  // only words with a frequency
   EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});
   EXPECT_EQ(e.list_of(IndexName::mixed, "anx"), nullptr);  // no word of anxi has a frequency
-  EXPECT_EQ(e.corpus_freq.at("西安"), 5u);
+  EXPECT_EQ(e.tables->corpus_freq.at("西安"), 5u);
 }
 
 TEST(Build, SplitHelpers) {

@@ -40,7 +40,8 @@ TEST(PinyinData, DevSentencesSplitIntoSyllables) {
   std::vector<std::string> unsplit;
   for (std::string line; std::getline(dev, line); ++lines) {
     const std::string key = line.substr(0, line.find('\t'));
-    if (pinyin::segment_syllables(key, engine->syllables_by_letter).empty()) unsplit.push_back(key);
+    if (pinyin::segment_syllables(key, engine->tables->syllables_by_letter).empty())
+      unsplit.push_back(key);
   }
   ASSERT_GT(lines, 0u);
   EXPECT_LE(unsplit.size() * 50, lines) << "first unsplit key: " << unsplit.front();

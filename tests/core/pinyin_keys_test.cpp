@@ -46,7 +46,8 @@ TEST(Keys, IsSyllable) {
 }
 
 TEST(Keys, CanonicalKey) {
-  ASSERT_EQ(engine().uv_rules, (std::vector<std::pair<std::string, std::string>>{{"lue", "lve"}}));
+  ASSERT_EQ(engine().tables->uv_rules,
+            (std::vector<std::pair<std::string, std::string>>{{"lue", "lve"}}));
   const struct {
     const char* key;
     const char* want;

@@ -44,8 +44,8 @@ void set_list(PinyinEngine& e, IndexName which, const std::string& key, Words wo
 
 TEST(Query, PrefixSearch) {
   PinyinEngine e = engine();
-  e.phrase_keys.insert("zhongguor");       // a known prefix without a list
-  set_list(e, IndexName::main, "gu", {});  // a syllable with an empty list
+  e.own_tables().phrase_keys.insert("zhongguor");  // a known prefix without a list
+  set_list(e, IndexName::main, "gu", {});          // a syllable with an empty list
   set_list(e, IndexName::main, "fan", {"反", "反", "饭", "凡"});
   const Words zhong = *e.list_of(IndexName::main, "zhong");  // 中 and 众
   const struct {
