@@ -75,7 +75,7 @@ const Table& table() {
       std::ofstream(out.path, std::ios::binary) << generated_table();
     }
     out.engine = wubi86::WubiEngine::load(out.path);
-    out.label += " (" + std::to_string(out.engine.codes.size()) + " codes)";
+    out.label += " (" + std::to_string(out.engine.code_count()) + " codes)";
     return out;
   }();
   return t;

@@ -60,6 +60,30 @@ void for_each_code_starting(const CodeMap& codes, std::string_view prefix, std::
   }
 }
 
+// for_each_code_starting over the table and the learned codes together, in CodeOrder, with the
+// learned list wherever both hold a code. The learned codes are few: they are gathered first.
+template <class F>
+void for_each_code_merged(const CodeMap& table, const CodeMap& learned, std::string_view prefix,
+                          std::size_t min_length, F&& visit) {
+  if (learned.empty()) return for_each_code_starting(table, prefix, min_length, visit);
+  std::vector<const CodeMap::value_type*> extra;
+  for_each_code_starting(learned, prefix, min_length, [&](const CodeMap::value_type& entry) {
+    extra.push_back(&entry);
+    return true;
+  });
+  std::size_t next = 0;
+  bool going = true;
+  for_each_code_starting(table, prefix, min_length, [&](const CodeMap::value_type& entry) {
+    while (next < extra.size() && CodeOrder{}(extra[next]->first, entry.first)) {
+      if (!visit(*extra[next++])) return going = false;
+    }
+    if (next < extra.size() && extra[next]->first == entry.first)
+      return going = visit(*extra[next++]);
+    return going = visit(entry);
+  });
+  while (going && next < extra.size()) going = visit(*extra[next++]);
+}
+
 // Gathers up to `limit` items, each word once. The seen set holds views of the engine's own
 // strings, which stay put while a const query runs.
 template <class Item>
@@ -143,7 +167,6 @@ PackedCodes packed_codes(const CodeMap& codes) {
     const std::size_t n = entry.first.size();
     if (n >= 1 && n <= kMaxPacked) out.by_length[n].push_back(pack(entry.first));
   }
-  out.for_size = codes.size();
   return out;
 }
 
@@ -163,21 +186,23 @@ WubiEngine WubiEngine::load(const std::string& path) {
   CodeMap codes;
   if (!read_table(r, codes) || !r.finish()) return engine;
 
-  engine.codes = std::move(codes);
-  engine.char_code = longest_char_codes(engine.codes);
-  engine.packed = packed_codes(engine.codes);
+  auto table = std::make_shared<WubiTable>();
+  table->char_code = longest_char_codes(codes);
+  table->packed = packed_codes(codes);
+  table->codes = std::move(codes);
+  engine.table = std::move(table);
   return engine;
 }
 
 WubiWords WubiEngine::query(std::string_view input, std::size_t limit) const {
   if (input.empty() || !is_ascii(input)) return {};
   Gatherer<std::string> found{limit, {}, {}};
-  if (auto it = codes.find(input); it != codes.end()) found.take(it->second);
+  if (const auto* words = words_of(input)) found.take(*words);
   const std::size_t exact = found.items.size();
   if (!found.full()) {
-    for_each_code_starting(codes, input, input.size() + 1, [&](const CodeMap::value_type& entry) {
-      return found.take(entry.second);
-    });
+    for_each_code_merged(
+        table->codes, learned_codes, input, input.size() + 1,
+        [&](const CodeMap::value_type& entry) { return found.take(entry.second); });
   }
   return WubiWords{std::move(found.items), exact};
 }
@@ -185,10 +210,10 @@ WubiWords WubiEngine::query(std::string_view input, std::size_t limit) const {
 std::optional<SplitWords> WubiEngine::split_query(std::string_view input, std::size_t limit) const {
   if (input.size() < 2 || !is_ascii(input)) return std::nullopt;
   for (std::size_t length = input.size() - 1; length >= 1; --length) {
-    auto it = codes.find(input.substr(0, length));
-    if (it == codes.end() || it->second.empty()) continue;
+    const auto* words = words_of(input.substr(0, length));
+    if (words == nullptr || words->empty()) continue;
     Gatherer<std::string> found{limit, {}, {}};
-    found.take(it->second);
+    found.take(*words);
     return SplitWords{std::move(found.items), length};
   }
   return std::nullopt;
@@ -210,7 +235,6 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
   if (found.full()) return {};
 
   if (n <= kMaxPacked) {
-    if (packed.for_size != codes.size()) packed = packed_codes(codes);
     std::uint32_t mask = 0, want = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (pattern[i] == 'z') continue;
@@ -223,30 +247,49 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
     const std::uint32_t low = pack(fixed);
     const std::uint32_t high =
         fixed.empty() ? UINT32_MAX : low | (0xFFFFFFFFu >> (8 * fixed.size()));
+    const auto matches = [&](std::string_view code) { return (pack(code) & mask) == want; };
     for (std::size_t length = n; length <= kMaxPacked; ++length) {
-      const std::vector<std::uint32_t>& list = packed.by_length[length];
+      // The learned codes of this length that match, in order, go in among the table's.
+      std::vector<const CodeMap::value_type*> extra;
+      for_each_code_starting(learned_codes, fixed, length, [&](const CodeMap::value_type& entry) {
+        if (entry.first.size() > length) return false;
+        if (matches(entry.first)) extra.push_back(&entry);
+        return true;
+      });
+      std::size_t next = 0;
+      const std::vector<std::uint32_t>& list = table->packed.by_length[length];
       auto it = std::lower_bound(list.begin(), list.end(), low);
       const auto end = std::upper_bound(it, list.end(), high);
       for (; it != end; ++it) {
         if ((*it & mask) != want) continue;
-        auto entry = codes.find(unpack(*it, length));
-        if (entry != codes.end() && !take(*entry)) return std::move(found.items);
+        while (next < extra.size() && pack(extra[next]->first) < *it) {
+          if (!take(*extra[next++])) return std::move(found.items);
+        }
+        if (next < extra.size() && pack(extra[next]->first) == *it) {
+          if (!take(*extra[next++])) return std::move(found.items);
+          continue;
+        }
+        auto entry = table->codes.find(unpack(*it, length));
+        if (entry != table->codes.end() && !take(*entry)) return std::move(found.items);
+      }
+      while (next < extra.size()) {
+        if (!take(*extra[next++])) return std::move(found.items);
       }
     }
   }
-  for_each_code_starting(codes, fixed, std::max(n, kMaxPacked + 1),
-                         [&](const CodeMap::value_type& entry) {
-                           for (std::size_t i = first_z; i < n; ++i) {
-                             if (pattern[i] != 'z' && pattern[i] != entry.first[i]) return true;
-                           }
-                           return take(entry);
-                         });
+  for_each_code_merged(table->codes, learned_codes, fixed, std::max(n, kMaxPacked + 1),
+                       [&](const CodeMap::value_type& entry) {
+                         for (std::size_t i = first_z; i < n; ++i) {
+                           if (pattern[i] != 'z' && pattern[i] != entry.first[i]) return true;
+                         }
+                         return take(entry);
+                       });
   return std::move(found.items);
 }
 
 std::optional<std::string> WubiEngine::short_code(char32_t ch) const {
-  auto it = char_code.find(ch);
-  if (it == char_code.end()) return std::nullopt;
+  auto it = table->char_code.find(ch);
+  if (it == table->char_code.end()) return std::nullopt;
   return it->second.substr(0, kShortCode);
 }
 
@@ -264,21 +307,32 @@ std::optional<std::string> WubiEngine::code_for_word(std::string_view word) cons
   return joined;
 }
 
+const std::vector<std::string>* WubiEngine::words_of(std::string_view code) const {
+  if (!learned_codes.empty()) {
+    if (auto it = learned_codes.find(code); it != learned_codes.end()) return &it->second;
+  }
+  auto it = table->codes.find(code);
+  return it == table->codes.end() ? nullptr : &it->second;
+}
+
+std::size_t WubiEngine::code_count() const {
+  return table->codes.size() +
+         std::count_if(learned_codes.begin(), learned_codes.end(),
+                       [&](const auto& entry) { return !table->codes.contains(entry.first); });
+}
+
 bool WubiEngine::add_word(std::string_view code, std::string_view word) {
   if (code.empty() || !is_ascii(code)) return false;
-  const bool packed_current = packed.for_size == codes.size();
-  auto [it, created] = codes.try_emplace(std::string(code));
-  std::vector<std::string>& words = it->second;
-  if (std::find(words.begin(), words.end(), word) != words.end()) return false;
-  words.insert(words.begin(), std::string(word));
-  if (created && packed_current) {
-    if (code.size() <= kMaxPacked) {
-      std::vector<std::uint32_t>& list = packed.by_length[code.size()];
-      const std::uint32_t v = pack(code);
-      list.insert(std::lower_bound(list.begin(), list.end(), v), v);
-    }
-    packed.for_size = codes.size();
+  const std::vector<std::string>* words = words_of(code);
+  if (words != nullptr && std::find(words->begin(), words->end(), word) != words->end()) {
+    return false;
   }
+  auto it = learned_codes.find(code);
+  if (it == learned_codes.end()) {
+    it =
+        learned_codes.emplace(std::string(code), words ? *words : std::vector<std::string>()).first;
+  }
+  it->second.insert(it->second.begin(), std::string(word));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,19 +65,23 @@ bool is_cjk(char32_t ch);
 // lie scattered in memory: a pattern matching few of 77k codes takes ~20 us here, 3.5 ms there.
 struct PackedCodes {
   std::array<std::vector<std::uint32_t>, 5> by_length;
-  std::size_t for_size = 0;  // codes.size() when built
+};
+
+// The table as loaded, never changed afterwards.
+struct WubiTable {
+  // Code -> words in file order.
+  CodeMap codes;
+  // CJK character -> its longest code of 1 to 4 letters (equal lengths: the bytewise smaller).
+  std::unordered_map<char32_t, std::string> char_code;
+  PackedCodes packed;  // the codes of `codes`
 };
 
 struct WubiEngine {
-  // Code -> words in file order; the session puts learned words at the front (add_word).
-  CodeMap codes;
-  // CJK character -> its longest code of 1 to 4 letters (equal lengths: the bytewise smaller).
-  // Built at load and not rebuilt afterwards.
-  std::unordered_map<char32_t, std::string> char_code;
-  // Kept in step by load and add_word; after a direct insertion into `codes` the next
-  // wildcard query rebuilds it (codes are never removed, so a changed count tells). Being
-  // rebuilt inside a const query is safe as one engine serves one session's thread.
-  mutable PackedCodes packed;
+  // Shared read-only by every copy of the engine: a session clone costs no table.
+  std::shared_ptr<const WubiTable> table = std::make_shared<WubiTable>();
+  // The lists this copy's learned words changed, each copied whole from the table on its
+  // first change, and the codes they created; the table's list of such a code goes unread.
+  CodeMap learned_codes;
 
   // Never fails: a file that cannot be read, is not UTF-8 or is not a valid table gives an
   // engine with no codes, silently.
@@ -102,6 +107,11 @@ struct WubiEngine {
   // The short codes of the word's characters joined; nothing for an empty word, a character
   // outside the CJK blocks or without a code, or a joined code longer than 4 letters.
   std::optional<std::string> code_for_word(std::string_view word) const;
+
+  // The words under `code`, learned ones first, or null; valid until the next add_word.
+  const std::vector<std::string>* words_of(std::string_view code) const;
+  // How many codes have a list, in the table or learned.
+  std::size_t code_count() const;
 
   // Files a learned word at the front of `code`'s list, creating the list for a new code.
   // False (and nothing changes) when the list already holds the word or the code is empty or

@@ -185,7 +185,7 @@ TEST(Ime, CloneIsIndependent) {
   a.user_data.words["你好"] = {};
   a.pinyin.put_first(pinyin::IndexName::main, "nihao", "拟好");
   a.pinyin.user_promoted.insert("拟好");
-  a.wubi.codes["wqvb"].push_back("你好");
+  a.wubi.add_word("wqvb", "你好");
   a.set_bigrams({});
 
   for (const Ime* other : {&prototype, &b}) {
@@ -197,7 +197,7 @@ TEST(Ime, CloneIsIndependent) {
     EXPECT_EQ(*other->pinyin.list_of(pinyin::IndexName::main, "nihao"),
               std::vector<std::string>{"你好"});
     EXPECT_TRUE(other->pinyin.user_promoted.empty());
-    EXPECT_FALSE(other->wubi.codes.contains("wqvb"));
+    EXPECT_EQ(other->wubi.words_of("wqvb"), nullptr);
     EXPECT_EQ(other->bigrams->size(), 1u);
   }
   // The record is never changed after the build, so the copies read one.

@@ -14,7 +14,7 @@ TEST(WubiData, StandardCodesOfTheShippedTable) {
   const std::string path = VORLEN_COREDATA_DIR "/wubi86_min.json";
   if (!std::ifstream(path)) GTEST_SKIP() << path << " is absent";
   const wubi86::WubiEngine engine = wubi86::WubiEngine::load(path);
-  ASSERT_GT(engine.codes.size(), 10000u);
+  ASSERT_GT(engine.code_count(), 10000u);
 
   struct Case {
     char32_t ch;
@@ -22,8 +22,8 @@ TEST(WubiData, StandardCodesOfTheShippedTable) {
   };
   const Case cases[] = {{U'工', "aaaa"}, {U'中', "khk"}, {U'国', "lgyi"}, {U'经', "xcag"}};
   for (const Case& c : cases) {
-    auto it = engine.char_code.find(c.ch);
-    ASSERT_NE(it, engine.char_code.end()) << c.code;
+    auto it = engine.table->char_code.find(c.ch);
+    ASSERT_NE(it, engine.table->char_code.end()) << c.code;
     EXPECT_EQ(it->second, c.code);
   }
   EXPECT_EQ(engine.code_for_word("中国").value_or("-"), "khlg");

@@ -96,8 +96,8 @@ TEST(WubiLoad, UnreadableFilesGiveAnEmptyEngine) {
        "{\"codes\": {\"a\": [\"工\"]}, \"x\": " + nested_arrays(5000) + "}"},
   };
   auto expect_empty = [](const WubiEngine& engine, const std::string& name) {
-    EXPECT_TRUE(engine.codes.empty()) << name;
-    EXPECT_TRUE(engine.char_code.empty()) << name;
+    EXPECT_TRUE(engine.code_count() == 0) << name;
+    EXPECT_TRUE(engine.table->char_code.empty()) << name;
     EXPECT_TRUE(engine.query("a", 24).words.empty()) << name;
     EXPECT_TRUE(engine.query_wildcard("z", 24).empty()) << name;
   };
@@ -221,13 +221,13 @@ TEST(WubiCodes, ShortCodesOfCharacters) {
     const auto got = engine.short_code(c.ch);
     EXPECT_EQ(got.value_or("-"), c.code) << "U+" << std::hex << static_cast<std::uint32_t>(c.ch);
   }
-  EXPECT_EQ(engine.char_code.at(U'王'), "gggg");
-  EXPECT_EQ(engine.char_code.at(U'雨'), "fca");
-  EXPECT_EQ(engine.codes.count("\xC3\xA9"), 0u);
+  EXPECT_EQ(engine.table->char_code.at(U'王'), "gggg");
+  EXPECT_EQ(engine.table->char_code.at(U'雨'), "fca");
+  EXPECT_EQ(engine.words_of("\xC3\xA9"), nullptr);
 
   // The file's order does not decide between equally long codes.
   const WubiEngine reversed = load_text(R"({"codes": {"fca": ["雨"], "fcu": ["雨"]}})");
-  EXPECT_EQ(reversed.char_code.at(U'雨'), "fca");
+  EXPECT_EQ(reversed.table->char_code.at(U'雨'), "fca");
 }
 
 TEST(WubiCodes, CodesOfWords) {
@@ -261,15 +261,43 @@ TEST(WubiCodes, LearnedWordsGoToTheFront) {
 
   EXPECT_TRUE(engine.add_word("qq", "新"));
   EXPECT_EQ(joined(engine.query("qq", 24).words), "新");
-  EXPECT_EQ(engine.packed.for_size, engine.codes.size());
   EXPECT_EQ(joined(engine.query_wildcard("qz", 24)), "新:qq");
 
-  // A code the session puts straight into the map is found by the next wildcard query.
-  engine.codes["rr"] = {"直"};
+  // A learned code is found by the next wildcard query.
+  EXPECT_TRUE(engine.add_word("rr", "直"));
   EXPECT_EQ(joined(engine.query_wildcard("rz", 24)), "直:rr");
 
   EXPECT_FALSE(engine.add_word("q\xC3\xA9", "新"));
   EXPECT_FALSE(engine.add_word("", "新"));
+}
+
+// Copies share the loaded table: a word learned in one shows in no other, and its code goes in
+// among the table's codes in code order ("ac" between "ab" and "ay").
+TEST(WubiCodes, LearnedWordStaysInItsCopy) {
+  const WubiEngine loaded = load_text(kTable);
+  WubiEngine learner = loaded;
+  const WubiEngine other = learner;
+  EXPECT_TRUE(learner.add_word("ac", "新"));
+  EXPECT_TRUE(learner.add_word("aab", "又"));
+  const struct {
+    const WubiEngine* engine;
+    const char* name;
+    const char* query;
+    const char* wildcard;
+    const char* split;
+  } cases[] = {
+      {&learner, "learner", "工 戈 式 节 新 芭 又 东 长",
+       "式:aa 工:aa 节:ab 新:ac 芭:ay 又:aab 东:aab 长:aaaab", "又 工 东"},
+      {&other, "other", "工 戈 式 节 芭 东 长", "式:aa 工:aa 节:ab 芭:ay 东:aab 长:aaaab", "工 东"},
+      {&loaded, "loaded", "工 戈 式 节 芭 东 长", "式:aa 工:aa 节:ab 芭:ay 东:aab 长:aaaab",
+       "工 东"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(joined(c.engine->query("a", 24).words), c.query) << c.name;
+    EXPECT_EQ(joined(c.engine->query_wildcard("az", 24)), c.wildcard) << c.name;
+    EXPECT_EQ(joined(c.engine->split_query("aabx", 24)->words), c.split) << c.name;
+  }
+  EXPECT_EQ(learner.code_count(), loaded.code_count() + 1);
 }
 
 }  // namespace
