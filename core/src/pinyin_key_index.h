@@ -56,14 +56,7 @@ struct KeyLengthIndex {
   // then bytewise, until f returns false. The views live until the next insert.
   template <class F>
   void for_each_longer(std::string_view prefix, F&& f) const {
-    for (std::size_t n = prefix.size() + 1; n < groups.size(); ++n) {
-      const std::string& group = groups[n];
-      for (std::size_t at = first_not_below(n, prefix); at < group.size(); at += n) {
-        const std::string_view key(group.data() + at, n);
-        if (!key.starts_with(prefix)) break;
-        if (!f(key)) return;
-      }
-    }
+    for_each_longer_merged(KeyLengthIndex{}, prefix, f);
   }
 
  private:
