@@ -526,6 +526,14 @@ std::vector<std::pair<std::string_view, const std::vector<std::string>*>> Pinyin
   return keys;
 }
 
+bool PinyinEngine::has_key_starting(IndexName which, std::string_view prefix) const {
+  const auto begins = [&](const WordIndex& index) {
+    const auto it = index.lower_bound(prefix);
+    return it != index.end() && it->first.starts_with(prefix);
+  };
+  return begins(built_indexes->named(which)) || begins(changed_indexes.named(which));
+}
+
 void PinyinEngine::put_first(IndexName which, std::string_view key, const std::string& word) {
   WordIndex& changed = changed_indexes.named(which);
   auto it = changed.find(key);

@@ -139,6 +139,8 @@ struct PinyinEngine {
       return list == nullptr || f(key, *list);
     });
   }
+  // Whether some key of the index is `prefix` or begins with it.
+  bool has_key_starting(IndexName which, std::string_view prefix) const;
   // Moves `word` to the front of the list under `key`, creating the key when it is new; the word
   // then stands there once.
   void put_first(IndexName which, std::string_view key, const std::string& word);

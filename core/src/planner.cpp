@@ -86,7 +86,6 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
   std::vector<double> best(n + 1, kUnreached);
   std::vector<BackLink> back(n + 1);
   best[0] = 0.0;
-  const pinyin::WordIndex& index = pinyin.main_index;
   for (std::size_t i = 0; i < n; ++i) {
     if (best[i] == kUnreached) continue;
     // A path that reached i through a lone syllable gives no context.
@@ -95,14 +94,14 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
                                        : std::vector<const std::vector<std::string>*>{};
     for (std::size_t j = i + kMinSpan; j <= std::min(n, i + kMaxSpan); ++j) {
       const std::string_view span = key.substr(i, j - i);
-      const auto at = index.lower_bound(span);
       // No key begins with "qx": no longer span from i can be listed either.
-      if (at == index.end() || !at->first.starts_with(span)) break;
-      if (at->first != span || at->second.empty()) continue;
-      const std::vector<std::string>& list = at->second;
+      if (!pinyin.has_key_starting(pinyin::IndexName::main, span)) break;
+      const std::vector<std::string>* listed = pinyin.list_of(pinyin::IndexName::main, span);
+      if (listed == nullptr || listed->empty()) continue;
+      const std::vector<std::string>& list = *listed;
       RunPiece piece{false, list.front()};
       double score = kNonPhraseScore;
-      if (pinyin.is_phrase_key(at->first)) {
+      if (pinyin.is_phrase_key(std::string(span))) {
         double word_best = kUnreached;
         for (std::size_t w = 0; w < std::min(list.size(), kWordsScored); ++w) {
           const std::string& word = list[w];

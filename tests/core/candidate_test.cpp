@@ -28,11 +28,15 @@ Fixture base_fixture() {
 
 wubi86::WubiEngine wubi_fixture() {
   wubi86::WubiEngine wubi;
-  wubi.codes["a"] = {"工", "戈"};
-  wubi.codes["aa"] = {"式"};
-  wubi.codes["ab"] = {"节"};
-  wubi.codes["aab"] = {"东"};
-  wubi.codes["ni"] = {"怩"};
+  // Learned words go first: 戈 before 工 leaves 工 first.
+  for (const auto& [code, word] : {std::pair{"a", "戈"},
+                                   {"a", "工"},
+                                   {"aa", "式"},
+                                   {"ab", "节"},
+                                   {"aab", "东"},
+                                   {"ni", "怩"}}) {
+    wubi.add_word(code, word);
+  }
   return wubi;
 }
 
@@ -202,7 +206,7 @@ TEST(Candidates, CapStopsAt512) {
 // The front end skips empty rows, which would shift every later index it commits by.
 TEST(Candidates, NoEmptyText) {
   Ime s = session(base_fixture(), ime::kSchemeWubi);
-  s.wubi.codes["a"] = {"", "工"};
+  s.wubi.add_word("a", "");
   type(s, "a");
   ASSERT_FALSE(s.candidates.empty());
   for (const ime::Candidate& c : s.candidates) EXPECT_FALSE(c.text.empty());
