@@ -94,9 +94,9 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
                                        : std::vector<const std::vector<std::string>*>{};
     for (std::size_t j = i + kMinSpan; j <= std::min(n, i + kMaxSpan); ++j) {
       const std::string_view span = key.substr(i, j - i);
-      // No key begins with "qx": no longer span from i can be listed either.
-      if (!pinyin.has_key_starting(pinyin::IndexName::main, span)) break;
       const std::vector<std::string>* listed = pinyin.list_of(pinyin::IndexName::main, span);
+      // No key begins with "qx": no longer span from i can be listed either.
+      if (listed == nullptr && !pinyin.has_key_starting(pinyin::IndexName::main, span)) break;
       if (listed == nullptr || listed->empty()) continue;
       const std::vector<std::string>& list = *listed;
       RunPiece piece{false, list.front()};
