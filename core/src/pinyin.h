@@ -1,6 +1,7 @@
 // The pinyin engine record: toneless keys -> candidate words and characters, the
 // abbreviation and mixed indexes, the key sets the queries test, the syllable table with its
-// u/v rules, and the per-character tables behind the list orders. Built once per session.
+// u/v rules, and the per-character tables behind the list orders. Built once; its copies
+// share all that learning never changes.
 #pragma once
 
 #include <cstdint>
