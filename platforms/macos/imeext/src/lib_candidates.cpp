@@ -1,0 +1,50 @@
+// The candidate lines of the C interface.
+#include "lib_candidates.h"
+
+#include <string_view>
+
+#include "data.h"
+
+namespace lib {
+
+namespace {
+
+// The host splits the list at LF and each line at its first TAB: a word "a\tb" must not grow a
+// third field, nor a CR start a line of its own in a host that also splits there.
+void append_flat(std::string& out, std::string_view text) {
+  for (char c : text) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+}
+
+void append_line(std::string& out, const ime::Ime& session, const ime::Candidate& candidate) {
+  // Shown as the session holds it; the annotated form joins here with the session's preview
+  // of what a commit writes.
+  append_flat(out, candidate.text);
+  if (!candidate.note.empty()) {
+    out += '(';
+    append_flat(out, candidate.note);
+    out += ')';
+  }
+  out += '\t';
+  const auto& packs = session.pinyin.word_pack;
+  const auto pack = packs.find(candidate.text);
+  // A wubi86 hit of a pack word shows no badge: the pack was chosen for its pinyin.
+  if ((candidate.source == "py" || candidate.source == "ab") && pack != packs.end()) {
+    out += "py@";
+    append_flat(out, data::pack_badge_label(pack->second));
+  } else {
+    append_flat(out, candidate.source);
+  }
+}
+
+}  // namespace
+
+std::string candidate_lines(const ime::Ime& session) {
+  std::string lines;
+  for (const ime::Candidate& candidate : session.candidates) {
+    if (!lines.empty()) lines += '\n';
+    append_line(lines, session, candidate);
+  }
+  return lines;
+}
+
+}  // namespace lib

@@ -1,0 +1,45 @@
+// The engine handle behind the C interface: one input session with the slots through which its
+// results reach the host, and the helpers that run an exported function over a handle.
+#pragma once
+
+#include <vector>
+
+#include "ime.h"
+#include "lib_boundary.h"
+
+struct ImeHandle {
+  ime::Ime session;
+  lib::TextSlot preedit_text;
+  lib::TextSlot candidates_text;
+  lib::TextSlot committed_text;
+  lib::TextSlot menu_text;
+  lib::TextSlot suggest_text;
+  lib::TextSlot packs_text;
+  lib::TextSlot user_json_text;
+  lib::TextSlot update_state_text;
+  lib::TextSlot last_error;
+  lib::TextSlot lexicon_export_text;
+  // What candidates_text was formatted from: the front end reads the list several times per
+  // key, and formatting runs every row through annotation.
+  std::vector<ime::Candidate> formatted_candidates;
+  bool formatted_correct = false;
+  bool formatted = false;
+};
+
+namespace lib {
+
+// Runs `body` over the handle; nothing for a NULL handle.
+template <class Body>
+void with_handle(ImeHandle* handle, Body&& body) noexcept {
+  guarded([&] {
+    if (handle != nullptr) body(*handle);
+  });
+}
+
+// Runs `body` over the handle and returns its result; `neutral` for a NULL handle.
+template <class Result, class Body>
+Result with_handle(ImeHandle* handle, Result neutral, Body&& body) noexcept {
+  return guarded([&]() -> Result { return handle == nullptr ? neutral : body(*handle); });
+}
+
+}  // namespace lib

@@ -1,0 +1,69 @@
+// A tiny dictionary data set written into a fresh folder, so that handle tests can create
+// engines in milliseconds and break the files between creations.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "vorlen_ime.h"
+
+namespace handle_fixture {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kIndex =
+    R"({"chars":[{"c":20320,"d":"ni3","o":[]},{"c":22909,"d":"ha3o","o":[]}]})";
+inline constexpr const char* kPhrases = R"({"你好":["ni3","ha3o"]})";
+inline constexpr const char* kWubi = R"({"codes":{"wq":["你"]}})";
+inline constexpr const char* kBigrams = R"({"你":["好","们"]})";
+
+inline void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every test gets its own folder, hence its own cache key: the engine cache lives as long as
+// the process.
+struct DataSet {
+  fs::path dir;
+  std::string index, phrases, words, wubi;
+
+  DataSet() {
+    std::string pattern = (fs::path(testing::TempDir()) / "vorlen_handle_XXXXXX").string();
+    dir = ::mkdtemp(pattern.data());
+    index = (dir / "index.json").string();
+    phrases = (dir / "phrases.json").string();
+    words = (dir / "words.json").string();
+    wubi = (dir / "wubi86_min.json").string();
+    write_file(index, kIndex);
+    write_file(phrases, kPhrases);
+    write_file(words, "{}");
+    write_file(wubi, kWubi);
+    write_file(dir / "bigrams.json", kBigrams);
+  }
+  ~DataSet() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  ImeHandle* create(const char* packs = nullptr) const {
+    return vorlen_ime_create(index.c_str(), phrases.c_str(), words.c_str(), wubi.c_str(), packs);
+  }
+};
+
+// A handle freed at the end of its scope.
+struct Handle {
+  ImeHandle* h;
+  explicit Handle(ImeHandle* handle) : h(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { vorlen_ime_free(h); }
+  operator ImeHandle*() const { return h; }
+};
+
+}  // namespace handle_fixture
