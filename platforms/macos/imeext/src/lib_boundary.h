@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lib {
 
@@ -21,6 +22,16 @@ std::optional<std::string> read_text(const char* text);
 // A text argument where NULL counts as the empty text.
 inline std::string read_text_or_empty(const char* text) {
   return read_text(text).value_or(std::string());
+}
+
+// The texts joined by one separator, none after the last: lists cross the interface as lines.
+inline std::string join(const std::vector<std::string>& texts, char separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += texts[i];
+  }
+  return joined;
 }
 
 // One-byte booleans: any non-zero byte is true; results are exactly 0 or 1.

@@ -39,15 +39,6 @@ bool is_regular_file(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-std::string join_ids(const std::vector<std::string>& ids) {
-  std::string joined;
-  for (const std::string& id : ids) {
-    if (!joined.empty()) joined += ',';
-    joined += id;
-  }
-  return joined;
-}
-
 // The session over the data set; nullptr when the dictionary cannot be read. Missing
 // frequency, bigram, pack or wubi86 files only leave their part empty.
 std::shared_ptr<const ime::Ime> build_prototype(const DataSetKey& key,
@@ -105,7 +96,7 @@ ImeHandle* vorlen_ime_create(const char* index_path, const char* phrases_path,
       if (!is_regular_file(*path)) return nullptr;
     }
     const DataSetKey key{std::move(*index), std::move(*phrases), std::move(*words),
-                         std::move(*wubi), join_ids(pack_ids)};
+                         std::move(*wubi), lib::join(pack_ids, ',')};
     const auto prototype = prototype_for(key, pack_ids);
     if (prototype == nullptr) return nullptr;
     // The prototype is shared and never changed; each handle owns a copy.

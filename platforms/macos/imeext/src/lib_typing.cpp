@@ -2,8 +2,6 @@
 // composition, the candidate lines, tone-marked pinyin and association suggestions.
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "backspace.h"
 #include "lib_candidates.h"
@@ -14,15 +12,6 @@
 namespace {
 
 constexpr std::size_t kMaxSuggestions = 8;
-
-std::string join_lines(const std::vector<std::string>& texts) {
-  std::string joined;
-  for (const std::string& text : texts) {
-    if (!joined.empty()) joined += '\n';
-    joined += text;
-  }
-  return joined;
-}
 
 // Calls `feed` with each character of the text that `keep` accepts, ASCII letters lower-cased.
 template <class Keep, class Feed>
@@ -138,7 +127,7 @@ const char* vorlen_ime_pinyin_commit(ImeHandle* handle) {
 const char* vorlen_ime_suggest(ImeHandle* handle, const char* previous) {
   return lib::with_handle(handle, lib::EMPTY, [&](ImeHandle& h) {
     const std::string text = lib::read_text_or_empty(previous);
-    return h.suggest_text.put(join_lines(h.session.suggest(text, kMaxSuggestions)));
+    return h.suggest_text.put(lib::join(h.session.suggest(text, kMaxSuggestions), '\n'));
   });
 }
 
