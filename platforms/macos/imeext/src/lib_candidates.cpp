@@ -1,6 +1,7 @@
 // The candidate lines of the C interface.
 #include "lib_candidates.h"
 
+#include <optional>
 #include <string_view>
 
 #include "data.h"
@@ -25,12 +26,12 @@ void append_line(std::string& out, const ime::Ime& session, const ime::Candidate
     out += ')';
   }
   out += '\t';
-  const auto& packs = session.pinyin.word_pack;
-  const auto pack = packs.find(candidate.text);
   // A wubi86 hit of a pack word shows no badge: the pack was chosen for its pinyin.
-  if ((candidate.source == "py" || candidate.source == "ab") && pack != packs.end()) {
+  const bool pinyin = candidate.source == "py" || candidate.source == "ab";
+  const auto pack = pinyin ? session.pinyin.pack_of(candidate.text) : std::nullopt;
+  if (pack) {
     out += "py@";
-    append_flat(out, data::pack_badge_label(pack->second));
+    append_flat(out, data::pack_badge_label(*pack));
   } else {
     append_flat(out, candidate.source);
   }
