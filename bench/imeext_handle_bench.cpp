@@ -2,7 +2,6 @@
 // engine) and later ones (copy it), one keystroke plus the candidate read that follows it over
 // the typed sentences of the dev set (mean, p95, max), and resident memory with 1 and 8 handles.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_memory.h"
 #include "vorlen_ime.h"
 
 namespace {
@@ -25,14 +25,6 @@ ImeHandle* create() {
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
-}
-
-double resident_mb() {
-  malloc_trim(0);
-  std::ifstream statm("/proc/self/statm");
-  std::size_t total = 0, resident = 0;
-  if (!(statm >> total >> resident)) return 0;
-  return static_cast<double>(resident) * 4096 / (1 << 20);
 }
 
 // Registered first: the engine cache is empty only once per process.
@@ -94,7 +86,7 @@ void BM_ResidentHandles(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<ImeHandle*> handles;
     for (int i = 0; i < state.range(0); ++i) handles.push_back(create());
-    state.counters["rss_mb"] = resident_mb();
+    state.counters["rss_mb"] = static_cast<double>(bench::resident_bytes()) / (1 << 20);
     for (ImeHandle* h : handles) vorlen_ime_free(h);
   }
 }
