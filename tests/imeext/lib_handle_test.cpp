@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imeext/handle_fixture.h"
@@ -90,6 +91,18 @@ TEST(Create, PathsHoldingABarNameTheirOwnDataSet) {
   Handle b(vorlen_ime_create(set.index.c_str(), set.phrases.c_str(), words_b.c_str(),
                              wubi_b.c_str(), nullptr));
   EXPECT_EQ(b.h, nullptr);
+}
+
+TEST(Create, ThreadsMissingTheSameKeyEachGetAHandle) {
+  DataSet set;
+  std::vector<ImeHandle*> made(4, nullptr);
+  std::vector<std::thread> threads;
+  for (ImeHandle*& slot : made) threads.emplace_back([&] { slot = set.create(); });
+  for (std::thread& t : threads) t.join();
+  for (ImeHandle* h : made) {
+    EXPECT_NE(h, nullptr);
+    vorlen_ime_free(h);
+  }
 }
 
 TEST(Handles, ShareNothingThatChanges) {
