@@ -20,7 +20,7 @@ struct ImeHandle {
   lib::TextSlot last_error;
   lib::TextSlot lexicon_export_text;
   // What candidates_text was formatted from: the front end reads the list several times per
-  // key, and formatting runs every row through annotation.
+  // key, and the text changes only with the list and the annotation switch.
   std::vector<ime::Candidate> formatted_candidates;
   bool formatted_correct = false;
   bool formatted = false;
