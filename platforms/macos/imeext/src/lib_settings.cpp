@@ -181,14 +181,19 @@ void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user_json) {
       to.scheme_pinyin = from.scheme_pinyin;
       to.scheme_wubi = from.scheme_wubi;
     }
-    const std::pair<const std::optional<bool>*, uint32_t> features[] = {
-        {&from.suggest, ime::kSuggest}, {&from.typo, ime::kTypo}, {&from.fuzzy, ime::kFuzzy}};
-    for (const auto& [value, bit] : features) {
-      if (*value) set_feature(s, bit, **value);
+    struct Feature {
+      const std::optional<bool>& from;
+      std::optional<bool>& to;
+      uint32_t bit;
+    };
+    const Feature features[] = {{from.suggest, to.suggest, ime::kSuggest},
+                                {from.typo, to.typo, ime::kTypo},
+                                {from.fuzzy, to.fuzzy, ime::kFuzzy}};
+    for (const Feature& f : features) {
+      if (!f.from) continue;
+      f.to = f.from;
+      set_feature(s, f.bit, *f.from);
     }
-    if (from.suggest) to.suggest = from.suggest;
-    if (from.typo) to.typo = from.typo;
-    if (from.fuzzy) to.fuzzy = from.fuzzy;
     if (from.auto_hide_secs) to.auto_hide_secs = from.auto_hide_secs;
   });
 }
