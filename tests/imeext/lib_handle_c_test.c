@@ -1,6 +1,6 @@
 /* A handle over the real coredata/ driven from C: create, type, read the composition and the
- * candidates, free. Returns 0 when every check holds, 77 (skipped) without coredata/, else the
- * number of the first check that failed. */
+ * candidates with a pack badge, free. Returns 0 when every check holds, 77 (skipped) without
+ * coredata/, else the number of the first check that failed. */
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -32,12 +32,18 @@ int main(void) {
   vorlen_ime_key(handle, "nihao");
   if (strcmp(vorlen_ime_preedit(handle), "nihao") != 0) return 4;
   const char* candidates = vorlen_ime_candidates(handle);
-  if (candidates == NULL || strchr(candidates, '\t') == NULL) return 5;
+  /* "你好" first, then the characters of "ni". */
+  if (strncmp(candidates, "\xE4\xBD\xA0\xE5\xA5\xBD\tpy\n", 10) != 0) return 5;
   if (vorlen_ime_caret(handle) != 5 || vorlen_ime_backspace_decision(handle) != 2) return 6;
   if (strcmp(vorlen_ime_preedit(second), "") != 0) return 7;
   if (strcmp(vorlen_ime_get_packs(second), "[]") != 0) return 8;
   vorlen_ime_cancel(handle);
   if (strcmp(vorlen_ime_candidates(handle), "") != 0) return 9;
+  /* "叻沙" comes from the food pack and carries its badge "饮食". */
+  vorlen_ime_key(handle, "lesha");
+  if (strstr(vorlen_ime_candidates(handle),
+             "\xE5\x8F\xBB\xE6\xB2\x99\tpy@\xE9\xA5\xAE\xE9\xA3\x9F") == NULL)
+    return 11;
 
   if (strcmp(vorlen_ime_candidates(NULL), "") != 0 || vorlen_ime_get_mode(NULL, 2) != 2) return 10;
   vorlen_ime_free(second);
