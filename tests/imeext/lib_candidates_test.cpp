@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@ using ime::Candidate;
 
 TEST(CandidateLines, OneLinePerCandidate) {
   ime::Ime session;
-  session.pinyin.word_pack = {{"你好", "food"}, {"火锅", "hotpot"}, {"a\tb", "x\r\ny"}};
+  auto tables = std::make_shared<pinyin::PinyinTables>();
+  tables->word_pack = {{"你好", "food"}, {"火锅", "hotpot"}, {"a\tb", "x\r\ny"}};
+  session.pinyin.tables = tables;
   struct Case {
     const char* name;
     Candidate candidate;
