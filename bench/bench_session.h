@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "data.h"
@@ -10,14 +11,23 @@
 
 namespace bench {
 
+// The real dictionary with its word frequencies, as engine creation loads it (no packs); none
+// without coredata/ or when its files do not load.
+inline std::optional<data::CorrectorData> real_record() {
+  const std::string dir = VORLEN_COREDATA_DIR;
+  if (!data::file_exists(dir + "/index.json")) return std::nullopt;
+  auto record =
+      data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
+  if (!record) return std::nullopt;
+  record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
+  return std::move(*record);
+}
+
 // Nullptr without coredata/ or when its files do not load.
 inline std::unique_ptr<ime::Ime> real_session() {
   const std::string dir = VORLEN_COREDATA_DIR;
-  if (!data::file_exists(dir + "/index.json")) return nullptr;
-  auto record =
-      data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
+  auto record = real_record();
   if (!record) return nullptr;
-  record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
   auto s = std::make_unique<ime::Ime>(ime::Ime::new_with_wubi(
       std::move(*record), wubi86::WubiEngine::load(dir + "/wubi86_min.json")));
   s->set_bigrams(data::load_bigrams(dir + "/bigrams.json"));

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "bench_memory.h"
+#include "bench_session.h"
 #include "data.h"
 #include "pinyin.h"
 #include "utf8.h"
@@ -95,21 +96,10 @@ data::CorrectorData generated_record() {
   return record;
 }
 
-// The real dictionary with its word frequencies, as engine creation loads it (no packs).
-std::optional<data::CorrectorData> coredata_record() {
-  const std::string dir = VORLEN_COREDATA_DIR;
-  if (!data::file_exists(dir + "/index.json")) return std::nullopt;
-  auto record =
-      data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
-  if (!record) return std::nullopt;
-  record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
-  return std::move(*record);
-}
-
 const data::CorrectorData& bench_record(std::string& label) {
   static std::string source;
   static const data::CorrectorData record = [] {
-    if (auto real = coredata_record()) {
+    if (auto real = bench::real_record()) {
       source = "coredata";
       return std::move(*real);
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_session.h"
 #include "data.h"
 #include "pinyin.h"
 
@@ -19,11 +20,8 @@ const std::string kSentence = "zhongguorenminjiefangjunzaibeijingjuxingleyuebing
 constexpr std::size_t kLimit = 512;
 
 std::unique_ptr<pinyin::PinyinEngine> shipped_engine() {
-  if (!data::file_exists(kDir + "/index.json")) return nullptr;
-  auto record = data::load_data_with_words(kDir + "/index.json", kDir + "/phrases.json",
-                                           kDir + "/words.json");
+  auto record = bench::real_record();
   if (!record) return nullptr;
-  record->corpus_freq = data::load_word_freq(kDir + "/wordfreq.json");
   return std::make_unique<pinyin::PinyinEngine>(pinyin::PinyinEngine::build(*record));
 }
 

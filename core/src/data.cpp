@@ -24,25 +24,9 @@ std::optional<std::string> parse_file(const std::string& path, F&& parse) {
   return std::nullopt;
 }
 
-bool read_strings(json::Reader& r, std::vector<std::string>& out) {
-  out.clear();
-  return r.read_array([&](std::size_t) { return r.read_string(out.emplace_back()); });
-}
-
 bool read_string_lists(json::Reader& r, std::vector<std::vector<std::string>>& out) {
   out.clear();
-  return r.read_array([&](std::size_t) { return read_strings(r, out.emplace_back()); });
-}
-
-// A map from word to value; a word given twice keeps the later value.
-template <class Map, class F>
-bool read_word_map(json::Reader& r, Map& out, F&& read_value) {
-  return r.read_object([&](std::string_view word) {
-    typename Map::mapped_type value{};
-    if (!read_value(value)) return false;
-    out.insert_or_assign(std::string(word), std::move(value));
-    return true;
-  });
+  return r.read_array([&](std::size_t) { return r.read_strings(out.emplace_back()); });
 }
 
 // A value that may be null; `read` consumes it otherwise.
@@ -162,7 +146,7 @@ bool read_index(json::Reader& r, CorrectorData& out) {
               case 1:
                 return nullable(r, [&] {
                   std::unordered_map<std::string, std::vector<std::vector<std::string>>> unused;
-                  return read_word_map(r, unused, [&](auto& v) { return read_string_lists(r, v); });
+                  return r.read_map(unused, [&](auto& v) { return read_string_lists(r, v); });
                 });
               case 2:
                 return nullable(r, [&] { return r.read_u32(out.pua_base); });
@@ -206,7 +190,7 @@ Map load_optional_table(const std::string& path, const char* unopened, const cha
     return out;
   }
   json::Reader& r = **opened;
-  if (!read_word_map(r, out, [&](auto& v) { return read_value(r, v); }) || !r.finish()) {
+  if (!r.read_map(out, [&](auto& v) { return read_value(r, v); }) || !r.finish()) {
     std::fprintf(stderr, "%s%s\n", unreadable, r.error().c_str());
     return Map{};
   }
@@ -231,8 +215,7 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
   CorrectorData out;
   if (words_path && file_exists(*words_path)) {
     auto err = parse_file(*words_path, [&](json::Reader& r) {
-      return read_word_map(r, out.word_alternatives,
-                           [&](auto& v) { return read_string_lists(r, v); });
+      return r.read_map(out.word_alternatives, [&](auto& v) { return read_string_lists(r, v); });
     });
     if (err) return Error{*err};
   }
@@ -243,7 +226,7 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
   auto err = parse_file(phrases_path, [&](json::Reader& r) {
     return r.read_object([&](std::string_view word) {
       std::vector<std::string> readings;
-      if (!read_strings(r, readings)) return false;
+      if (!r.read_strings(readings)) return false;
       if (readings.empty()) {
         out.phrase_readings.erase(std::string(word));  // a later empty entry still wins
       } else {
@@ -267,7 +250,7 @@ Bigrams load_bigrams(const std::string& path) {
   return load_optional_table<Bigrams>(
       path, "vorlen: bigrams.json cannot be opened, 联想 disabled: ",
       "vorlen: bigrams.json unreadable, 联想 disabled: ",
-      [](json::Reader& r, std::vector<std::string>& v) { return read_strings(r, v); });
+      [](json::Reader& r, std::vector<std::string>& v) { return r.read_strings(v); });
 }
 
 std::vector<std::string> sanitize_pack_ids(const std::vector<std::string>& ids) {
@@ -288,7 +271,7 @@ std::vector<std::string> sanitize_pack_ids(const std::vector<std::string>& ids) 
 std::vector<std::string> parse_pack_ids_json(std::string_view text) {
   json::Reader r(text);
   std::vector<std::string> ids;
-  if (!read_strings(r, ids) || !r.finish()) return {};
+  if (!r.read_strings(ids) || !r.finish()) return {};
   return sanitize_pack_ids(ids);
 }
 

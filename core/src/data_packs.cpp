@@ -12,20 +12,14 @@
 namespace data {
 namespace {
 
-bool read_string_list(json::Reader& r, std::vector<std::string>& out) {
-  out.clear();
-  return r.read_array([&](std::size_t) { return r.read_string(out.emplace_back()); });
-}
-
 // One pack word: "r" and "f" are required, "d" defaults to 0.
 bool read_pack_word(json::Reader& r, PackWord& out) {
   std::uint32_t seen = 0;
   if (!r.read_record({"r", "f", "d"}, 2, seen, [&](std::size_t i) {
-        if (i == 0) return read_string_list(r, out.r);
+        if (i == 0) return r.read_strings(out.r);
         if (i == 1) {
           out.f.clear();
-          return r.read_array(
-              [&](std::size_t) { return read_string_list(r, out.f.emplace_back()); });
+          return r.read_array([&](std::size_t) { return r.read_strings(out.f.emplace_back()); });
         }
         return r.read_uint(out.d);
       })) {

@@ -363,6 +363,11 @@ bool Reader::read_string(std::string& out) {
   return true;
 }
 
+bool Reader::read_strings(std::vector<std::string>& out) {
+  out.clear();
+  return read_array([&](std::size_t) { return read_string(out.emplace_back()); });
+}
+
 bool Reader::read_number_text(std::string& out) {
   if (!expect(Tok::Number, "a number")) return false;
   out = std::move(tok_text_);

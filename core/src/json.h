@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "result.h"
 
@@ -58,6 +59,13 @@ class Reader {
   // Reads an array, calling on_item(index) for each element, which must consume it.
   template <class F>
   bool read_array(F&& on_item);
+
+  // An array of strings, replacing `out`.
+  bool read_strings(std::vector<std::string>& out);
+  // An object from word to value, added to `out`; a word given twice keeps the later value.
+  // read_value(value) consumes one value.
+  template <class Map, class F>
+  bool read_map(Map& out, F&& read_value);
 
   // Consumes the next value whatever it is.
   bool skip();
@@ -152,6 +160,16 @@ bool Reader::read_array(F&& on_item) {
     if (!on_item(index++)) return fail("bad array element");
   }
   return !failed();
+}
+
+template <class Map, class F>
+bool Reader::read_map(Map& out, F&& read_value) {
+  return read_object([&](std::string_view key) {
+    typename Map::mapped_type value{};
+    if (!read_value(value)) return false;
+    out.insert_or_assign(std::string(key), std::move(value));
+    return true;
+  });
 }
 
 template <class F>

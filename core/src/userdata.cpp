@@ -51,11 +51,6 @@ void write_settings(json::Writer& w, const Settings& s) {
 
 // ---- reader ----
 
-bool read_strings(json::Reader& r, std::vector<std::string>& out) {
-  out.clear();
-  return r.read_array([&](std::size_t) { return r.read_string(out.emplace_back()); });
-}
-
 // A setting: null leaves it unset, anything else must be the setting's type.
 template <class T>
 bool read_setting(json::Reader& r, std::optional<T>& out) {
@@ -108,24 +103,13 @@ bool read_settings(json::Reader& r, Settings& s) {
 bool read_learned_word(json::Reader& r, LearnedWord& word) {
   std::uint32_t seen = 0;
   if (!r.read_record({"readings", "count", "pinned"}, 1, seen, [&](std::size_t i) {
-        if (i == 0) return read_strings(r, word.readings);
+        if (i == 0) return r.read_strings(word.readings);
         if (i == 1) return r.read_u32(word.count);
         return r.read_bool(word.pinned);
       })) {
     return false;
   }
   return (seen & 1) != 0 || r.fail("a learned word without \"readings\"");
-}
-
-// An object of word -> value; a word given twice keeps the later value.
-template <class Map, class F>
-bool read_map(json::Reader& r, Map& out, F&& read_value) {
-  return r.read_object([&](std::string_view key) {
-    typename Map::mapped_type value{};
-    if (!read_value(value)) return false;
-    out.insert_or_assign(std::string(key), std::move(value));
-    return true;
-  });
 }
 
 bool read_optional_text(json::Reader& r, std::optional<std::string>& out) {
@@ -144,13 +128,13 @@ bool read_user_data(json::Reader& r, UserData& u) {
           case 0:
             return r.read_u32(u.version);
           case 1:
-            return read_map(r, u.freq, [&](auto& list) { return read_strings(r, list); });
+            return r.read_map(u.freq, [&](auto& list) { return r.read_strings(list); });
           case 2:
-            return read_map(r, u.words, [&](auto& word) { return read_learned_word(r, word); });
+            return r.read_map(u.words, [&](auto& word) { return read_learned_word(r, word); });
           case 3:
             return read_settings(r, u.settings);
           case 4:
-            return read_strings(r, u.packs);
+            return r.read_strings(u.packs);
           case 5:
             return read_optional_text(r, u.version_checked_on);
           default:
