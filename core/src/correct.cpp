@@ -220,6 +220,22 @@ void apply_sandhi(std::vector<Token>& tokens, const data::CorrectorData& record)
   }
 }
 
+std::string plain_text(std::string_view text, const data::CorrectorData& record) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = utf8::decode(text, pos);
+    const data::PuaTag* tag = is_private_use(c) ? usable_tag(record, c) : nullptr;
+    if (tag != nullptr && utf8::is_scalar(tag->base_code_point)) {
+      utf8::append(plain, static_cast<char32_t>(tag->base_code_point));
+    } else {
+      plain.append(text.substr(start, pos - start));
+    }
+  }
+  return plain;
+}
+
 std::string emit(const std::vector<Token>& tokens, const data::CorrectorData& record) {
   std::string out;
   out.reserve(tokens.size() * 3);

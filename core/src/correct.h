@@ -74,4 +74,9 @@ bool yi_stands_as_a_digit(const std::vector<Token>& tokens, std::size_t position
 // dictionary has one, else as its character.
 std::string emit(const std::vector<Token>& tokens, const data::CorrectorData& record);
 
+// The text with every usable glyph tag replaced by the character it draws: what the user meant
+// to write, for learning and association ("银行" + the tag of 行 read háng + "长" -> 银行行长).
+// Every other byte stays as it is.
+std::string plain_text(std::string_view text, const data::CorrectorData& record);
+
 }  // namespace correct

@@ -113,6 +113,28 @@ struct Ime {
   // Words that follow the end of `previous`, longest matching context (4 characters down to
   // 1) first, at most `limit`; empty with the suggest feature off.
   std::vector<std::string> suggest(std::string_view previous, std::size_t limit) const;
+
+  // Learning (ime_learn.cpp). Words arrive as committed, glyph tags and all, and are learned as
+  // the characters they draw.
+  // The text with every usable glyph tag replaced by its base character.
+  std::string plain_text(std::string_view text) const;
+  // Promotes `word` under the typed key and counts one use of it as a user word.
+  bool learn(std::string_view typed, std::string_view word);
+  // Counts one use of a 2-8 character word the dictionary lacks; it joins the pinyin lists at
+  // its third use, or at once when `immediate`. True when the word was new.
+  bool learn_phrase_inner(std::string_view word, bool immediate);
+  // Learns the last four pieces joined as one word at once.
+  bool learn_sequence_immediate(const std::vector<std::string>& pieces);
+  // Takes `word` out of the typed key's order list; true when it stood there.
+  bool unlearn(std::string_view typed, std::string_view word);
+  // Decays the learned words and loads the 2000 strongest into both engines.
+  void reindex_user_words();
+  // Takes over loaded user data: scheme, annotation and feature switches, the words.
+  void apply_user_data(userdata::UserData data);
+
+ private:
+  // The order-list key of a typed text: the wubi86 code as typed, else the canonical pinyin.
+  std::string order_key(std::string_view typed) const;
 };
 
 }  // namespace ime
