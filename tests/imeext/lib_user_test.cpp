@@ -1,5 +1,5 @@
-// A handle's user data through the C interface: saving it, the JSON text and snapshot, the
-// lexicon export, the version-check state and the enabled packs.
+// A handle's user data through the C interface: loading and saving it, the JSON text and
+// snapshot, learning, the lexicon operations, the version-check state and the enabled packs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,11 +16,217 @@ namespace {
 using handle_fixture::DataSet;
 using handle_fixture::Handle;
 
+// A learned word of the tiny data set: neither the phrase table nor the main lists hold it.
+constexpr const char* kWord = "好你";
+constexpr const char* kWordLine = "好你,ha3o,ni3\n";
+
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// Whether typing the letters lists the word; the composition is discarded afterwards.
+bool is_candidate(ImeHandle* h, const char* letters, const std::string& word) {
+  vorlen_ime_key(h, letters);
+  const std::string lines = std::string("\n") + vorlen_ime_candidates(h);
+  vorlen_ime_cancel(h);
+  return lines.find("\n" + word + "\t") != std::string::npos;
+}
+
+std::string exported(ImeHandle* h) {
+  const char* text = vorlen_ime_lexicon_export(h);
+  return text ? text : "NULL";
+}
+
+TEST(NullHandle, LearningAndLexiconFunctionsAreNeutral) {
+  EXPECT_EQ(vorlen_ime_load_user(nullptr, "{}"), 0);
+  EXPECT_EQ(vorlen_ime_unlearn(nullptr, "ni", "你"), 0);
+  EXPECT_EQ(vorlen_ime_learn_sequence_immediate(nullptr, "你\n好"), 0);
+  EXPECT_EQ(vorlen_ime_seed_brand_words(nullptr), 0u);
+  EXPECT_EQ(vorlen_ime_lexicon_clear(nullptr), 0);
+  EXPECT_EQ(vorlen_ime_lexicon_import(nullptr, kWordLine), 0);
+  EXPECT_EQ(vorlen_ime_lexicon_replace(nullptr, kWordLine), 0);
+  vorlen_ime_learn(nullptr, "haoni", kWord);
+}
+
+TEST(LoadUser, InstallsSettingsAndWordsOrTheEmptyRecord) {
+  DataSet set;
+  Handle h(set.create());
+  ASSERT_NE(h.h, nullptr);
+  EXPECT_FALSE(is_candidate(h, "haoni", kWord));
+  const char* user = R"({"version":1,"settings":{"mode":1,"correct":false},)"
+                     R"("words":{"好你":{"readings":["ha3o","ni3"],"count":3}},"packs":["law"]})";
+  EXPECT_EQ(vorlen_ime_load_user(h, user), 1);
+  EXPECT_EQ(vorlen_ime_get_mode(h, 0), 1);
+  EXPECT_EQ(vorlen_ime_get_correct(h, 1), 0);
+  EXPECT_STREQ(vorlen_ime_get_packs(h), R"(["law"])");
+  EXPECT_TRUE(is_candidate(h, "haoni", kWord));
+
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case unread[] = {{"NULL", nullptr},
+                         {"empty", ""},
+                         {"cut short", R"({"words":)"},
+                         {"newer format", R"({"version":2})"}};
+  for (const Case& c : unread) {
+    EXPECT_EQ(vorlen_ime_load_user(h, user), 1) << c.name;
+    EXPECT_EQ(vorlen_ime_load_user(h, c.text), 0) << c.name;
+    const std::string json = vorlen_ime_user_json(h);
+    EXPECT_TRUE(json.starts_with(R"({"version":0,"freq":{},"words":{},)"))
+        << c.name << ": " << json;
+    EXPECT_EQ(vorlen_ime_get_mode(h, 7), 7) << c.name;
+    EXPECT_STREQ(vorlen_ime_get_packs(h), "[]") << c.name;
+  }
+}
+
+TEST(LoadUser, AnUnreadableFileSurvivesTheNextSave) {
+  struct Case {
+    const char* name;
+    const char* file;
+  };
+  const Case cases[] = {{"cut short", R"({"version":1,"words":{"好你":)"},
+                        {"newer format", R"({"version":2,"words":{}})"},
+                        {"not JSON", "好你,ha3o,ni3"}};
+  for (const Case& c : cases) {
+    DataSet set;
+    Handle h(set.create());
+    ASSERT_NE(h.h, nullptr);
+    const auto folder = set.dir / "user";
+    handle_fixture::write_file(folder / "userdata.json", c.file);
+    EXPECT_EQ(vorlen_ime_load_user(h, read_file(folder / "userdata.json").c_str()), 0) << c.name;
+    vorlen_ime_learn(h, "ni", "你");
+    ASSERT_EQ(vorlen_ime_save_user(h, folder.c_str()), 1) << c.name;
+    EXPECT_EQ(read_file(folder / "userdata.json.unreadable"), c.file) << c.name;
+    const std::string saved = read_file(folder / "userdata.json");
+    EXPECT_EQ(saved, vorlen_ime_user_json(h)) << c.name;
+    EXPECT_EQ(vorlen_ime_load_user(h, saved.c_str()), 1) << c.name;
+    // The file now holds user data: a later save replaces it without keeping another copy.
+    vorlen_ime_set_mode(h, 2);
+    ASSERT_EQ(vorlen_ime_save_user(h, folder.c_str()), 1) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(folder / "userdata.json.unreadable.1")) << c.name;
+  }
+}
+
+TEST(Learning, OrderAndWordsRoundTrip) {
+  DataSet set;
+  Handle h(set.create());
+  ASSERT_NE(h.h, nullptr);
+  vorlen_ime_learn(h, nullptr, kWord);
+  vorlen_ime_learn(h, "haoni", nullptr);
+  EXPECT_EQ(exported(h), "");
+  // The third use makes the word a candidate of its own.
+  for (int use = 1; use <= 3; ++use) {
+    EXPECT_FALSE(is_candidate(h, "haoni", kWord)) << use;
+    vorlen_ime_learn(h, "haoni", kWord);
+  }
+  EXPECT_TRUE(is_candidate(h, "haoni", kWord));
+  EXPECT_EQ(exported(h), kWordLine);
+  const std::string json = vorlen_ime_user_json(h);
+  EXPECT_NE(json.find(R"("freq":{"haoni":["好你"]})"), std::string::npos) << json;
+
+  EXPECT_EQ(vorlen_ime_unlearn(h, nullptr, kWord), 0);
+  EXPECT_EQ(vorlen_ime_unlearn(h, "haoni", nullptr), 0);
+  EXPECT_EQ(vorlen_ime_unlearn(h, "haoni", kWord), 1);
+  EXPECT_EQ(vorlen_ime_unlearn(h, "haoni", kWord), 0) << "no longer listed";
+  const std::string after = vorlen_ime_user_json(h);
+  EXPECT_NE(after.find(R"("freq":{})"), std::string::npos) << after;
+  EXPECT_EQ(exported(h), kWordLine) << "unlearning keeps the learned word";
+}
+
+TEST(Learning, SequencePiecesAreTheNonEmptyLines) {
+  struct Case {
+    const char* text;
+    uint8_t want;
+    const char* want_words;
+  };
+  const Case cases[] = {
+      {nullptr, 0, ""},
+      {"", 0, ""},
+      {"\n\n", 0, ""},
+      {"好", 0, ""},
+      {"\n\n好你\n", 1, kWordLine},    // exactly one piece
+      {"好\n\n\n\n你", 1, kWordLine},  // empty pieces do not count among the last four
+      {"你\n好\n你\n好\n你", 1, "好你好你,ha3o,ni3,ha3o,ni3\n"},  // the last four pieces
+  };
+  DataSet set;
+  for (const Case& c : cases) {
+    const std::string name = c.text ? c.text : "NULL";
+    Handle h(set.create());
+    ASSERT_NE(h.h, nullptr);
+    EXPECT_EQ(vorlen_ime_learn_sequence_immediate(h, c.text), c.want) << name;
+    EXPECT_EQ(exported(h), c.want_words) << name;
+  }
+  Handle h(set.create());
+  EXPECT_EQ(vorlen_ime_learn_sequence_immediate(h, "好\n你\n"), 1);
+  EXPECT_TRUE(is_candidate(h, "haoni", kWord)) << "learned at once";
+}
+
+TEST(Lexicon, SeedAndClear) {
+  DataSet set;
+  Handle h(set.create());
+  ASSERT_NE(h.h, nullptr);
+  const uint32_t seeded = vorlen_ime_seed_brand_words(h);
+  EXPECT_GT(seeded, 0u);
+  EXPECT_EQ(vorlen_ime_seed_brand_words(h), 0u) << "every built-in word is there already";
+  vorlen_ime_learn(h, "ni", "你");
+  ASSERT_NE(exported(h), "");
+  EXPECT_EQ(vorlen_ime_lexicon_clear(h), 1);
+  EXPECT_EQ(exported(h), "");
+  const std::string json = vorlen_ime_user_json(h);
+  EXPECT_NE(json.find(R"("freq":{},"words":{})"), std::string::npos) << json;
+  EXPECT_EQ(vorlen_ime_seed_brand_words(h), seeded);
+}
+
+TEST(Lexicon, ImportAndReplaceFoldTheirCounts) {
+  const std::string form = "格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音";
+  const std::string line_4 = "第 4 行：" + form, line_1 = "第 1 行：" + form;
+  const std::string good =
+      std::string(kWordLine) + "你你,ni3,ni3\n# note\n词\n好好,ha3o,ha3o\n你,ni3\n";
+  const std::string kept = "你好你,ni3,ha3o,ni3\n";
+  struct Case {
+    const char* name;
+    const char* text;
+    int32_t want;
+    const char* want_error;  // NULL: none
+    bool keeps_earlier;      // the word imported before stays
+  };
+  const Case cases[] = {
+      {"3 good, 2 bad", good.c_str(), 3, line_4.c_str(), false},
+      {"only bad", "词\n你,ni3\n好你,ni3", -3, line_1.c_str(), true},
+      {"empty", "", 0, nullptr, false},
+      {"NULL", nullptr, 0, nullptr, false},
+      {"comments only", "# 词\n\n", 0, nullptr, false},
+  };
+  DataSet set;
+  for (const bool replace : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(replace ? "replace " : "import ") + c.name;
+      Handle h(set.create());
+      ASSERT_NE(h.h, nullptr);
+      ASSERT_EQ(vorlen_ime_lexicon_import(h, kept.c_str()), 1) << name;
+      ASSERT_EQ(vorlen_ime_last_error(h), nullptr) << name;
+      const int32_t got =
+          replace ? vorlen_ime_lexicon_replace(h, c.text) : vorlen_ime_lexicon_import(h, c.text);
+      EXPECT_EQ(got, c.want) << name;
+      const char* error = vorlen_ime_lexicon_last_error(h);
+      EXPECT_EQ(error ? error : "NULL", std::string(c.want_error ? c.want_error : "NULL")) << name;
+      const bool has_kept = exported(h).find(kept) != std::string::npos;
+      EXPECT_EQ(has_kept, !replace || c.keeps_earlier) << name;
+      if (c.want > 0) {
+        EXPECT_TRUE(is_candidate(h, "haoni", kWord)) << name;
+      }
+      if (replace && c.want == 0) {
+        EXPECT_EQ(exported(h), "") << name;
+      }
+      // The message lasts until the next import.
+      vorlen_ime_lexicon_import(h, kept.c_str());
+      EXPECT_EQ(vorlen_ime_lexicon_last_error(h), nullptr) << name;
+    }
+  }
 }
 
 TEST(SaveUser, WritesOnceAndLeavesTheTextInItsSlot) {

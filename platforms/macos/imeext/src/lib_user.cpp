@@ -1,9 +1,11 @@
-// The exported functions over a handle's user data: saving it, handing it out as JSON, the
-// learned words as lexicon text, the version-check state and the enabled word packs.
+// The exported functions over a handle's user data: loading and saving it, handing it out as
+// JSON, the learned words as lexicon text, the version-check state and the enabled word packs.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "data.h"
 #include "json.h"
@@ -23,6 +25,22 @@ const char* text_or_null(const lib::TextSlot& slot) {
 }  // namespace
 
 extern "C" {
+
+uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json) {
+  return lib::with_handle(handle, uint8_t{0}, [&](ImeHandle& h) {
+    const auto text = lib::read_text(user_json);
+    auto parsed = text ? userdata::UserData::from_json(*text) : std::nullopt;
+    const bool read = parsed.has_value();
+    if (!read) {
+      // The session goes on with defaults. The file that held the text is not lost with it: the
+      // next save sees that it is not user data and keeps it aside before replacing it.
+      parsed.emplace();
+      parsed->version = 0;
+    }
+    h.session.apply_user_data(std::move(*parsed));
+    return lib::to_c_bool(read);
+  });
+}
 
 int32_t vorlen_ime_save_user(ImeHandle* handle, const char* folder) {
   return lib::with_handle(handle, lib::kSaveNothingToDo, [&](ImeHandle& h) {

@@ -1,0 +1,108 @@
+// The exported functions that change a handle's learned words: learning what the host reports,
+// forgetting a word's place in its order list, the built-in seed words, and the settings window's
+// lexicon clear, import and replace. Every change of the words is loaded into the live engines.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lexicon.h"
+#include "lib_handle.h"
+#include "vorlen_ime.h"
+
+namespace {
+
+// "\n\nab\n" is one piece "ab": the host joins what it collected with LF and may leave a trailing
+// or doubled separator.
+std::vector<std::string> split_pieces(std::string_view text) {
+  std::vector<std::string> pieces;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    if (end > 0) pieces.emplace_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return pieces;
+}
+
+// One integer for the host: the lines taken when any were, else minus the lines refused, else 0.
+int32_t folded_result(const lexicon::ImportReport& report) {
+  constexpr std::size_t kMax = std::numeric_limits<int32_t>::max();
+  if (report.imported > 0) return static_cast<int32_t>(std::min(report.imported, kMax));
+  if (report.rejected > 0) return -static_cast<int32_t>(std::min(report.rejected, kMax));
+  return 0;
+}
+
+// Reads a lexicon text into the handle's words (an import) or in place of them (a replace), then
+// loads the changed words into the live engines.
+int32_t take_lexicon(ImeHandle& h, const char* text, bool replace) {
+  userdata::UserData& user = h.session.user_data;
+  // A replace reads into a record of its own first: a file in which every line is refused (a
+  // word list of another program) is no reason to lose the user's words. An empty file replaces
+  // them with nothing, as the user asked.
+  userdata::UserData scratch;
+  const lexicon::ImportReport report =
+      lexicon::import_lexicon(replace ? scratch : user, lib::read_text_or_empty(text));
+  h.last_error.put(report.first_error);
+  const bool replaced = replace && (report.imported > 0 || report.rejected == 0);
+  if (replaced) user.words = std::move(scratch.words);
+  // Reloading also decays the counts, so words that did not change are not reloaded.
+  if (replaced || report.imported > 0) h.session.reindex_user_words();
+  return folded_result(report);
+}
+
+}  // namespace
+
+extern "C" {
+
+void vorlen_ime_learn(ImeHandle* handle, const char* key, const char* word) {
+  lib::with_handle(handle, [&](ImeHandle& h) {
+    const auto typed = lib::read_text(key);
+    const auto learned = lib::read_text(word);
+    if (typed && learned) h.session.learn(*typed, *learned);
+  });
+}
+
+uint8_t vorlen_ime_unlearn(ImeHandle* handle, const char* key, const char* word) {
+  return lib::with_handle(handle, uint8_t{0}, [&](ImeHandle& h) {
+    const auto typed = lib::read_text(key);
+    const auto forgotten = lib::read_text(word);
+    return lib::to_c_bool(typed && forgotten && h.session.unlearn(*typed, *forgotten));
+  });
+}
+
+uint8_t vorlen_ime_learn_sequence_immediate(ImeHandle* handle, const char* text) {
+  return lib::with_handle(handle, uint8_t{0}, [&](ImeHandle& h) {
+    const auto joined = lib::read_text(text);
+    return lib::to_c_bool(joined && h.session.learn_sequence_immediate(split_pieces(*joined)));
+  });
+}
+
+uint32_t vorlen_ime_seed_brand_words(ImeHandle* handle) {
+  return lib::with_handle(handle, uint32_t{0}, [](ImeHandle& h) {
+    const std::size_t added = h.session.user_data.seed_brand_words();
+    if (added > 0) h.session.reindex_user_words();
+    return static_cast<uint32_t>(added);
+  });
+}
+
+int32_t vorlen_ime_lexicon_clear(ImeHandle* handle) {
+  return lib::with_handle(handle, int32_t{0}, [](ImeHandle& h) {
+    h.session.user_data.clear();
+    h.session.reindex_user_words();
+    return int32_t{1};
+  });
+}
+
+int32_t vorlen_ime_lexicon_import(ImeHandle* handle, const char* text) {
+  return lib::with_handle(handle, int32_t{0},
+                          [&](ImeHandle& h) { return take_lexicon(h, text, false); });
+}
+
+int32_t vorlen_ime_lexicon_replace(ImeHandle* handle, const char* text) {
+  return lib::with_handle(handle, int32_t{0},
+                          [&](ImeHandle& h) { return take_lexicon(h, text, true); });
+}
+
+}  // extern "C"
