@@ -25,10 +25,15 @@ struct MenuDataSet : DataSet {
   }
 };
 
-TEST(MenuReadings, OneLinePerReading) {
+class Menu : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(h.h, nullptr); }
+
   MenuDataSet set;
-  Handle h(set.create());
-  ASSERT_NE(h.h, nullptr);
+  Handle h{set.create()};
+};
+
+TEST_F(Menu, ReadingLines) {
   EXPECT_STREQ(vorlen_ime_menu_readings(h, kXing),
                "xi2ng\txíng\t行\t1\t34892\n"
                "ha2ng\tháng\t\uE004\t0\t34892\n"
@@ -41,10 +46,7 @@ TEST(MenuReadings, OneLinePerReading) {
   }
 }
 
-TEST(MenuFix, ReannotatesWhateverTheAnnotationSwitch) {
-  MenuDataSet set;
-  Handle h(set.create());
-  ASSERT_NE(h.h, nullptr);
+TEST_F(Menu, FixAndAutoCorrectWhateverTheAnnotationSwitch) {
   for (const uint8_t annotation : {1, 0}) {
     vorlen_ime_set_correct_for_session(h, annotation);
     const std::string on = annotation ? "on" : "off";
@@ -55,10 +57,7 @@ TEST(MenuFix, ReannotatesWhateverTheAnnotationSwitch) {
   }
 }
 
-TEST(MenuFix, NullArgumentsLeaveTheSlotAlone) {
-  MenuDataSet set;
-  Handle h(set.create());
-  ASSERT_NE(h.h, nullptr);
+TEST_F(Menu, NullArgumentsLeaveTheSlotAlone) {
   const char* fixed = vorlen_ime_menu_fix(h, "行", kXing, 0, "ha2ng");
   EXPECT_STREQ(fixed, "\uE004");
   EXPECT_STREQ(vorlen_ime_menu_fix(h, nullptr, kXing, 0, "ha2ng"), "");
@@ -71,11 +70,8 @@ TEST(MenuFix, NullArgumentsLeaveTheSlotAlone) {
   EXPECT_STREQ(vorlen_ime_menu_auto_correct(nullptr, "行"), "");
 }
 
-TEST(MenuFix, TakesTheMenuSlotsOwnText) {
+TEST_F(Menu, TakesTheMenuSlotsOwnText) {
   // The strip works on the text it got back: fixing it again, then auto-correcting it.
-  MenuDataSet set;
-  Handle h(set.create());
-  ASSERT_NE(h.h, nullptr);
   const char* fixed = vorlen_ime_menu_fix(h, "银行行", kXing, 1, "xi2ng");
   EXPECT_STREQ(fixed, "银\uE004行");
   const char* again = vorlen_ime_menu_fix(h, fixed, kXing, 0, "xi2ng");
