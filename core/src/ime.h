@@ -135,10 +135,11 @@ struct Ime {
   // Reading menus (menu.cpp).
   // The text re-annotated with `reading` for occurrence `nth` of the character `code_point`,
   // every other character with its automatic reading. Works with annotation off as well.
-  std::string menu_fix(std::string_view text, std::uint32_t code_point, std::size_t nth,
-                       std::string_view reading) const;
+  // Always present: a menu action always has a text to show.
+  std::optional<std::string> menu_fix(std::string_view text, std::uint32_t code_point,
+                                      std::size_t nth, std::string_view reading) const;
   // The text re-annotated with automatic readings only; also with annotation off.
-  std::string menu_auto_correct(std::string_view text) const;
+  std::optional<std::string> menu_auto_correct(std::string_view text) const;
 
  private:
   // The order-list key of a typed text: the wubi86 code as typed, else the canonical pinyin.

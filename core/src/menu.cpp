@@ -77,12 +77,12 @@ std::string multi_auto_correct(std::string_view text, const data::CorrectorData&
 
 namespace ime {
 
-std::string Ime::menu_fix(std::string_view text, std::uint32_t code_point, std::size_t nth,
-                          std::string_view reading) const {
+std::optional<std::string> Ime::menu_fix(std::string_view text, std::uint32_t code_point,
+                                         std::size_t nth, std::string_view reading) const {
   return menu::correct_with_choice(text, code_point, nth, reading, *corrector_data);
 }
 
-std::string Ime::menu_auto_correct(std::string_view text) const {
+std::optional<std::string> Ime::menu_auto_correct(std::string_view text) const {
   return menu::multi_auto_correct(text, *corrector_data);
 }
 

@@ -40,7 +40,8 @@ const char* vorlen_ime_menu_fix(ImeHandle* handle, const char* text, uint32_t co
     const auto source = lib::read_text(text);
     const auto chosen = lib::read_text(reading);
     if (!source || !chosen) return lib::EMPTY;
-    return h.menu_text.put(h.session.menu_fix(*source, code_point, occurrence, *chosen));
+    return h.menu_text.put(
+        h.session.menu_fix(*source, code_point, occurrence, *chosen).value_or(""));
   });
 }
 
@@ -48,7 +49,7 @@ const char* vorlen_ime_menu_auto_correct(ImeHandle* handle, const char* text) {
   return lib::with_handle(handle, lib::EMPTY, [&](ImeHandle& h) {
     const auto source = lib::read_text(text);
     if (!source) return lib::EMPTY;
-    return h.menu_text.put(h.session.menu_auto_correct(*source));
+    return h.menu_text.put(h.session.menu_auto_correct(*source).value_or(""));
   });
 }
 
