@@ -1,7 +1,9 @@
-// Process-wide platform services: the local calendar day.
+// Process-wide platform services: the local calendar day and the environment variables.
 #include "platform.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -16,6 +18,17 @@ TEST(LocalDay, FollowsTheConfiguredTimeZone) {
     p.utc_offset = c.offset;
     EXPECT_EQ(plat::local_day_text(t), c.want) << c.offset;
   }
+}
+
+// A real platform reads the process's environment; a virtual one starts empty, so that a
+// developer's own settings never change what a test sees.
+TEST(Environment, RealPlatformsReadTheProcessEnvironment) {
+  ::setenv("VORLEN_PLATFORM_TEST", "a=b", 1);
+  auto& real = plat::install(std::make_unique<plat::Platform>(plat::MainLoop::Kind::Real));
+  EXPECT_EQ(real.environment["VORLEN_PLATFORM_TEST"], "a=b");
+  auto& virt = plat::install(std::make_unique<plat::Platform>(plat::MainLoop::Kind::Virtual));
+  EXPECT_TRUE(virt.environment.empty());
+  ::unsetenv("VORLEN_PLATFORM_TEST");
 }
 
 }  // namespace

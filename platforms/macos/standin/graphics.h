@@ -47,6 +47,10 @@ struct Image {
 // Writes `image` as a PNG file; false when the file cannot be written.
 bool write_png(const Image& image, const std::filesystem::path& path);
 
+// The longest side, in pixels, of an image a Graphics can draw on (the drawing library's
+// limit); a larger image can be held but not drawn on.
+inline constexpr int kMaxDrawableSide = 32767;
+
 // A drawing context on an image. At creation 1 point is `scale` pixels and user space is
 // flipped (origin at the top left of the image).
 struct Graphics {

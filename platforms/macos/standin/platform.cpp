@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+extern char** environ;
+
 namespace plat {
 
 namespace {
@@ -22,6 +24,13 @@ Platform::Platform(MainLoop::Kind kind)
   if (kind == MainLoop::Kind::Virtual) {
     log.to_stderr = false;
     log.capture = true;
+    return;
+  }
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view entry(*e);
+    const auto eq = entry.find('=');
+    if (eq != std::string_view::npos)
+      environment.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
   }
 }
 

@@ -54,6 +54,9 @@ struct Platform {
   TextInputSources input_sources;
   UrlLoader url;
 
+  // The process's environment variables; a virtual platform starts with none.
+  std::map<std::string, std::string> environment;
+
   // Offset of local time from UTC in seconds; none: the system's time zone.
   std::optional<long> utc_offset;
 
