@@ -6,7 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 
+#include "VLInk.h"
+#include "cache.h"
 #include "platform.h"
 
 struct FrontState {
@@ -18,6 +22,16 @@ struct FrontState {
   plat::Once trace_setup;
   std::optional<std::filesystem::path> trace_path;
   std::mutex trace_mutex;
+
+  // Ink measurement: metrics by font, text and size (key "<PostScript name>|<text>|<size>").
+  plat::Cache<VLInkMetrics> ink_cache{256};
+  // Calibration: the bias by face and row height (key "<PostScript name>|<row height>"), the
+  // keys with a probe pending or done, and the window-image capture, looked up once (null:
+  // the system does not offer it).
+  plat::Cache<float> calibration_cache{32};
+  std::set<std::string> probed_keys;
+  plat::Once window_image_lookup;
+  plat::WindowImageFunction window_image = nullptr;
 };
 
 FrontState& front_state();
