@@ -4,9 +4,11 @@
 // run_probe: no window, no capture, no glyphs found, or an implausible residual).
 #include "VLCalibration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>

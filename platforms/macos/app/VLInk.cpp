@@ -4,7 +4,10 @@
 // written to the system log.
 #include "VLInk.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "front_state.h"
@@ -18,11 +21,12 @@ constexpr int kLines = 240;            // pixel lines: kCanvasHeight × kScale
 constexpr double kMargin = 4;          // points left and right of the text
 constexpr plat::Point kTextOrigin{kMargin, 60};
 constexpr double kInkAlpha = 0.05;
-// Ink may end a little above the baseline (a text of "x" and "o" overshoots it by a fraction);
-// a text that ends higher, such as "-", has no depth to measure.
+// Ink may seem to end a little above the baseline, as the bottom is read at the top of the last
+// ink line ("H" ends 0.28 points up at 20 pt); a text that ends higher, such as "-", has no
+// depth to measure.
 constexpr double kMaxRise = 1.5;
-// Without a gap under a reading the body takes this share of the point size (16.44 points at
-// 20 pt, the character body of the annotation font), unless the ink is lower.
+// Without a gap under a reading the body is taken to begin at this share of the point size
+// (16.44 points at 20 pt), or at the top of the ink when that is lower.
 constexpr double kBodyShareOfSize = 0.8219921875;
 constexpr double kMinBodyTop = 4;
 
