@@ -13,6 +13,8 @@
 #include "cache.h"
 #include "platform.h"
 
+struct VorlenPanelWindow;
+
 struct FrontState {
   // Process entry: the input-method server, kept for the life of the process.
   std::unique_ptr<plat::Server> server;
@@ -32,6 +34,21 @@ struct FrontState {
   std::set<std::string> probed_keys;
   plat::Once window_image_lookup;
   plat::WindowImageFunction window_image = nullptr;
+
+  // UI state: the active session's settings as the status panel and the key handling show them.
+  struct UiState {
+    int mode = 0;    // 0 Chinese, 1 English, 2 tone-marked pinyin
+    int scheme = 0;  // 0 pinyin, 1 wubi86
+    bool scheme_locked = false;
+    bool full_width = false;
+    bool cn_punct = false;
+    bool correct = true;  // pronunciation annotation
+  } ui;
+  // Wall-clock seconds of the last input or panel showing: the idle fade counts from here.
+  double last_input_at = 0;
+
+  // The status panel, created on first use.
+  std::shared_ptr<VorlenPanelWindow> panel;
 };
 
 FrontState& front_state();

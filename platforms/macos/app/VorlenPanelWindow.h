@@ -1,0 +1,70 @@
+// The status panel: one small dark floating panel per process, shared by every input
+// controller. Six buttons along its bottom show the UI state and report presses by key; the
+// panel never takes keyboard focus or activates the process, fades out after an idle time and
+// comes back on the next input.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "VLPanelButton.h"
+#include "platform.h"
+
+// Panel states and what moves between them:
+//   hidden             -- showPanel -->             visible
+//   visible            -- startFade -->             fading (opacity falls 0.02 every 0.04 s)
+//   fading             -- cancelFade -->            visible at full opacity
+//   fading             -- last tick -->             hidden, hiddenByIdleFade
+//   hidden by idle     -- comeBackIfIdleHidden -->  visible
+//   any                -- hidePanel -->             hidden, not by idle
+// A fade runs exactly while fadeTimer_ is set; hiddenByIdleFade_ is cleared by showing or
+// hiding the panel.
+struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
+  using KeyCallback = std::function<void(const std::string& key)>;
+
+  // The one panel of the process, created on first use.
+  static std::shared_ptr<VorlenPanelWindow> sharedPanel();
+
+  // Button titles, enabled states, on looks and tooltips from the UI state.
+  void refreshButtons();
+  // A newer version is known: the red dot on the settings button.
+  void setUpdateAvailable(bool available);
+  bool updateAvailable() const { return updateAvailable_; }
+
+  void showPanel();
+  void hidePanel();
+  bool isPanelVisible() const;
+  void startFade();
+  void cancelFade();
+  bool isFading() const { return fadeTimer_.has_value(); }
+  // True when the last idle fade hid the panel; it is shown again.
+  bool comeBackIfIdleHidden();
+
+  // Called with "mode", "scheme", "width", "punct", "correct" or "settings".
+  void setOnButton(KeyCallback callback) { onButton_ = std::move(callback); }
+  const KeyCallback& onButton() const { return onButton_; }
+  // Called with the key of a pressed strip action.
+  void setOnStripAction(KeyCallback callback) { onStripAction_ = std::move(callback); }
+  const KeyCallback& onStripAction() const { return onStripAction_; }
+
+  const std::shared_ptr<plat::Window>& window() const { return window_; }
+  // The status button of `key`; null for an unknown key.
+  const VLPanelButton* button(std::string_view key) const;
+
+ private:
+  VorlenPanelWindow() = default;
+  void init();
+  void buttonTapped(int tag);
+  void fadeTick(const plat::Timer& timer);
+
+  std::shared_ptr<plat::Window> window_;
+  std::optional<plat::Timer> fadeTimer_;
+  bool hiddenByIdleFade_ = false;
+  std::shared_ptr<VLPanelButton> modeBtn_, schemeBtn_, widthBtn_, punctBtn_, correctBtn_,
+      settingsBtn_;
+  bool updateAvailable_ = false;
+  KeyCallback onButton_;
+  KeyCallback onStripAction_;
+};
