@@ -56,6 +56,7 @@ void VorlenPanelWindow::init() {
   // Typing stays in the client: the panel never becomes the key window.
   window_->can_become_key = false;
 
+  makeStrip();
   const auto& content = window_->content_view();
   const std::weak_ptr<VorlenPanelWindow> weak = weak_from_this();
   std::shared_ptr<VLPanelButton> made[std::size(kButtons)];

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VLPanelButton.h"
+#include "VorlenPanelStrip.h"
 #include "platform.h"
 
 // Panel states and what moves between them:
@@ -49,21 +51,50 @@ struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
   void setOnStripAction(KeyCallback callback) { onStripAction_ = std::move(callback); }
   const KeyCallback& onStripAction() const { return onStripAction_; }
 
+  // Strip: its text (none and empty alike), action buttons, font (none: the system font at
+  // 20 pt) and click callbacks. Each change lays the strip out again; equal texts and equal
+  // action lists change nothing.
+  void setStripText(std::string_view text);
+  void setStripActions(std::vector<VLStripAction> actions);
+  const std::vector<VLStripAction>& stripActions() const { return stripActions_; }
+  void setStripFont(std::optional<plat::Font> font);
+  void setStripMenuBlock(VLStripView::MenuBlock block) { strip_->menuBlock = std::move(block); }
+  const VLStripView::MenuBlock& stripMenuBlock() const { return strip_->menuBlock; }
+  void setStripClickBlock(VLStripView::ClickBlock block) { strip_->clickBlock = std::move(block); }
+  const VLStripView::ClickBlock& stripClickBlock() const { return strip_->clickBlock; }
+  // Sizes the label, places the action buttons and grows or shrinks the panel to fit.
+  void relayoutStrip();
+
   const std::shared_ptr<plat::Window>& window() const { return window_; }
   // The status button of `key`; null for an unknown key.
   const VLPanelButton* button(std::string_view key) const;
+  const plat::View& stripView() const { return *strip_->view; }
+  const plat::View& stripLabel() const { return *stripLabel_; }
+  const std::vector<std::shared_ptr<VLPanelButton>>& actionButtons() const { return actionBtns_; }
 
  private:
   VorlenPanelWindow() = default;
   void init();
+  void makeStrip();
   void buttonTapped(int tag);
+  void actionButtonTapped(const VLPanelButton& button);
   void fadeTick(const plat::Timer& timer);
+  std::string stripStringByTruncating(const std::string& text, double width) const;
+  // Sets the frame for a move of the program's own, which is not the user's position.
+  void setFrameUnsaved(plat::Rect frame);
 
   std::shared_ptr<plat::Window> window_;
   std::optional<plat::Timer> fadeTimer_;
   bool hiddenByIdleFade_ = false;
+  std::shared_ptr<VLStripView> strip_;
+  std::shared_ptr<plat::View> stripLabel_;
+  std::string stripText_;
   std::shared_ptr<VLPanelButton> modeBtn_, schemeBtn_, widthBtn_, punctBtn_, correctBtn_,
       settingsBtn_;
+  std::vector<VLStripAction> stripActions_;
+  std::vector<std::shared_ptr<VLPanelButton>> actionBtns_;
+  std::optional<plat::Font> stripFont_;
+  bool suppressPositionSave_ = false;
   bool updateAvailable_ = false;
   KeyCallback onButton_;
   KeyCallback onStripAction_;
