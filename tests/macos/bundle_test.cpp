@@ -81,6 +81,7 @@ TEST(UserDefaults, KeepsValuesAcrossOpens) {
     EXPECT_FALSE(d.double_value("VorlenPanelOriginX"));
     d.set_double("VorlenPanelOriginX", 120.5);
     d.set_string("VorlenPanelOriginByScreen", "{\"1\":[3,4]}");
+    d.set_dictionary("byScreen", {{"id1", "3,4"}, {"fr0,0,0,0", "5,6"}});
     d.set_string("gone", "x");
     d.remove("gone");
   }
@@ -88,6 +89,10 @@ TEST(UserDefaults, KeepsValuesAcrossOpens) {
   EXPECT_EQ(d.double_value("VorlenPanelOriginX"), 120.5);
   EXPECT_EQ(d.string_value("VorlenPanelOriginByScreen"), "{\"1\":[3,4]}");
   EXPECT_FALSE(d.string_value("gone"));
+  EXPECT_EQ(d.dictionary_value("byScreen"),
+            (std::map<std::string, std::string>{{"id1", "3,4"}, {"fr0,0,0,0", "5,6"}}));
+  EXPECT_FALSE(d.dictionary_value("VorlenPanelOriginByScreen")) << "numbers are not texts";
+  EXPECT_FALSE(d.dictionary_value("VorlenPanelOriginX")) << "not an object";
   write_file(file, "not json");
   EXPECT_TRUE(plat::UserDefaults::open(file).values.empty()) << "unreadable file starts empty";
   fs::remove_all(dir);

@@ -56,6 +56,7 @@ void VorlenPanelWindow::init() {
   // Typing stays in the client: the panel never becomes the key window.
   window_->can_become_key = false;
 
+  registerPlacementObservers();
   makeStrip();
   const auto& content = window_->content_view();
   const std::weak_ptr<VorlenPanelWindow> weak = weak_from_this();
@@ -136,6 +137,7 @@ void VorlenPanelWindow::setUpdateAvailable(bool available) {
 }
 
 void VorlenPanelWindow::showPanel() {
+  followFocusedScreen();
   VLNotePanelShown();
   // A fade in progress keeps its opacity: the next tick carries on from there.
   if (!isFading()) window_->set_alpha(1);

@@ -65,6 +65,11 @@ struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
   // Sizes the label, places the action buttons and grows or shrinks the panel to fit.
   void relayoutStrip();
 
+  // Placement: puts the panel on the focused screen, at the position stored for it or in
+  // its bottom right corner; stores a position the user dragged the panel to.
+  void followFocusedScreen();
+  void saveOrigin(plat::Point origin);
+
   const std::shared_ptr<plat::Window>& window() const { return window_; }
   // The status button of `key`; null for an unknown key.
   const VLPanelButton* button(std::string_view key) const;
@@ -79,6 +84,9 @@ struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
   void buttonTapped(int tag);
   void actionButtonTapped(const VLPanelButton& button);
   void fadeTick(const plat::Timer& timer);
+  void registerPlacementObservers();
+  void windowDidMove();
+  void refollowSpaces();
   std::string stripStringByTruncating(const std::string& text, double width) const;
   // Sets the frame for a move of the program's own, which is not the user's position.
   void setFrameUnsaved(plat::Rect frame);
@@ -95,6 +103,7 @@ struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
   std::vector<std::shared_ptr<VLPanelButton>> actionBtns_;
   std::optional<plat::Font> stripFont_;
   bool suppressPositionSave_ = false;
+  bool positioned_ = false;
   bool updateAvailable_ = false;
   KeyCallback onButton_;
   KeyCallback onStripAction_;

@@ -186,6 +186,31 @@ void UserDefaults::set_double(const std::string& key, double value) {
   set_string(key, buf);
 }
 
+std::optional<std::map<std::string, std::string>> UserDefaults::dictionary_value(
+    const std::string& key) const {
+  auto text = string_value(key);
+  if (!text) return std::nullopt;
+  json::Reader r(*text);
+  std::map<std::string, std::string> dict;
+  bool ok = r.read_object([&](std::string_view k) {
+    std::string v;
+    if (!r.read_string(v)) return false;
+    dict[std::string(k)] = std::move(v);
+    return true;
+  });
+  if (!ok || !r.finish()) return std::nullopt;
+  return dict;
+}
+
+void UserDefaults::set_dictionary(const std::string& key,
+                                  const std::map<std::string, std::string>& dict) {
+  json::Writer w;
+  w.begin_object();
+  for (const auto& [k, v] : dict) w.key(k).string(v);
+  w.end_object();
+  set_string(key, w.take());
+}
+
 void UserDefaults::remove(const std::string& key) {
   values.erase(key);
   save();

@@ -50,6 +50,10 @@ struct UserDefaults {
   std::optional<double> double_value(const std::string& key) const;
   void set_string(const std::string& key, std::string value);
   void set_double(const std::string& key, double value);
+  // A dictionary of text to text, kept as the text of one JSON object; none when the key is
+  // missing or holds anything else.
+  std::optional<std::map<std::string, std::string>> dictionary_value(const std::string& key) const;
+  void set_dictionary(const std::string& key, const std::map<std::string, std::string>& dict);
   void remove(const std::string& key);
 
  private:
