@@ -128,15 +128,16 @@ void VorlenPanelWindow::actionButtonTapped(const VLPanelButton& button) {
 
 // Cuts `text` to the longest prefix that, followed by "…", fits on one line of the label.
 // The search measures O(log n) prefixes, in UTF-16 units as the label counts them.
-std::string VorlenPanelWindow::stripStringByTruncating(const std::string& text,
-                                                       double width) const {
+std::string VorlenPanelWindow::stripStringByTruncating(const std::string& text, double width,
+                                                       std::optional<double> text_height) const {
   const auto& font = stripLabel_->font;
   if (width < kLabelMinWidth || text.empty() || !font) return text;
   const std::u16string units = plat::to_utf16(text);
   // The line height of the first character; an emoji's two units are measured together.
   const std::size_t first = units.size() > 1 && is_high_surrogate(units[0]) ? 2 : 1;
   const double line = VLStripTextBlockHeight(plat::to_utf8(units.substr(0, first)), font, width);
-  if (line <= 0 || VLStripTextBlockHeight(text, font, width) <= line) return text;
+  if (line <= 0 || text_height.value_or(VLStripTextBlockHeight(text, font, width)) <= line)
+    return text;
   if (units.size() == 1) return text;
   auto cut = [&](std::size_t n) { return plat::to_utf8(units.substr(0, n)) + "…"; };
   std::size_t best = 0;
@@ -176,9 +177,13 @@ void VorlenPanelWindow::relayoutStrip() {
 
   const auto& font = stripLabel_->font;
   std::string shown = stripText_;
-  if (!widths.empty() ||
-      VLStripTextBlockHeight(stripText_, font, labelWidth) + 8 + 10 > kStripMaxHeight)
+  if (!widths.empty()) {
     shown = stripStringByTruncating(stripText_, labelWidth);
+  } else if (const double whole = VLStripTextBlockHeight(stripText_, font, labelWidth);
+             whole + 8 + 10 > kStripMaxHeight) {
+    // Measuring a long selection is the costly part: the cut reuses this height.
+    shown = stripStringByTruncating(stripText_, labelWidth, whole);
+  }
   const double textHeight = VLStripTextBlockHeight(shown, font, labelWidth);
   const double wantH = std::clamp(textHeight + 8 + 10, kStripMinHeight, kStripMaxHeight);
 

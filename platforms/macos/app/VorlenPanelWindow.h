@@ -87,7 +87,9 @@ struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
   void registerPlacementObservers();
   void windowDidMove();
   void refollowSpaces();
-  std::string stripStringByTruncating(const std::string& text, double width) const;
+  // `text_height`: the text's block height at `width` when the caller has measured it.
+  std::string stripStringByTruncating(const std::string& text, double width,
+                                      std::optional<double> text_height = std::nullopt) const;
   // Sets the frame for a move of the program's own, which is not the user's position.
   void setFrameUnsaved(plat::Rect frame);
 
