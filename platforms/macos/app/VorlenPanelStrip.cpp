@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kPanelWidth = 380;
 constexpr double kLabelMaxWidth = 360;
 constexpr double kLabelMinWidth = 20;
 constexpr double kButtonsRight = 370;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kPanelWidth = 380;
 constexpr double kPanelHeight = 80;
 constexpr double kFadeInterval = 0.04;
 constexpr double kFadeStep = 0.02;
@@ -22,7 +21,7 @@ struct ButtonSpec {
   double x;
   const char* title;
 };
-// In the order they are made; "correct" comes last so that it lies on top.
+// In the order they are made.
 constexpr ButtonSpec kButtons[] = {
     {"mode", 1, 8.5, "中"},    {"scheme", 2, 69.5, "拼音"},    {"width", 3, 130.5, "☾"},
     {"punct", 4, 191.5, ",."}, {"settings", 6, 313.5, "设置"}, {"correct", 5, 252.5, "纠音开"},

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "VLPanelButton.h"
 #include "VorlenPanelStrip.h"
 #include "platform.h"
+
+// The panel's width; its height grows with the strip from 80 to 150.
+inline constexpr double kPanelWidth = 380;
 
 // Panel states and what moves between them:
 //   hidden             -- showPanel -->             visible

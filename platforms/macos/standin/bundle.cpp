@@ -96,6 +96,27 @@ struct PlistScanner {
   }
 };
 
+// A JSON object whose values are all texts; none for anything else.
+std::optional<std::map<std::string, std::string>> read_text_object(json::Reader& r) {
+  std::map<std::string, std::string> values;
+  bool ok = r.read_object([&](std::string_view key) {
+    std::string v;
+    if (!r.read_string(v)) return false;
+    values[std::string(key)] = std::move(v);
+    return true;
+  });
+  if (!ok || !r.finish()) return std::nullopt;
+  return values;
+}
+
+std::string text_object_json(const std::map<std::string, std::string>& values) {
+  json::Writer w;
+  w.begin_object();
+  for (const auto& [k, v] : values) w.key(k).string(v);
+  w.end_object();
+  return w.take();
+}
+
 }  // namespace
 
 Result<std::map<std::string, std::string>> read_info_plist(const std::filesystem::path& path) {
@@ -148,15 +169,7 @@ UserDefaults UserDefaults::open(std::filesystem::path file) {
   d.file = std::move(file);
   auto reader = json::Reader::open(d.file.string());
   if (!reader) return d;
-  json::Reader& r = **reader;
-  std::map<std::string, std::string> values;
-  bool ok = r.read_object([&](std::string_view key) {
-    std::string v;
-    if (!r.read_string(v)) return false;
-    values[std::string(key)] = std::move(v);
-    return true;
-  });
-  if (ok && r.finish()) d.values = std::move(values);
+  if (auto values = read_text_object(**reader)) d.values = std::move(*values);
   return d;
 }
 
@@ -191,24 +204,12 @@ std::optional<std::map<std::string, std::string>> UserDefaults::dictionary_value
   auto text = string_value(key);
   if (!text) return std::nullopt;
   json::Reader r(*text);
-  std::map<std::string, std::string> dict;
-  bool ok = r.read_object([&](std::string_view k) {
-    std::string v;
-    if (!r.read_string(v)) return false;
-    dict[std::string(k)] = std::move(v);
-    return true;
-  });
-  if (!ok || !r.finish()) return std::nullopt;
-  return dict;
+  return read_text_object(r);
 }
 
 void UserDefaults::set_dictionary(const std::string& key,
                                   const std::map<std::string, std::string>& dict) {
-  json::Writer w;
-  w.begin_object();
-  for (const auto& [k, v] : dict) w.key(k).string(v);
-  w.end_object();
-  set_string(key, w.take());
+  set_string(key, text_object_json(dict));
 }
 
 void UserDefaults::remove(const std::string& key) {
@@ -219,10 +220,7 @@ void UserDefaults::remove(const std::string& key) {
 // Writes a temporary file and renames it over the old one, so a crash keeps either copy.
 void UserDefaults::save() const {
   if (file.empty()) return;
-  json::Writer w;
-  w.begin_object();
-  for (const auto& [k, v] : values) w.key(k).string(v);
-  w.end_object();
+  const std::string json = text_object_json(values);
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   auto tmp = file;
@@ -230,7 +228,7 @@ void UserDefaults::save() const {
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return;
-    out << w.text();
+    out << json;
     if (!out.flush()) return;
   }
   std::filesystem::rename(tmp, file, ec);
