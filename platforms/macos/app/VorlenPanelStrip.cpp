@@ -57,13 +57,14 @@ std::shared_ptr<VLStripView> VLStripView::make(plat::Rect frame) {
   // its background.
   view->mouse_down = [weak](plat::View&, const plat::Event&) {
     auto self = weak.lock();
-    if (self && self->clickBlock) self->clickBlock();
+    if (auto block = self ? self->clickBlock : nullptr) block();
     return false;
   };
   view->right_mouse_down = [weak](plat::View& v, const plat::Event& e) {
     auto self = weak.lock();
-    if (!self || !self->menuBlock) return false;
-    self->menuBlock(e, v);
+    auto block = self ? self->menuBlock : nullptr;
+    if (!block) return false;
+    block(e, v);
     return true;
   };
   strip->view = std::move(view);
@@ -122,7 +123,9 @@ void VorlenPanelWindow::setStripActions(std::vector<VLStripAction> actions) {
 }
 
 void VorlenPanelWindow::actionButtonTapped(const VLPanelButton& button) {
-  if (onStripAction_ && !button.actionKey.empty()) onStripAction_(button.actionKey);
+  // A copy: the callback may replace itself (a new session wiring the panel).
+  const auto callback = onStripAction_;
+  if (callback && !button.actionKey.empty()) callback(button.actionKey);
 }
 
 // Cuts `text` to the longest prefix that, followed by "…", fits on one line of the label.
@@ -135,7 +138,7 @@ std::string VorlenPanelWindow::stripStringByTruncating(const std::string& text, 
   // The line height of the first character; an emoji's two units are measured together.
   const std::size_t first = units.size() > 1 && is_high_surrogate(units[0]) ? 2 : 1;
   const double line = VLStripTextBlockHeight(plat::to_utf8(units.substr(0, first)), font, width);
-  if (line <= 0 || text_height.value_or(VLStripTextBlockHeight(text, font, width)) <= line)
+  if (line <= 0 || (text_height ? *text_height : VLStripTextBlockHeight(text, font, width)) <= line)
     return text;
   if (units.size() == 1) return text;
   auto cut = [&](std::size_t n) { return plat::to_utf8(units.substr(0, n)) + "…"; };

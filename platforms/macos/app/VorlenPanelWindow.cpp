@@ -91,7 +91,9 @@ const VLPanelButton* VorlenPanelWindow::button(std::string_view key) const {
 }
 
 void VorlenPanelWindow::buttonTapped(int tag) {
-  if (onButton_) onButton_(key_of_tag(tag));
+  // A copy: the callback may replace itself (a new session wiring the panel).
+  const auto callback = onButton_;
+  if (callback) callback(key_of_tag(tag));
 }
 
 void VorlenPanelWindow::refreshButtons() {
