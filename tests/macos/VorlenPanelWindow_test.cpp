@@ -107,6 +107,14 @@ TEST(PanelButtons, ReportTheirKeysWithoutActivatingAnything) {
   EXPECT_FALSE(panel.window()->is_key);
   EXPECT_TRUE(other->is_key);
 
+  // A press that rewires the panel, as a newly activated session does, runs to its end.
+  panel.setOnButton([&, token = std::make_shared<std::string>("!")](const std::string& key) {
+    panel.setOnButton(nullptr);
+    keys.push_back(key + *token);
+  });
+  click(panel, *panel.button("mode")->view);
+  EXPECT_EQ(keys.back(), "mode!");
+
   VLStateSetInputMode(1);
   panel.refreshButtons();
   keys.clear();
