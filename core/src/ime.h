@@ -141,6 +141,28 @@ struct Ime {
   // The text re-annotated with automatic readings only; also with annotation off.
   std::optional<std::string> menu_auto_correct(std::string_view text) const;
 
+  // Commit and annotation previews (ime_commit.cpp). Every text below runs the corrector's
+  // parse, resolve, sandhi and emit; with annotation off it comes out as it went in.
+  // Commits candidate i (the first when i is past the end; the typed text when i is negative or
+  // there are none) and learns a learnable pick. A candidate standing for the front of the text
+  // leaves the rest as the composition: "xi" stays after 行 is picked from "hang|xi".
+  std::string commit_picked(std::int32_t i);
+  // What commit_picked(i) would write; changes nothing.
+  std::string commit_preview(std::int32_t i) const;
+  // The display text of candidate i (i < candidates.size()): the text its commit writes.
+  std::string row_preview(std::size_t i) const;
+  // Any text as annotation would commit it, a lone character read as the composition spells it.
+  std::string annotate_preview(std::string_view text) const;
+  // Commits a text as it stands (no typed reading) and clears the composition; no learning.
+  std::string commit_text(std::string_view text);
+  // The reading of `ch` whose toneless form is the typed text: its first `consumed` bytes, or
+  // the whole text for 0. None for an empty composition or a character the dictionary lacks.
+  std::optional<std::string> match_typed_reading(char32_t ch, std::size_t consumed = 0) const;
+  // The typed ASCII text planned into words and syllables and rendered for commit (words
+  // annotated, syllables as they stand); none with the sentence feature off or no plan. Clears
+  // the composition when the plan holds a word.
+  std::optional<std::string> whole_sentence(std::string typed);
+
  private:
   // The order-list key of a typed text: the wubi86 code as typed, else the canonical pinyin.
   std::string order_key(std::string_view typed) const;
