@@ -80,11 +80,15 @@ VORLEN_IME_API const char* vorlen_ime_preedit(ImeHandle* handle);
  * text, TAB, source tag ("py", "ab", "wb", "pre", "raw", or "py@" and a pack badge). Slot:
  * candidates. */
 VORLEN_IME_API const char* vorlen_ime_candidates(ImeHandle* handle);
-/* Commits the candidate at this 0-based index (a negative index commits the typed letters),
- * learns from it and clears the composition; returns the committed text. Slot: committed (shared
- * with vorlen_ime_commit_preview, vorlen_ime_sentence and vorlen_ime_pinyin_commit). */
+/* Commits the candidate at this 0-based index (a negative index commits the typed letters, an
+ * index past the end the first candidate) and learns from it; returns the committed text, with
+ * glyph tags when annotation is on. The composition is cleared, except that the letters a
+ * candidate did not stand for stay (with fresh candidates) when it stood for the front of them.
+ * Slot: committed (shared with vorlen_ime_commit_preview, vorlen_ime_sentence and
+ * vorlen_ime_pinyin_commit). */
 VORLEN_IME_API const char* vorlen_ime_commit(ImeHandle* handle, int32_t index);
-/* The text vorlen_ime_commit would give, without committing. Slot: committed. */
+/* The text vorlen_ime_commit would give, without committing or learning. Slot: committed, so
+ * a second call invalidates the text of the first. */
 VORLEN_IME_API const char* vorlen_ime_commit_preview(ImeHandle* handle, int32_t index);
 /* The whole-sentence candidate, committed and the composition cleared; "" when there is none
  * (the composition then stays). Slot: committed. */
