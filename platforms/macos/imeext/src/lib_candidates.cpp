@@ -16,10 +16,10 @@ void append_flat(std::string& out, std::string_view text) {
   for (char c : text) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
 }
 
-void append_line(std::string& out, const ime::Ime& session, const ime::Candidate& candidate) {
-  // Shown as the session holds it; the annotated form joins here with the session's preview
-  // of what a commit writes.
-  append_flat(out, candidate.text);
+void append_line(std::string& out, const ime::Ime& session, std::size_t i) {
+  const ime::Candidate& candidate = session.candidates[i];
+  // The row shows what committing it writes, glyph tags included.
+  append_flat(out, session.row_preview(i));
   if (!candidate.note.empty()) {
     out += '(';
     append_flat(out, candidate.note);
@@ -41,9 +41,9 @@ void append_line(std::string& out, const ime::Ime& session, const ime::Candidate
 
 std::string candidate_lines(const ime::Ime& session) {
   std::string lines;
-  for (const ime::Candidate& candidate : session.candidates) {
-    if (!lines.empty()) lines += '\n';
-    append_line(lines, session, candidate);
+  for (std::size_t i = 0; i < session.candidates.size(); ++i) {
+    if (i > 0) lines += '\n';
+    append_line(lines, session, i);
   }
   return lines;
 }

@@ -2,6 +2,7 @@
 // results reach the host, and the helpers that run an exported function over a handle.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ime.h"
@@ -20,8 +21,10 @@ struct ImeHandle {
   lib::TextSlot last_error;
   lib::TextSlot lexicon_export_text;
   // What candidates_text was formatted from: the front end reads the list several times per
-  // key, and the text changes only with the list and the annotation switch.
+  // key, and the text changes only with the list, the annotation switch and the typed letters
+  // (a lone 行 shows the reading "hang" or "xing" spells).
   std::vector<ime::Candidate> formatted_candidates;
+  std::string formatted_typed;
   bool formatted_correct = false;
   bool formatted = false;
 };

@@ -1,7 +1,9 @@
 // The exported functions called at every keystroke and redraw: typed keys, the caret, the
-// composition, the candidate lines, tone-marked pinyin and association suggestions.
+// composition, the candidate lines, tone-marked pinyin and association suggestions (followers
+// of the plain text, shown annotated).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "backspace.h"
 #include "lib_candidates.h"
@@ -99,11 +101,13 @@ const char* vorlen_ime_preedit(ImeHandle* handle) {
 const char* vorlen_ime_candidates(ImeHandle* handle) {
   return lib::with_handle(handle, lib::EMPTY, [](ImeHandle& h) {
     const ime::Ime& s = h.session;
-    if (h.formatted && h.formatted_correct == s.correct && h.formatted_candidates == s.candidates) {
+    if (h.formatted && h.formatted_correct == s.correct && h.formatted_typed == s.composer.text &&
+        h.formatted_candidates == s.candidates) {
       return h.candidates_text.text.c_str();
     }
     const char* lines = h.candidates_text.put(lib::candidate_lines(s));
     h.formatted_candidates = s.candidates;
+    h.formatted_typed = s.composer.text;
     h.formatted_correct = s.correct;
     h.formatted = true;
     return lines;
@@ -126,8 +130,12 @@ const char* vorlen_ime_pinyin_commit(ImeHandle* handle) {
 
 const char* vorlen_ime_suggest(ImeHandle* handle, const char* previous) {
   return lib::with_handle(handle, lib::EMPTY, [&](ImeHandle& h) {
-    const std::string text = lib::read_text_or_empty(previous);
-    return h.suggest_text.put(lib::join(h.session.suggest(text, kMaxSuggestions), '\n'));
+    // The host hands back what it committed, glyph tags and all: 银行 with 行 read háng must
+    // find the followers of 银行.
+    const std::string text = h.session.plain_text(lib::read_text_or_empty(previous));
+    std::vector<std::string> suggestions = h.session.suggest(text, kMaxSuggestions);
+    for (std::string& suggestion : suggestions) suggestion = h.session.annotate_preview(suggestion);
+    return h.suggest_text.put(lib::join(suggestions, '\n'));
   });
 }
 
