@@ -1,6 +1,6 @@
 /* A handle over the real coredata/ driven from C: create, type, read the composition and the
- * candidates with a pack badge, free. Returns 0 when every check holds, 77 (skipped) without
- * coredata/, else the number of the first check that failed. */
+ * candidates with a pack badge, commit, free. Returns 0 when every check holds, 77 (skipped)
+ * without coredata/, else the number of the first check that failed. */
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -44,6 +44,22 @@ int main(void) {
   if (strstr(vorlen_ime_candidates(handle),
              "\xE5\x8F\xBB\xE6\xB2\x99\tpy@\xE9\xA5\xAE\xE9\xA3\x9F") == NULL)
     return 11;
+  vorlen_ime_cancel(handle);
+
+  /* Committing: a preview changes nothing; the commit writes "你好" and ends the composition. */
+  vorlen_ime_key(handle, "nihao");
+  if (strcmp(vorlen_ime_commit_preview(handle, 0), "\xE4\xBD\xA0\xE5\xA5\xBD") != 0) return 12;
+  if (strcmp(vorlen_ime_preedit(handle), "nihao") != 0) return 13;
+  if (strcmp(vorlen_ime_commit(handle, 0), "\xE4\xBD\xA0\xE5\xA5\xBD") != 0) return 14;
+  if (strcmp(vorlen_ime_preedit(handle), "") != 0 || strcmp(vorlen_ime_candidates(handle), "") != 0)
+    return 15;
+  /* The typed letters themselves, and a whole sentence that ends the composition. */
+  vorlen_ime_key(handle, "xyz");
+  if (strcmp(vorlen_ime_commit(handle, -1), "xyz") != 0) return 16;
+  if (strcmp(vorlen_ime_sentence(handle), "") != 0) return 17;
+  vorlen_ime_key(handle, "woaibeijing");
+  if (strlen(vorlen_ime_sentence(handle)) == 0 || strcmp(vorlen_ime_preedit(handle), "") != 0)
+    return 18;
 
   if (strcmp(vorlen_ime_candidates(NULL), "") != 0 || vorlen_ime_get_mode(NULL, 2) != 2) return 10;
   vorlen_ime_free(second);
