@@ -13,12 +13,36 @@ namespace ime {
 
 namespace {
 
+// Private-use characters, where glyph tags live, and what the corrector writes for a
+// private-use character that is no tag or for ill-formed bytes.
+constexpr char32_t kFirstTag = 0xE000;
+constexpr char32_t kLastTag = 0xF8FF;
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Whether the corrector's steps would give `text` back as it is: no glyph tag or ill-formed byte
+// in it, and no character that any reading draws with a glyph (你好). Most candidate rows are
+// such texts, and every keystroke shows all of them.
+bool nothing_to_annotate(std::string_view text, const data::CorrectorData& record) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = utf8::decode(text, pos);
+    if (c >= kFirstTag && c <= kLastTag) return false;
+    if (c == kReplacement && text.substr(start, pos - start) != utf8::encode(kReplacement)) {
+      return false;
+    }
+    const auto info = record.char_info.find(static_cast<std::uint32_t>(c));
+    if (info != record.char_info.end() && !info->second.glyph_codes.empty()) return false;
+  }
+  return true;
+}
+
 // The corrector's four steps over `text`. The typed-reading override is asked only when the
 // text is one Han token: "行" picked from "hang" is read háng, "银行" keeps its phrase reading.
 // `typed_reading` gives that token's reading from the composition, or none.
 template <class TypedReading>
 std::string annotate(const Ime& s, std::string_view text, TypedReading typed_reading) {
   const data::CorrectorData& record = *s.corrector_data;
+  if (nothing_to_annotate(text, record)) return std::string(text);
   std::vector<correct::Token> tokens = correct::parse(text, record, true);
   correct::ChoiceMap choices;
   if (s.correct && tokens.size() == 1) {

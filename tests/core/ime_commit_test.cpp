@@ -183,6 +183,8 @@ TEST(AnnotatePreview, TypedReadingForALoneCharacter) {
       {"annotation off", "hang", false, "不去行", "不去行"},
       {"a tag stays a tag with annotation off", "", false, tag(kHang) + "长", tag(kHang) + "长"},
       {"unknown text", "", true, "abc 你", "abc 你"},
+      {"ill-formed byte", "", true, "a\xFF", "a\uFFFD"},
+      {"private-use character that is no tag", "", true, "\uE0FF去", "\uE0FF去"},
   };
   for (const Case& c : cases) {
     const Ime s = typed(c.letters, c.correct);
