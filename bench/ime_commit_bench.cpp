@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ double us_since(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
+// The real session and the dev set's letters; false, with the benchmark skipped, without them.
+bool load(benchmark::State& state, std::unique_ptr<ime::Ime>& s, std::vector<std::string>& lines) {
+  s = bench::real_session();
+  lines = dev_letters();
+  if (s && !lines.empty()) return true;
+  state.SkipWithError("no coredata/ or dev set");
+  return false;
+}
+
 void report(benchmark::State& state, std::vector<double>& us) {
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
@@ -40,12 +50,9 @@ void report(benchmark::State& state, std::vector<double>& us) {
 }
 
 void BM_RowPreviews(benchmark::State& state) {
-  auto s = bench::real_session();
-  const auto lines = dev_letters();
-  if (!s || lines.empty()) {
-    state.SkipWithError("no coredata/ or dev set");
-    return;
-  }
+  std::unique_ptr<ime::Ime> s;
+  std::vector<std::string> lines;
+  if (!load(state, s, lines)) return;
   std::vector<double> us;
   double rows = 0;
   for (auto _ : state) {
@@ -70,12 +77,9 @@ void BM_RowPreviews(benchmark::State& state) {
 BENCHMARK(BM_RowPreviews)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CommitPreviewOfALine(benchmark::State& state) {
-  auto s = bench::real_session();
-  const auto lines = dev_letters();
-  if (!s || lines.empty()) {
-    state.SkipWithError("no coredata/ or dev set");
-    return;
-  }
+  std::unique_ptr<ime::Ime> s;
+  std::vector<std::string> lines;
+  if (!load(state, s, lines)) return;
   std::vector<double> us;
   for (auto _ : state) {
     us.clear();
