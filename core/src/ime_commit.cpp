@@ -3,6 +3,7 @@
 // tag when annotation is on; the partial commit that keeps the letters a pick did not use.
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "correct.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr char32_t kFirstTag = 0xE000;
 constexpr char32_t kLastTag = 0xF8FF;
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
 
 // Whether the corrector's steps would give `text` back as it is: no glyph tag or ill-formed byte
 // in it, and no character that any reading draws with a glyph (你好). Most candidate rows are
@@ -27,9 +29,7 @@ bool nothing_to_annotate(std::string_view text, const data::CorrectorData& recor
     const std::size_t start = pos;
     const char32_t c = utf8::decode(text, pos);
     if (c >= kFirstTag && c <= kLastTag) return false;
-    if (c == kReplacement && text.substr(start, pos - start) != utf8::encode(kReplacement)) {
-      return false;
-    }
+    if (c == kReplacement && text.substr(start, pos - start) != kReplacementBytes) return false;
     const auto info = record.char_info.find(static_cast<std::uint32_t>(c));
     if (info != record.char_info.end() && !info->second.glyph_codes.empty()) return false;
   }
@@ -150,8 +150,9 @@ std::optional<std::string> Ime::whole_sentence(std::string typed) {
   }
   if (!plan) return std::nullopt;
   std::string sentence;
-  for (const RunPiece& piece : *plan)
+  for (const RunPiece& piece : *plan) {
     sentence += piece.syllable ? piece.text : commit_text(piece.text);
+  }
   return sentence;
 }
 

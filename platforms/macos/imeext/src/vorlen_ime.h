@@ -77,8 +77,8 @@ VORLEN_IME_API uint8_t vorlen_ime_caret_right(ImeHandle* handle);
 /* The composition as typed. Slot: preedit (shared with vorlen_ime_pinyin_preview). */
 VORLEN_IME_API const char* vorlen_ime_preedit(ImeHandle* handle);
 /* The candidate list, one line per candidate joined by LF (no final LF, "" for none): display
- * text, TAB, source tag ("py", "ab", "wb", "pre", "raw", or "py@" and a pack badge). Slot:
- * candidates. */
+ * text (what committing it writes, glyph tags included), TAB, source tag ("py", "ab", "wb", "pre",
+ * "raw", or "py@" and a pack badge). Slot: candidates. */
 VORLEN_IME_API const char* vorlen_ime_candidates(ImeHandle* handle);
 /* Commits the candidate at this 0-based index (a negative index commits the typed letters, an
  * index past the end the first candidate) and learns from it; returns the committed text, with
@@ -97,8 +97,8 @@ VORLEN_IME_API const char* vorlen_ime_sentence(ImeHandle* handle);
 VORLEN_IME_API const char* vorlen_ime_pinyin_preview(ImeHandle* handle);
 /* The same rendering, then the composition is cleared. Slot: committed. */
 VORLEN_IME_API const char* vorlen_ime_pinyin_commit(ImeHandle* handle);
-/* Up to 8 association suggestions after the previous text (NULL counts as ""), joined by LF.
- * Slot: suggest. */
+/* Up to 8 association suggestions after the previous text (NULL counts as ""; glyph tags in it
+ * count as their characters), each as annotation would write it, joined by LF. Slot: suggest. */
 VORLEN_IME_API const char* vorlen_ime_suggest(ImeHandle* handle, const char* previous);
 /* The readings of a character, one line each joined by LF: reading with tone digit, TAB, with
  * tone mark, TAB, glyph, TAB, 1 or 0 for the default reading, TAB, the code point in decimal.
