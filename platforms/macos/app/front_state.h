@@ -12,6 +12,16 @@
 #include "VLInk.h"
 #include "cache.h"
 #include "platform.h"
+#include "vorlen_ime.h"
+
+class VorlenUpdateChecker;
+class VorlenSettingsWindow;
+
+// userdata.json as last read, and its modification date then (none: missing or not read).
+struct UserDataTextCache {
+  std::optional<std::string> text;
+  std::optional<std::filesystem::file_time_type> date;
+};
 
 struct VorlenPanelWindow;
 
@@ -49,6 +59,20 @@ struct FrontState {
 
   // The status panel, created on first use.
   std::shared_ptr<VorlenPanelWindow> panel;
+
+  // User data loading: the cache of the loader that fills engine handles.
+  UserDataTextCache user_data_cache;
+
+  // Version check: the one checker of the process, with its own engine handle.
+  plat::Once update_checker_once;
+  std::shared_ptr<VorlenUpdateChecker> update_checker;
+
+  // Settings window: the window controller and its engine handle (null when it could not be
+  // created), each made once.
+  plat::Once settings_window_once;
+  std::shared_ptr<VorlenSettingsWindow> settings_window;
+  plat::Once scratch_handle_once;
+  std::shared_ptr<ImeHandle> scratch_handle;
 };
 
 FrontState& front_state();

@@ -51,6 +51,7 @@ struct Platform {
   std::vector<std::weak_ptr<Window>> app_windows;
   std::int64_t next_window_number = 1;
   bool offers_window_image = true;  // tests: the system lacks the window-image capture
+  bool application_active = false;  // this process is the active application
   TextInputSources input_sources;
   UrlLoader url;
 

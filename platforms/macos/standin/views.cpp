@@ -36,6 +36,7 @@ TextStyle control_text_style(const View& v) {
   if (!v.enabled) s.color.alpha *= 0.35;
   s.align = v.align;
   s.line_break = v.line_break;
+  s.line_spacing = v.line_spacing;
   return s;
 }
 
@@ -157,6 +158,19 @@ void render_view(Graphics& g, View& v) {
 }
 
 }  // namespace
+
+void type_text(View& v, std::string_view typed) {
+  if (!v.editable) return;
+  std::u16string text = to_utf16(v.text);
+  const std::u16string insert = to_utf16(typed);
+  const std::size_t start = std::min<std::uint64_t>(v.selected_range.location, text.size());
+  const std::size_t length = std::min<std::uint64_t>(v.selected_range.length, text.size() - start);
+  text.replace(start, length, insert);
+  v.text = to_utf8(text);
+  v.selected_range = Range{start + insert.size(), 0};
+  v.needs_display = true;
+  if (v.text_did_change) v.text_did_change(v);
+}
 
 bool contains_point(Rect r, Point p) {
   return p.x >= r.min_x() && p.x < r.max_x() && p.y >= r.min_y() && p.y < r.max_y();

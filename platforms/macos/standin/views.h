@@ -69,6 +69,13 @@ struct View : std::enable_shared_from_this<View> {
   bool draws_background = false;
   Color background_color = Color::white(1);
   std::function<void(View&)> action;  // a button press
+  std::string key_equivalent;         // a button's keyboard shortcut with Command
+  double line_spacing = 0;            // extra points between the lines of a text
+
+  // Text views: the selection in UTF-16 units, and the delegate told after each edit by the
+  // user (never after the program sets `text`).
+  Range selected_range{0, 0};
+  std::function<void(View&)> text_did_change;
 
   // Tab views hold their items and show the selected item's view; scroll views hold a
   // document view, shown from its top.
@@ -179,6 +186,10 @@ struct Window : std::enable_shared_from_this<Window> {
   bool visible_ = false;
   std::int64_t number_ = 0;
 };
+
+// The user types `typed` into an editable text view: it replaces the selection, the caret
+// goes after it and the view's `text_did_change` runs. Nothing for a view that is not editable.
+void type_text(View& text_view, std::string_view typed);
 
 // Whether `p` lies in `r`: the low edges count, the high ones do not.
 bool contains_point(Rect r, Point p);

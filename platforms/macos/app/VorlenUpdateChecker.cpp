@@ -1,0 +1,86 @@
+// The update checker: its creation with the user data loaded, the once-a-day request, and the
+// recording of its answer, which every session picks up through "VorlenUserDataChanged".
+#include "VorlenUpdateChecker.h"
+
+#include <cstdlib>
+
+#include "VLHttp.h"
+#include "VLTrace.h"
+#include "VorlenUserData.h"
+#include "front_state.h"
+#include "platform.h"
+
+std::shared_ptr<VorlenUpdateChecker> VorlenUpdateChecker::shared() {
+  FrontState& state = front_state();
+  state.update_checker_once.call(
+      [&] { state.update_checker = std::make_shared<VorlenUpdateChecker>(); });
+  return state.update_checker;
+}
+
+ImeHandle* VorlenUpdateChecker::newEngine() {
+  const plat::Bundle& bundle = plat::platform().bundle;
+  const auto index = bundle.path_for_resource("index", "json");
+  const auto phrases = bundle.path_for_resource("phrases", "json");
+  const auto words = bundle.path_for_resource("words", "json");
+  const auto wubi = bundle.path_for_resource("wubi86_min", "json");
+  if (!index || !phrases || !words || !wubi) return nullptr;
+  return vorlen_ime_create(index->c_str(), phrases->c_str(), words->c_str(), wubi->c_str(),
+                           nullptr);
+}
+
+VorlenUpdateChecker::VorlenUpdateChecker() : _ime(newEngine()) {
+  if (_ime) VorlenLoadUserData(_ime);
+}
+
+VorlenUpdateChecker::~VorlenUpdateChecker() {
+  vorlen_ime_free(_ime);
+}
+
+void VorlenUpdateChecker::checkForNewVersionIfDue() {
+  auto checker = shared();
+  if (!checker || !checker->_ime) return;
+  // "2026-12-16|1": the day of the last check and whether a newer version is known.
+  const std::string state = vorlen_ime_update_state(checker->_ime);
+  const auto bar = state.find('|');
+  const std::string checked_on = state.substr(0, bar);
+  const bool flagged = bar != std::string::npos && std::atoi(state.c_str() + bar + 1) != 0;
+  (void)flagged;
+
+  plat::Platform& p = plat::platform();
+  const std::string today = plat::local_day_text(p.main.wall_seconds());
+  if (checked_on == today) return;
+  VorlenGetDownloadVersion(
+      kVorlenVersionPath,
+      [checker, today](std::optional<std::string> text, std::optional<std::string> message) {
+        checker->finishCheck(today, text, message);
+      });
+}
+
+void VorlenUpdateChecker::finishCheck(const std::string& today,
+                                      const std::optional<std::string>& text,
+                                      const std::optional<std::string>& message) {
+  // The sessions and the settings window may have saved since this handle last read the file.
+  VorlenLoadUserData(_ime);
+  const std::string ours =
+      plat::platform().bundle.info_value("CFBundleShortVersionString").value_or("");
+  std::string published;
+  std::string newer;
+  if (text) {
+    const char* version = vorlen_published_version(text->c_str());
+    published = version ? version : "";
+    if (!ours.empty() && vorlen_version_is_newer(published.c_str(), ours.c_str()))
+      newer = published;
+    vorlen_ime_clear_update_flag(_ime);
+  } else {
+    plat::log("Vorlen: version check failed: %@", message.value_or(""));
+  }
+  // The day is recorded even when the fetch failed: the next attempt comes the next day.
+  vorlen_ime_record_update_check(_ime, today.c_str(), newer.c_str());
+  VLTrace("version check: day=%@ published=%@ ours=%@ newer=%d answered=%d", today, published, ours,
+          newer.empty() ? 0 : 1, text ? 1 : 0);
+  const auto folder = VorlenUserDataPath();
+  vorlen_ime_save_user(_ime, folder ? folder->c_str() : nullptr);
+  plat::platform().default_center.post(VorlenUserDataChangedNotification);
+  plat::log("Vorlen: version check for %@: published=%@ ours=%@ newer=%@", today, published, ours,
+            newer.empty() ? std::string("none") : newer);
+}

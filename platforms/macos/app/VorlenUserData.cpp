@@ -1,0 +1,92 @@
+// The user data folder with its one-time repair, the enabled pack list read before an engine
+// exists, and the cached loading of userdata.json into an engine handle.
+#include "VorlenUserData.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "front_state.h"
+#include "json.h"
+#include "platform.h"
+#include "utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFolderName = "Selmaru输入法";
+constexpr const char* kFileName = "userdata.json";
+
+std::optional<std::string> read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> VorlenUserDataPath() {
+  const auto support = plat::platform().folders.application_support();
+  if (!support) return std::nullopt;
+  const fs::path path = *support / kFolderName;
+  const fs::path doubled = *support / "Application Support" / kFolderName;
+  std::error_code ec;
+  if (!fs::exists(path, ec) && fs::exists(doubled, ec)) {
+    fs::rename(doubled, path, ec);
+    if (!ec)
+      plat::log("Vorlen: moved user data out of the doubled path %@", doubled.string());
+    else
+      plat::log("Vorlen: could not move %@ -> %@ (%@); leaving it where it is", doubled.string(),
+                path.string(), ec.message());
+  }
+  return path.string();
+}
+
+std::optional<std::string> VorlenEnabledPacksJSON() {
+  const auto folder = VorlenUserDataPath();
+  if (!folder) return std::nullopt;
+  const auto bytes = read_bytes(fs::path(*folder) / kFileName);
+  if (!bytes) return std::nullopt;
+  json::Reader reader(*bytes);
+  if (reader.peek() != json::Kind::Object) return std::nullopt;
+  std::optional<std::string> packs;
+  const bool read = reader.read_object([&](std::string_view key) {
+    if (key != "packs" || reader.peek() != json::Kind::Array) return reader.skip();
+    std::string compact;
+    if (!reader.read_compact(compact)) return false;
+    packs = std::move(compact);
+    return true;
+  });
+  if (!read || !reader.finish() || !packs || *packs == "[]") return std::nullopt;
+  return packs;
+}
+
+void VorlenLoadUserData(ImeHandle* handle) {
+  if (!handle) return;
+  const auto folder = VorlenUserDataPath();
+  if (!folder) return;
+  const fs::path file = fs::path(*folder) / kFileName;
+
+  UserDataTextCache& cache = front_state().user_data_cache;
+  std::error_code ec;
+  const auto stamp = fs::last_write_time(file, ec);
+  const bool exists = !ec;
+  const std::optional<fs::file_time_type> date =
+      exists ? std::optional<fs::file_time_type>(stamp) : std::nullopt;
+  if (!date || date != cache.date) {
+    auto bytes = read_bytes(file);
+    if (bytes && !utf8::is_valid(*bytes)) bytes.reset();
+    cache.text = std::move(bytes);
+    cache.date = date;
+  }
+
+  if (cache.text) {
+    vorlen_ime_load_user(handle, cache.text->c_str());
+  } else if (!exists && vorlen_ime_seed_brand_words(handle) > 0) {
+    vorlen_ime_save_user(handle, folder->c_str());
+    cache.date.reset();  // the next load reads the file just written
+  }
+}
