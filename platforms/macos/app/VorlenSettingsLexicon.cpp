@@ -1,0 +1,269 @@
+// The settings window's lexicon tab: the learned words as editable lexicon text, with import,
+// export, clear and save. Import and save replace every learned word by the accepted lines;
+// when every line is refused nothing is stored and the file on disk keeps its words.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "VorlenSettingsWindow.h"
+#include "VorlenUserData.h"
+#include "platform.h"
+#include "utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The lines an import reads as words (neither empty after trimming nor comments), so that the
+// refused ones can be counted when some were taken: the engine then reports only those taken.
+int word_lines(std::string_view text) {
+  int lines = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = utf8::trim(text.substr(0, end));
+    if (!line.empty() && line.front() != '#') ++lines;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
+}
+
+std::optional<std::string> read_utf8(const fs::path& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    error = "读取出错";
+    return std::nullopt;
+  }
+  if (!utf8::is_valid(bytes)) {
+    error = "文件不是 UTF-8 编码的文本";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Writes through a temporary file beside the target and a rename, so that a failed write never
+// leaves half a lexicon in the chosen file.
+bool write_atomically(const fs::path& path, const std::string& text, std::string& error) {
+  const fs::path temp = path.string() + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << text).flush()) {
+      error = std::strerror(errno);
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) {
+    error = ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+void save_user_data(ImeHandle* h) {
+  const auto folder = VorlenUserDataPath();
+  vorlen_ime_save_user(h, folder ? folder->c_str() : nullptr);
+}
+
+}  // namespace
+
+std::string VorlenSettingsWindow::foldFullWidthCommas(const std::string& text) {
+  return replace_all(replace_all(text, "，", ","), "、", ",");
+}
+
+plat::TabItem VorlenSettingsWindow::lexiconTab() {
+  auto tab = plat::View::make(plat::Rect{{0, 0}, {536, 532}});
+  tab->autoresizing = plat::autoresize::kWidth | plat::autoresize::kHeight;
+
+  auto scroll = plat::View::make(plat::Rect{{32, 86}, {472, 414}}, plat::ViewKind::ScrollView);
+  scroll->has_vertical_scroller = true;
+  scroll->bordered = true;
+  _lexiconView = plat::View::make(plat::Rect{{0, 0}, {472, 414}}, plat::ViewKind::TextView);
+  _lexiconView->editable = true;
+  _lexiconView->draws_background = true;
+  _lexiconView->font = plat::monospaced_system_font(11);
+  _lexiconView->text_did_change = plat::weakly(
+      shared_from_this(), [](VorlenSettingsWindow& self, plat::View&) { self.textDidChange(); });
+  scroll->add_subview(_lexiconView);
+  scroll->set_document_view(_lexiconView);
+  tab->add_subview(scroll);
+
+  _lexiconStatus = fieldAt(20, 66, 504, "");
+  tab->add_subview(_lexiconStatus);
+
+  const std::pair<const char*, void (VorlenSettingsWindow::*)()> buttons[] = {
+      {"导入…", &VorlenSettingsWindow::importLexicon},
+      {"导出…", &VorlenSettingsWindow::exportLexicon},
+      {"清空词库", &VorlenSettingsWindow::clearLexicon},
+      {"保存", &VorlenSettingsWindow::saveLexicon},
+  };
+  double x = 45;
+  for (const auto& [title, method] : buttons) {
+    auto b = button(title, *tab, x, 24, target(method));
+    b->frame.size.width = 104;
+    if (method == &VorlenSettingsWindow::importLexicon) b->key_equivalent = "o";
+    x += 114;
+  }
+  return {"lexicon", "用户词库", tab};
+}
+
+void VorlenSettingsWindow::setLexiconStatus(const std::optional<std::string>& text) {
+  _lexiconStatus->text = text.value_or("");
+  _lexiconStatus->set_needs_display();
+}
+
+void VorlenSettingsWindow::refreshLexicon() {
+  ImeHandle* h = scratchHandle();
+  if (!h) return;
+  // Unsaved edits are not overwritten by a reload of the file they were not saved to.
+  if (!_lexiconDirty) VorlenLoadUserData(h);
+  const char* exported = vorlen_ime_lexicon_export(h);
+  const std::string text = exported ? exported : "";
+  if (_lexiconDirty && text.empty()) {
+    setLexiconStatus("词库当前为空；输入框有未保存的内容");
+    return;
+  }
+  _lexiconLoading = true;
+  _lexiconView->text = text;
+  _lexiconView->selected_range = plat::Range{0, 0};
+  _lexiconView->set_needs_display();
+  _lexiconLoading = false;
+  _lexiconDirty = false;
+  if (text.empty())
+    setLexiconStatus("词库为空");
+  else
+    setLexiconStatus(plat::format("共 %lu 个词", std::count(text.begin(), text.end(), '\n')));
+}
+
+void VorlenSettingsWindow::textDidChange() {
+  if (!_lexiconLoading) _lexiconDirty = true;
+  const std::string folded = foldFullWidthCommas(_lexiconView->text);
+  if (folded == _lexiconView->text) return;
+  const std::uint64_t start = _lexiconView->selected_range.location;
+  _lexiconView->text = folded;
+  const std::uint64_t length = plat::to_utf16(folded).size();
+  _lexiconView->selected_range = plat::Range{std::min(start, length), 0};
+  _lexiconView->set_needs_display();
+}
+
+void VorlenSettingsWindow::importLexicon() {
+  plat::Platform& p = plat::platform();
+  const auto chosen = p.ui.run_panel({false,
+                                      "选择要导入的词库文件（每行：词<TAB>读音,读音<TAB>次数）",
+                                      "",
+                                      {"public.plain-text"}});
+  if (!chosen) return;
+  std::string error;
+  const auto text = read_utf8(*chosen, error);
+  if (!text) {
+    setLexiconStatus(plat::format("读不出文件：%@", error));
+    return;
+  }
+  ImeHandle* h = scratchHandle();
+  if (!h) {
+    setLexiconStatus("引擎未就绪，导入未执行");
+    return;
+  }
+  VorlenLoadUserData(h);
+  const int taken = vorlen_ime_lexicon_replace(h, text->c_str());
+  const char* last_error = vorlen_ime_lexicon_last_error(h);
+  const std::string message = last_error ? last_error : "";
+  if (taken < 0) {
+    setLexiconStatus(plat::format("没有导入任何一行（%d 行被拒绝）%@%@", -taken,
+                                  message.empty() ? "" : "\n", message));
+    return;
+  }
+  save_user_data(h);
+  notifySessionsUserDataChanged();
+  refreshLexicon();
+  setLexiconStatus(plat::format(
+      "已导入 %d 行%@", taken,
+      message.empty() ? std::string() : plat::format("，部分行被忽略（%s）", message.c_str())));
+}
+
+void VorlenSettingsWindow::exportLexicon() {
+  ImeHandle* h = scratchHandle();
+  if (!h) {
+    setLexiconStatus("引擎未就绪，无法导出");
+    return;
+  }
+  std::string text;
+  if (_lexiconDirty) {
+    text = foldFullWidthCommas(_lexiconView->text);  // the unsaved edits are what is exported
+  } else {
+    VorlenLoadUserData(h);
+    const char* exported = vorlen_ime_lexicon_export(h);
+    text = exported ? exported : "";
+  }
+  const auto chosen = plat::platform().ui.run_panel({true, "", "Selmaru词库.tsv", {}});
+  if (!chosen) return;
+  std::string error;
+  if (write_atomically(*chosen, text, error))
+    setLexiconStatus("已导出");
+  else
+    setLexiconStatus(plat::format("导出失败：%@", error));
+}
+
+void VorlenSettingsWindow::clearLexicon() {
+  const int answer = plat::platform().ui.run_alert(
+      {"清空用户词库？",
+       "将删除自动学习的词和调频记录。\n输入模式、全半角、标点、纠音开关均不受影响。\n\n"
+       "此操作无法撤销。",
+       {"清空", "取消"}});
+  ImeHandle* h = scratchHandle();
+  if (answer != 0 || !h) return;
+  VorlenLoadUserData(h);
+  vorlen_ime_lexicon_clear(h);
+  save_user_data(h);
+  notifySessionsUserDataChanged();
+  refreshLexicon();
+  setLexiconStatus("已清空");
+}
+
+void VorlenSettingsWindow::saveLexicon() {
+  ImeHandle* h = scratchHandle();
+  if (!h) return;
+  const std::string typed = _lexiconView->text;
+  const std::string folded = foldFullWidthCommas(typed);
+  VorlenLoadUserData(h);
+  const int taken = vorlen_ime_lexicon_replace(h, folded.c_str());
+  const char* last_error = vorlen_ime_lexicon_last_error(h);
+  const std::string message = last_error ? last_error : "";
+  if (taken < 0) {
+    setLexiconStatus(plat::format("没有保存任何一行（%d 行被拒绝）%@%@", -taken,
+                                  message.empty() ? "" : "\n", message));
+    return;
+  }
+  save_user_data(h);
+  notifySessionsUserDataChanged();
+  const int refused = word_lines(folded) - taken;
+  std::string status = plat::format(
+      "已保存 %d 行%@", taken,
+      message.empty() ? std::string()
+                      : plat::format("，%d 行有误（首行：%s）", refused, message.c_str()));
+  if (folded != typed) {
+    _lexiconLoading = true;
+    _lexiconView->text = folded;
+    _lexiconLoading = false;
+    status = plat::format("已保存（其中全角「，」已改为半角）　%@", status);
+  }
+  refreshLexicon();
+  setLexiconStatus(status);
+}

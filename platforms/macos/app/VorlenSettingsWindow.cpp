@@ -1,0 +1,460 @@
+// The settings window, its layout helpers, the About tab with the manual version check, and the
+// Options tab with the word packs of the bundle's manifest.
+#include "VorlenSettingsWindow.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "VLHttp.h"
+#include "VorlenUserData.h"
+#include "front_state.h"
+#include "json.h"
+#include "platform.h"
+#include "utf8.h"
+
+namespace {
+
+constexpr double kTabWidth = 536;
+constexpr double kTabHeight = 532;
+constexpr unsigned kFollowsWindow = plat::autoresize::kWidth | plat::autoresize::kHeight;
+constexpr std::size_t kMaxPackSwitches = 16;
+
+std::shared_ptr<plat::View> make_tab_view() {
+  auto v = plat::View::make(plat::Rect{{0, 0}, {kTabWidth, kTabHeight}});
+  v->autoresizing = kFollowsWindow;
+  return v;
+}
+
+// A pack of the manifest: its place in the grid, and its id and title when it has an id.
+struct ManifestEntry {
+  std::string id;
+  std::string title;
+};
+
+// The entries of packs/manifest.json in order, an entry without a non-empty text "id" as an
+// empty one; none when the file is missing, unreadable or not an array.
+std::optional<std::vector<ManifestEntry>> read_manifest() {
+  const auto path = plat::platform().bundle.path_for_resource("packs/manifest", "json");
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  json::Reader reader(bytes);
+  if (!in || reader.peek() != json::Kind::Array) return std::nullopt;
+  std::vector<ManifestEntry> entries;
+  const bool read = reader.read_array([&](std::size_t) {
+    ManifestEntry& entry = entries.emplace_back();
+    if (reader.peek() != json::Kind::Object) return reader.skip();
+    return reader.read_object([&](std::string_view key) {
+      std::string* field = key == "id" ? &entry.id : key == "title" ? &entry.title : nullptr;
+      if (!field || reader.peek() != json::Kind::String) return reader.skip();
+      return reader.read_string(*field);
+    });
+  });
+  if (!read || !reader.finish()) return std::nullopt;
+  return entries;
+}
+
+// The enabled pack ids of a "[\"law\",\"it\"]" text; none enabled when it is not an array.
+std::vector<std::string> read_pack_ids(const char* packs_json) {
+  std::vector<std::string> ids;
+  if (!packs_json) return ids;
+  json::Reader reader(packs_json);
+  if (!reader.read_array([&](std::size_t) {
+        if (reader.peek() != json::Kind::String) return reader.skip();
+        return reader.read_string(ids.emplace_back());
+      }))
+    ids.clear();
+  return ids;
+}
+
+// The leading decimal integer of a text after white space, with its sign, as the platform's
+// integer value reads it: "abc" is 0, "-1" is -1, a run too long saturates.
+std::int64_t leading_integer(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    const int digit = text[i] - '0';
+    if (value > (kMax - digit) / 10)
+      return negative ? std::numeric_limits<std::int64_t>::min() : kMax;
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+// ---- The window --------------------------------------------------------------------------------
+
+std::shared_ptr<VorlenSettingsWindow> VorlenSettingsWindow::shared() {
+  FrontState& state = front_state();
+  state.settings_window_once.call([&] {
+    auto window = std::make_shared<VorlenSettingsWindow>();
+    window->init();
+    state.settings_window = window;
+  });
+  return state.settings_window;
+}
+
+ImeHandle* VorlenSettingsWindow::scratchHandle() {
+  FrontState& state = front_state();
+  state.scratch_handle_once.call([&] {
+    const plat::Bundle& bundle = plat::platform().bundle;
+    const auto index = bundle.path_for_resource("index", "json");
+    const auto phrases = bundle.path_for_resource("phrases", "json");
+    const auto words = bundle.path_for_resource("words", "json");
+    const auto wubi = bundle.path_for_resource("wubi86_min", "json");
+    if (!index || !phrases || !words || !wubi) return;
+    const auto packs = VorlenEnabledPacksJSON();
+    ImeHandle* handle = vorlen_ime_create(index->c_str(), phrases->c_str(), words->c_str(),
+                                          wubi->c_str(), packs ? packs->c_str() : nullptr);
+    if (!handle) return;
+    state.scratch_handle = std::shared_ptr<ImeHandle>(handle, vorlen_ime_free);
+    VorlenLoadUserData(handle);
+  });
+  return state.scratch_handle.get();
+}
+
+void VorlenSettingsWindow::showSettings() {
+  auto self = shared();
+  self->rebuildTabs();
+  self->refreshAll();
+  plat::log("Vorlen: showSettings controller=%p window=%p", static_cast<const void*>(self.get()),
+            static_cast<const void*>(self->_win.get()));
+  plat::Platform& p = plat::platform();
+  if (!p.application_active) p.application_active = true;
+  self->_win->order_front();
+  self->_win->is_key = true;
+}
+
+void VorlenSettingsWindow::init() {
+  buildWindow();
+}
+
+void VorlenSettingsWindow::buildWindow() {
+  const plat::Size size{560, 618};
+  plat::Point origin{0, 0};
+  if (const auto& screens = plat::platform().screens; !screens.empty()) {
+    const plat::Rect f = screens.front().visible_frame;
+    origin = {f.min_x() + (f.size.width - size.width) / 2,
+              f.min_y() + (f.size.height - size.height) / 2};
+  }
+  using namespace plat::window_style;
+  _win = plat::Window::make(plat::Rect{origin, size}, kTitled | kClosable | kMiniaturizable);
+  _win->title = "Selmaru输入法 设置";
+  _tabs = plat::View::make(plat::Rect{{12, 12}, {536, 568}}, plat::ViewKind::TabView);
+  _tabs->autoresizing = kFollowsWindow;
+  _win->content_view()->add_subview(_tabs);
+  _tabs->add_tab(aboutTab());
+  _tabs->add_tab(optionsTab());
+  _tabs->add_tab(lexiconTab());
+}
+
+void VorlenSettingsWindow::rebuildTabs() {
+  std::string selected;
+  if (_tabs->selected_tab < _tabs->tabs.size())
+    selected = _tabs->tabs[_tabs->selected_tab].identifier;
+  _tabs->remove_all_tabs();
+  _tabs->add_tab(aboutTab());
+  _tabs->add_tab(optionsTab());
+  _tabs->add_tab(lexiconTab());
+  _tabs->select_tab(selected);
+}
+
+void VorlenSettingsWindow::refreshAll() {
+  refreshLexicon();
+}
+
+void VorlenSettingsWindow::notifySessionsUserDataChanged() {
+  plat::platform().default_center.post(VorlenUserDataChangedNotification);
+}
+
+std::function<void(plat::View&)> VorlenSettingsWindow::target(
+    void (VorlenSettingsWindow::*method)()) {
+  return plat::weakly(shared_from_this(),
+                      [method](VorlenSettingsWindow& self, plat::View&) { (self.*method)(); });
+}
+
+// ---- Layout --------------------------------------------------------------------------------
+
+std::shared_ptr<plat::View> VorlenSettingsWindow::labelInto(plat::View& tab, double& y,
+                                                            const std::string& text) {
+  auto label = fieldAt(20, y, 496, text);
+  label->font = plat::bold_system_font(12);
+  tab.add_subview(label);
+  y -= 24;
+  return label;
+}
+
+std::shared_ptr<plat::View> VorlenSettingsWindow::paragraphInto(plat::View& tab, double& y,
+                                                                const std::string& text) {
+  auto para = plat::View::make(plat::Rect{{20, y - 150}, {496, 150}}, plat::ViewKind::TextView);
+  para->text = text;
+  para->editable = false;
+  para->draws_background = false;
+  const std::string first_line = text.substr(0, text.find('\n'));
+  const double line_height = plat::text_size(first_line, plat::system_font(13)).height;
+  if (line_height > 0) para->line_spacing = line_height / 2;
+  tab.add_subview(para);
+  y -= 158;
+  return para;
+}
+
+std::shared_ptr<plat::View> VorlenSettingsWindow::fieldAt(double x, double y, double width,
+                                                          const std::string& text) {
+  auto field = plat::View::make(plat::Rect{{x, y}, {width, 20}}, plat::ViewKind::TextField);
+  field->text = text;
+  field->editable = false;
+  field->bordered = false;
+  field->draws_background = false;
+  return field;
+}
+
+std::shared_ptr<plat::View> VorlenSettingsWindow::button(const std::string& title, plat::View& into,
+                                                         double x, double y,
+                                                         std::function<void(plat::View&)> action) {
+  auto b = plat::View::make(plat::Rect{{x, y}, {90, 28}}, plat::ViewKind::Button);
+  b->text = title;
+  b->action = std::move(action);
+  b->autoresizing = plat::autoresize::kMinXMargin;
+  into.add_subview(b);
+  return b;
+}
+
+// ---- About ---------------------------------------------------------------------------------
+
+std::string VorlenSettingsWindow::bundleVersion() {
+  const auto v = plat::platform().bundle.info_value("CFBundleShortVersionString");
+  return v && !v->empty() ? *v : "?";
+}
+
+std::string VorlenSettingsWindow::fontVersion() {
+  const plat::Bundle& bundle = plat::platform().bundle;
+  std::optional<std::filesystem::path> font;
+  for (const char* name : {"Selmaru", "font", "Selmaru-Pinyin-Kai-Simplified"})
+    if ((font = bundle.path_for_resource(name, "ttf"))) break;
+  if (!font) return "未找到字库";
+  const char* version = vorlen_ime_font_version(font->c_str());
+  return version ? version : "无法读取";
+}
+
+std::string VorlenSettingsWindow::fontVersionDisplay(const std::string& version) {
+  if (version.empty()) return "未知";
+  const std::string trimmed(utf8::trim(version));
+  std::size_t digits = 0;
+  while (digits < trimmed.size() &&
+         std::isdigit(static_cast<unsigned char>(trimmed[trimmed.size() - 1 - digits])))
+    ++digits;
+  if (digits != 6) return trimmed;
+  const std::string six = trimmed.substr(trimmed.size() - 6);
+  return plat::format("%@.%@.%@", six.substr(0, 2), six.substr(2, 2), six.substr(4, 2));
+}
+
+plat::TabItem VorlenSettingsWindow::aboutTab() {
+  auto tab = make_tab_view();
+  double y = 502;
+  labelInto(*tab, y, plat::format("Selmaru输入法 %@", bundleVersion()));
+  labelInto(*tab, y, plat::format("字库版本：%@", fontVersionDisplay(fontVersion())));
+  y -= 12;
+  labelInto(*tab, y, "隐私说明");
+  paragraphInto(*tab, y,
+                "本输入法不收集、不上传您的任何输入内容。\n"
+                "唯一的联网请求是检查是否有新版本（每天一次，或点击「检查新版本」时），"
+                "不会发送任何您输入过的文字内容\n或您电脑中与本软件无关的数据。\n"
+                "「用户词库」与调频数据仅保存在本机，卸载时一并删除。");
+  y -= 12;
+  auto check =
+      button("检查新版本", *tab, 20, y - 22,
+             plat::weakly(shared_from_this(), [](VorlenSettingsWindow& self, plat::View& sender) {
+               self.checkForNewVersion(sender);
+             }));
+  check->frame.size.width = 140;
+  return {"about", "关于", tab};
+}
+
+void VorlenSettingsWindow::checkForNewVersion(plat::View& sender) {
+  sender.enabled = false;
+  sender.text = "检查中…";
+  sender.set_needs_display();
+  auto button = sender.shared_from_this();
+  VorlenGetDownloadVersion(kVorlenVersionPath, [button](std::optional<std::string> text,
+                                                        std::optional<std::string> message) {
+    button->enabled = true;
+    button->text = "检查新版本";
+    button->set_needs_display();
+    plat::Platform& p = plat::platform();
+    if (!text) {
+      const std::string why = message.value_or("");
+      plat::log("Vorlen: version check failed: %@", why);
+      p.ui.run_alert({"无法连接版本服务", why.empty() ? "请检查网络后重试。" : why, {"关闭"}});
+      return;
+    }
+    const char* found = vorlen_published_version(text->c_str());
+    if (!found || !*found) {
+      plat::log("Vorlen: version check got no version; body: %@", *text);
+      p.ui.run_alert({"无法解析服务端的版本信息。", "", {"关闭"}});
+      return;
+    }
+    const std::string published = found;
+    const std::string ours = bundleVersion();
+    const bool newer = vorlen_version_is_newer(published.c_str(), ours.c_str());
+    plat::log("Vorlen: version check: published=%@ ours=%@ newer=%d", published, ours, newer);
+    // The user has seen the answer: the stored finding goes, as does the badge.
+    if (ImeHandle* h = scratchHandle()) {
+      VorlenLoadUserData(h);
+      vorlen_ime_clear_update_flag(h);
+      const auto folder = VorlenUserDataPath();
+      vorlen_ime_save_user(h, folder ? folder->c_str() : nullptr);
+    }
+    if (newer) {
+      const int answer =
+          p.ui.run_alert({plat::format("发现新版本 %@", published),
+                          plat::format("当前安装的是 %@。\n\n本设置不直接下载或安装更新。", ours),
+                          {"打开下载页", "关闭"}});
+      const auto page = p.bundle.info_value(kVorlenDownloadPageURLKey);
+      if (answer == 0 && page) p.workspace.open_url(*page);
+    } else {
+      p.ui.run_alert({"当前已是最新版",
+                      plat::format("当前安装的是 %@，服务端发布的是 %@。", ours, published),
+                      {"关闭"}});
+    }
+  });
+}
+
+// ---- Options -------------------------------------------------------------------------------
+
+plat::TabItem VorlenSettingsWindow::optionsTab() {
+  auto tab = make_tab_view();
+  ImeHandle* h = scratchHandle();
+  const bool pinyin = h ? vorlen_ime_get_scheme_option(h, 0, 1) : true;
+  const bool wubi = h ? vorlen_ime_get_scheme_option(h, 1, 1) : true;
+  const bool suggest = h ? vorlen_ime_get_feature_option(h, 0, 0) : false;
+  const bool typo = h ? vorlen_ime_get_feature_option(h, 1, 1) : true;
+  const bool fuzzy = h ? vorlen_ime_get_feature_option(h, 2, 0) : false;
+  const std::uint32_t auto_hide = h ? vorlen_ime_get_auto_hide(h) : 10;
+
+  // A font size of 0 keeps the control's own font.
+  auto add_checkbox = [&](const std::string& title, plat::Rect frame, double font_size, bool on,
+                          std::function<void(plat::View&)> action) {
+    auto box = plat::View::make(frame, plat::ViewKind::Checkbox);
+    box->text = title;
+    if (font_size > 0) box->font = plat::system_font(font_size);
+    box->on = on;
+    box->action = std::move(action);
+    tab->add_subview(box);
+    return box;
+  };
+  _optPinyin = add_checkbox("拼音", {{32, 456}, {200, 24}}, 0, pinyin,
+                            target(&VorlenSettingsWindow::optionsChanged));
+  _optWubi = add_checkbox("五笔", {{240, 456}, {200, 24}}, 0, wubi,
+                          target(&VorlenSettingsWindow::optionsChanged));
+
+  double y = 496;
+  labelInto(*tab, y, "输入方案");
+  auto note = fieldAt(20, 424, 504,
+                      "至少选择一个。只选一个时，浮动面板上的「拼音/五笔」按钮固定为该方案，"
+                      "不能点击切换。");
+  note->font = plat::system_font(11);
+  tab->add_subview(note);
+
+  y = 396;
+  labelInto(*tab, y, "输入辅助");
+  _optSuggest = add_checkbox("词语联想（上屏后联想后续词语）", {{32, y}, {496, 22}}, 12, suggest,
+                             target(&VorlenSettingsWindow::optionsChanged));
+  y -= 24;
+  _optTypo = add_checkbox("拼音纠错（如 lign→ling）", {{32, y}, {496, 22}}, 12, typo,
+                          target(&VorlenSettingsWindow::optionsChanged));
+  y -= 24;
+  _optFuzzy = add_checkbox("南方模糊音（如 n=l、en=eng）", {{32, y}, {496, 22}}, 12, fuzzy,
+                           target(&VorlenSettingsWindow::optionsChanged));
+  y -= 24;
+
+  y -= 6;
+  labelInto(*tab, y, "浮动面板无输入自动隐藏（秒，0 表示永不隐藏）");
+  _autoHideField = plat::View::make(plat::Rect{{32, y - 2}, {120, 22}}, plat::ViewKind::TextField);
+  _autoHideField->editable = true;
+  _autoHideField->bordered = true;
+  _autoHideField->draws_background = true;
+  _autoHideField->font = plat::system_font(12);
+  _autoHideField->text = plat::format("%u", auto_hide);
+  tab->add_subview(_autoHideField);
+  y -= 34;
+
+  _packSwitches.clear();
+  const auto manifest = read_manifest();
+  if (manifest && !manifest->empty()) {
+    labelInto(*tab, y, "专业词库（可选）");
+    auto packs_note =
+        fieldAt(20, y, 504, "勾选需要的领域词库，保存后生效；不勾选则完全不加载，不影响常用输入。");
+    packs_note->font = plat::system_font(11);
+    tab->add_subview(packs_note);
+    y -= 30;
+    const auto enabled = read_pack_ids(h ? vorlen_ime_get_packs(h) : nullptr);
+    for (std::size_t i = 0; i < manifest->size() && i < kMaxPackSwitches; ++i) {
+      const ManifestEntry& entry = (*manifest)[i];
+      if (entry.id.empty()) continue;  // its place in the grid stays empty
+      const double x = i % 2 == 0 ? 32 : 252;
+      const double row_y = y - 24 * double(i / 2);
+      const std::string title =
+          entry.title.empty() ? entry.id : plat::format("%@（%@）", entry.title, entry.id);
+      const bool on = std::find(enabled.begin(), enabled.end(), entry.id) != enabled.end();
+      auto box = add_checkbox(title, {{x, row_y}, {200, 22}}, 11, on, nullptr);
+      box->identifier = entry.id;
+      _packSwitches.push_back(box);
+    }
+  }
+
+  _optionsStatus = fieldAt(20, 60, 504, "");
+  tab->add_subview(_optionsStatus);
+  auto save = button("保存", *tab, 32, 24, target(&VorlenSettingsWindow::saveOptions));
+  save->frame.size.width = 104;
+  return {"options", "选项", tab};
+}
+
+void VorlenSettingsWindow::optionsChanged() {
+  const bool pinyin = _optPinyin->on;
+  const bool wubi = _optWubi->on;
+  // The last checked scheme cannot be unchecked by a click.
+  _optWubi->enabled = !(!pinyin && wubi);
+  _optPinyin->enabled = !(pinyin && !wubi);
+  _optPinyin->set_needs_display();
+  _optWubi->set_needs_display();
+}
+
+void VorlenSettingsWindow::saveOptions() {
+  ImeHandle* h = scratchHandle();
+  if (!h) {
+    _optionsStatus->text = "引擎未就绪，无法保存";
+    return;
+  }
+  if (!_optPinyin->on && !_optWubi->on) {
+    _optionsStatus->text = "拼音和五笔至少选择一个";
+    return;
+  }
+  VorlenLoadUserData(h);
+  vorlen_ime_set_scheme_options(h, _optPinyin->on, _optWubi->on);
+  vorlen_ime_set_feature_options(h, _optSuggest->on, _optTypo->on, _optFuzzy->on);
+  const std::string seconds(utf8::trim(_autoHideField->text));
+  // "-1" wraps to a very large number of seconds, as the field's integer value does.
+  vorlen_ime_set_auto_hide(
+      h, seconds.empty() ? 10u : static_cast<std::uint32_t>(leading_integer(seconds)));
+  std::string packs = "[";
+  for (const auto& box : _packSwitches) {
+    if (!box->on) continue;
+    if (packs.size() > 1) packs += ",";
+    json::append_quoted(packs, box->identifier);
+  }
+  packs += "]";
+  vorlen_ime_set_packs(h, packs.c_str());
+  const auto folder = VorlenUserDataPath();
+  vorlen_ime_save_user(h, folder ? folder->c_str() : nullptr);
+  notifySessionsUserDataChanged();
+  _optionsStatus->text = "已保存";
+}

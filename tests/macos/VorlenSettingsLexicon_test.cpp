@@ -1,0 +1,175 @@
+// The settings window's lexicon tab: the stored words in the view, comma folding while typing,
+// saving the edited text, import and export through scripted file panels, and clearing.
+#include <gtest/gtest.h>
+
+#include "settings_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using frontend_fixture::read_file;
+using settings_fixture::SettingsWindow;
+
+class SettingsLexicon : public SettingsWindow {
+ protected:
+  void SetUp() override {
+    SettingsWindow::SetUp();
+    save_user_data([](ImeHandle* h) {
+      ASSERT_EQ(vorlen_ime_lexicon_replace(h, "你好,ni3,ha3o\n好你,ha3o,ni3\n"), 2);
+    });
+  }
+  std::string stored() const {
+    const auto h = saved_user_data();
+    const char* text = vorlen_ime_lexicon_export(*h);
+    return text ? text : "NULL";
+  }
+  fs::path write(const std::string& name, const std::string& text) {
+    handle_fixture::write_file(data.dir / name, text);
+    return data.dir / name;
+  }
+};
+
+TEST_F(SettingsLexicon, ShowsTheStoredWordsAndFoldsCommasAsTheUserTypes) {
+  auto& w = open("lexicon");
+  EXPECT_EQ(w._lexiconView->text, "你好,ni3,ha3o\n好你,ha3o,ni3\n");
+  EXPECT_EQ(w._lexiconStatus->text, "共 2 个词");
+  EXPECT_FALSE(w._lexiconDirty);
+
+  w._lexiconView->selected_range = {plat::to_utf16(w._lexiconView->text).size(), 0};
+  for (const char* typed : {"词语", "，", "ci2", "、", "yu3"})
+    plat::type_text(*w._lexiconView, typed);
+  EXPECT_EQ(w._lexiconView->text, "你好,ni3,ha3o\n好你,ha3o,ni3\n词语,ci2,yu3");
+  EXPECT_EQ(w._lexiconView->selected_range,
+            (plat::Range{plat::to_utf16(w._lexiconView->text).size(), 0}));
+  EXPECT_TRUE(w._lexiconDirty);
+}
+
+TEST_F(SettingsLexicon, SavingStoresTheGoodLinesAndNamesTheFirstBadOne) {
+  auto& w = open("lexicon");
+  w._lexiconView->text =
+      "甲乙,jia3,yi3\n丙丁,bing3,ding1\n戊己，wu4，ji3\n庚辛,geng1,xin1\n壬癸,ren2,gui3\n"
+      "词\n# note\n\n三个字,san1,ge4\n";
+  w._lexiconDirty = true;
+  click("保存");
+  EXPECT_EQ(w._lexiconStatus->text,
+            "已保存（其中全角「，」已改为半角）　已保存 5 行，2 行有误（首行：第 6 "
+            "行：格式：词,读音,读音 —— "
+            "半角逗号分隔，每个字一个读音）");
+  EXPECT_EQ(notified, 1);
+  EXPECT_FALSE(w._lexiconDirty);
+  const std::string words = stored();
+  EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), 5) << words;
+  EXPECT_EQ(words.find("你好"), std::string::npos) << "saving replaces the learned words";
+  EXPECT_EQ(w._lexiconView->text, words) << "the view shows what was stored";
+}
+
+TEST_F(SettingsLexicon, SavingWhenEveryLineIsRefusedKeepsTheFileAndTheEdits) {
+  const std::string before = read_file(user_file());
+  auto& w = open("lexicon");
+  w._lexiconView->text = "词\n字,zi4\n";
+  w._lexiconDirty = true;
+  click("保存");
+  EXPECT_EQ(w._lexiconStatus->text,
+            "没有保存任何一行（2 行被拒绝）\n第 1 行：格式：词,读音,读音 —— "
+            "半角逗号分隔，每个字一个读音");
+  EXPECT_EQ(read_file(user_file()), before);
+  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(w._lexiconView->text, "词\n字,zi4\n");
+  EXPECT_TRUE(w._lexiconDirty);
+}
+
+TEST_F(SettingsLexicon, ImportReplacesTheWordsUnlessEveryLineIsRefused) {
+  const std::string before = read_file(user_file());
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string status;
+    std::string stored;
+  } cases[] = {
+      {"every line refused", "词\n",
+       "没有导入任何一行（1 行被拒绝）\n第 1 行：格式：词,读音,读音 —— "
+       "半角逗号分隔，每个字一个读音",
+       "你好,ni3,ha3o\n好你,ha3o,ni3\n"},
+      {"some refused", "甲乙\tjia3,yi3\t9\n词\n",
+       "已导入 1 行，部分行被忽略（第 2 行：格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音）",
+       "甲乙,jia3,yi3\n"},
+      {"empty file", "", "已导入 0 行", ""},
+  };
+  for (const auto& c : cases) {
+    auto& w = open("lexicon");
+    p->ui.panel_answers = {write("import.tsv", c.file)};
+    click("导入…");
+    EXPECT_EQ(w._lexiconStatus->text, c.status) << c.name;
+    EXPECT_EQ(stored(), c.stored) << c.name;
+    if (c.status.starts_with("没有")) {
+      EXPECT_EQ(read_file(user_file()), before) << c.name;
+    }
+  }
+  EXPECT_EQ(notified, 2);
+  EXPECT_EQ(p->ui.panels.at(0).title, "选择要导入的词库文件（每行：词<TAB>读音,读音<TAB>次数）");
+
+  auto& w = open("lexicon");
+  p->ui.panel_answers = {write("latin1.tsv", "\xe9t\xe9,ni3\n")};
+  click("导入…");
+  EXPECT_TRUE(w._lexiconStatus->text.starts_with("读不出文件：")) << w._lexiconStatus->text;
+  click("导入…");  // cancelled: no answer queued
+  EXPECT_TRUE(w._lexiconStatus->text.starts_with("读不出文件：")) << w._lexiconStatus->text;
+}
+
+TEST_F(SettingsLexicon, ExportWritesTheUnsavedEditsWhenThereAreAny) {
+  auto& w = open("lexicon");
+  const fs::path out = data.dir / "out" / "Selmaru词库.tsv";
+  fs::create_directories(out.parent_path());
+  p->ui.panel_answers = {out};
+  click("导出…");
+  EXPECT_EQ(p->ui.panels.back().suggested_name, "Selmaru词库.tsv");
+  EXPECT_TRUE(p->ui.panels.back().save);
+  EXPECT_EQ(read_file(out), "你好,ni3,ha3o\n好你,ha3o,ni3\n");
+  EXPECT_EQ(w._lexiconStatus->text, "已导出");
+
+  w._lexiconView->selected_range = {0, 0};
+  plat::type_text(*w._lexiconView, "甲乙，jia3，yi3\n");
+  p->ui.panel_answers = {out};
+  click("导出…");
+  EXPECT_EQ(read_file(out), "甲乙,jia3,yi3\n你好,ni3,ha3o\n好你,ha3o,ni3\n");
+
+  p->ui.panel_answers = {data.dir / "missing" / "x.tsv"};
+  click("导出…");
+  EXPECT_TRUE(w._lexiconStatus->text.starts_with("导出失败：")) << w._lexiconStatus->text;
+}
+
+TEST_F(SettingsLexicon, ClearingAsksFirst) {
+  auto& w = open("lexicon");
+  p->ui.alert_answers = {1};
+  click("清空词库");
+  ASSERT_EQ(p->ui.alerts.size(), 1u);
+  EXPECT_EQ(p->ui.alerts[0].message, "清空用户词库？");
+  EXPECT_EQ(p->ui.alerts[0].buttons, (std::vector<std::string>{"清空", "取消"}));
+  EXPECT_EQ(stored(), "你好,ni3,ha3o\n好你,ha3o,ni3\n");
+  EXPECT_EQ(notified, 0);
+
+  p->ui.alert_answers = {0};
+  click("清空词库");
+  EXPECT_EQ(stored(), "");
+  EXPECT_EQ(w._lexiconView->text, "");
+  EXPECT_EQ(w._lexiconStatus->text, "已清空");
+  EXPECT_EQ(notified, 1);
+}
+
+TEST_F(SettingsLexicon, ReopeningDropsUnsavedEdits) {
+  auto& w = open("lexicon");
+  plat::type_text(*w._lexiconView, "甲乙,jia3,yi3\n");
+  open("lexicon");
+  EXPECT_EQ(w._lexiconView->text, "你好,ni3,ha3o\n好你,ha3o,ni3\n");
+  EXPECT_FALSE(w._lexiconDirty);
+
+  // With an empty stored lexicon the new view stays empty and says why.
+  save_user_data([](ImeHandle*) {});
+  open("lexicon");
+  plat::type_text(*w._lexiconView, "甲乙,jia3,yi3\n");
+  open("lexicon");
+  EXPECT_EQ(w._lexiconView->text, "");
+  EXPECT_EQ(w._lexiconStatus->text, "词库当前为空；输入框有未保存的内容");
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The user data folder with its one-time repair, the enabled pack list read from the file, and
+// loading the file into a handle: the first-run seeding and a file changed behind the cache.
+#include "VorlenUserData.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using frontend_fixture::FrontEnd;
+using UserData = FrontEnd;
+
+TEST_F(UserData, ADoubledFolderMovesIntoPlaceOnce) {
+  const fs::path support = data.dir / "Library" / "Application Support";
+  handle_fixture::write_file(support / "Application Support" / "Selmaru输入法" / "userdata.json",
+                             "{}");
+  EXPECT_EQ(VorlenUserDataPath(), user_folder().string());
+  EXPECT_TRUE(fs::exists(user_file()));
+  EXPECT_FALSE(fs::exists(support / "Application Support" / "Selmaru输入法"));
+  EXPECT_EQ(p->log.captured(),
+            std::vector<std::string>{"Vorlen: moved user data out of the doubled path " +
+                                     (support / "Application Support" / "Selmaru输入法").string()});
+  p->folders.library.reset();
+  EXPECT_EQ(VorlenUserDataPath(), std::nullopt);
+}
+
+TEST_F(UserData, EnabledPacksAreTheFilesNonEmptyPackArray) {
+  struct Case {
+    const char* file;  // null: no file
+    std::optional<std::string> packs;
+  } cases[] = {
+      {nullptr, std::nullopt},
+      {R"({"packs": ["law", "it"], "version": 1})", R"(["law","it"])"},
+      {R"({"packs":[]})", std::nullopt},
+      {R"({"packs":"law"})", std::nullopt},
+      {R"(["law"])", std::nullopt},
+      {R"({"packs":["law"])", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(user_folder());
+    if (c.file) handle_fixture::write_file(user_file(), c.file);
+    EXPECT_EQ(VorlenEnabledPacksJSON(), c.packs) << (c.file ? c.file : "no file");
+  }
+}
+
+TEST_F(UserData, AFirstRunSeedsAndLaterLoadsFollowTheFile) {
+  handle_fixture::Handle h(data.create());
+  VorlenLoadUserData(h);
+  ASSERT_TRUE(fs::exists(user_file())) << "the built-in words are saved at once";
+  EXPECT_NE(std::string(vorlen_ime_lexicon_export(h)), "");
+
+  save_user_data([](ImeHandle* other) { vorlen_ime_set_auto_hide(other, 3); });
+  VorlenLoadUserData(h);
+  EXPECT_EQ(vorlen_ime_get_auto_hide(h), 3u);
+
+  handle_fixture::write_file(user_file(), "\xff\xfe not utf-8");
+  VorlenLoadUserData(h);
+  EXPECT_EQ(vorlen_ime_get_auto_hide(h), 3u) << "an unreadable file leaves the handle as it was";
+}
+
+}  // namespace
