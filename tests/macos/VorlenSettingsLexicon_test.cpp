@@ -78,6 +78,23 @@ TEST_F(SettingsLexicon, SavingWhenEveryLineIsRefusedKeepsTheFileAndTheEdits) {
   EXPECT_TRUE(w._lexiconDirty);
 }
 
+TEST_F(SettingsLexicon, AFailedWriteSaysSoAndKeepsTheEdits) {
+  auto& w = open("lexicon");
+  fs::remove_all(user_folder());
+  handle_fixture::write_file(user_folder(), "a file where the folder should be");
+  plat::type_text(*w._lexiconView, "甲乙,jia3,yi3\n");
+  click("保存");
+  EXPECT_EQ(w._lexiconStatus->text, "保存失败：无法写入 " + user_folder().string());
+  EXPECT_TRUE(w._lexiconDirty);
+  EXPECT_TRUE(w._lexiconView->text.starts_with("甲乙,jia3,yi3\n"));
+  EXPECT_EQ(notified, 0);
+
+  w._tabs->select_tab("options");
+  click("保存");
+  EXPECT_EQ(w._optionsStatus->text, "保存失败：无法写入 " + user_folder().string());
+  EXPECT_EQ(notified, 0);
+}
+
 TEST_F(SettingsLexicon, ImportReplacesTheWordsUnlessEveryLineIsRefused) {
   const std::string before = read_file(user_file());
   struct Case {

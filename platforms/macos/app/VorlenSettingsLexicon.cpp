@@ -77,11 +77,6 @@ bool write_atomically(const fs::path& path, const std::string& text, std::string
   return true;
 }
 
-void save_user_data(ImeHandle* h) {
-  const auto folder = VorlenUserDataPath();
-  vorlen_ime_save_user(h, folder ? folder->c_str() : nullptr);
-}
-
 }  // namespace
 
 std::string VorlenSettingsWindow::foldFullWidthCommas(const std::string& text) {
@@ -190,7 +185,10 @@ void VorlenSettingsWindow::importLexicon() {
                                   message.empty() ? "" : "\n", message));
     return;
   }
-  save_user_data(h);
+  if (auto failure = saveUserData(h)) {
+    setLexiconStatus(failure);
+    return;
+  }
   notifySessionsUserDataChanged();
   refreshLexicon();
   setLexiconStatus(plat::format(
@@ -231,7 +229,10 @@ void VorlenSettingsWindow::clearLexicon() {
   if (answer != 0 || !h) return;
   VorlenLoadUserData(h);
   vorlen_ime_lexicon_clear(h);
-  save_user_data(h);
+  if (auto failure = saveUserData(h)) {
+    setLexiconStatus(failure);
+    return;
+  }
   notifySessionsUserDataChanged();
   refreshLexicon();
   setLexiconStatus("已清空");
@@ -251,7 +252,12 @@ void VorlenSettingsWindow::saveLexicon() {
                                   message.empty() ? "" : "\n", message));
     return;
   }
-  save_user_data(h);
+  // A failed write keeps the view and its edits, so that nothing typed is lost and the user
+  // can save again; the handle goes back to the file at the next action.
+  if (auto failure = saveUserData(h)) {
+    setLexiconStatus(failure);
+    return;
+  }
   notifySessionsUserDataChanged();
   const int refused = word_lines(folded) - taken;
   std::string status = plat::format(

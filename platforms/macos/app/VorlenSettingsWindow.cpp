@@ -29,7 +29,7 @@ std::shared_ptr<plat::View> make_tab_view() {
   return v;
 }
 
-// A pack of the manifest: its place in the grid, and its id and title when it has an id.
+// An entry of the pack manifest; one without an id keeps its place in the grid, empty.
 struct ManifestEntry {
   std::string id;
   std::string title;
@@ -172,6 +172,14 @@ void VorlenSettingsWindow::refreshAll() {
   refreshLexicon();
 }
 
+std::optional<std::string> VorlenSettingsWindow::saveUserData(ImeHandle* handle) {
+  const auto folder = VorlenUserDataPath();
+  if (!folder) return "保存失败：找不到用户数据文件夹";
+  if (vorlen_ime_save_user(handle, folder->c_str()) < 0)
+    return plat::format("保存失败：无法写入 %@", *folder);
+  return std::nullopt;
+}
+
 void VorlenSettingsWindow::notifySessionsUserDataChanged() {
   plat::platform().default_center.post(VorlenUserDataChangedNotification);
 }
@@ -310,8 +318,7 @@ void VorlenSettingsWindow::checkForNewVersion(plat::View& sender) {
     if (ImeHandle* h = scratchHandle()) {
       VorlenLoadUserData(h);
       vorlen_ime_clear_update_flag(h);
-      const auto folder = VorlenUserDataPath();
-      vorlen_ime_save_user(h, folder ? folder->c_str() : nullptr);
+      saveUserData(h);
     }
     if (newer) {
       const int answer =
@@ -453,8 +460,12 @@ void VorlenSettingsWindow::saveOptions() {
   }
   packs += "]";
   vorlen_ime_set_packs(h, packs.c_str());
-  const auto folder = VorlenUserDataPath();
-  vorlen_ime_save_user(h, folder ? folder->c_str() : nullptr);
+  // A write that failed is said so: "已保存" would promise options that the next session
+  // will not find.
+  if (auto failure = saveUserData(h)) {
+    _optionsStatus->text = *failure;
+    return;
+  }
   notifySessionsUserDataChanged();
   _optionsStatus->text = "已保存";
 }
