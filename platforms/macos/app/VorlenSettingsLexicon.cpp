@@ -176,24 +176,32 @@ void VorlenSettingsWindow::importLexicon() {
     setLexiconStatus("引擎未就绪，导入未执行");
     return;
   }
-  VorlenLoadUserData(h);
-  const int taken = vorlen_ime_lexicon_replace(h, text->c_str());
-  const char* last_error = vorlen_ime_lexicon_last_error(h);
-  const std::string message = last_error ? last_error : "";
-  if (taken < 0) {
-    setLexiconStatus(plat::format("没有导入任何一行（%d 行被拒绝）%@%@", -taken,
-                                  message.empty() ? "" : "\n", message));
-    return;
-  }
-  if (auto failure = saveUserData(h)) {
-    setLexiconStatus(failure);
-    return;
-  }
-  notifySessionsUserDataChanged();
+  int taken = 0;
+  std::string message;
+  if (!replaceLexicon(h, *text, "没有导入任何一行（%d 行被拒绝）%@%@", taken, message)) return;
   refreshLexicon();
   setLexiconStatus(plat::format(
       "已导入 %d 行%@", taken,
       message.empty() ? std::string() : plat::format("，部分行被忽略（%s）", message.c_str())));
+}
+
+bool VorlenSettingsWindow::replaceLexicon(ImeHandle* h, const std::string& text,
+                                          const char* refused_status, int& taken,
+                                          std::string& message) {
+  VorlenLoadUserData(h);
+  taken = vorlen_ime_lexicon_replace(h, text.c_str());
+  const char* last_error = vorlen_ime_lexicon_last_error(h);
+  message = last_error ? last_error : "";
+  if (taken < 0) {
+    setLexiconStatus(plat::format(refused_status, -taken, message.empty() ? "" : "\n", message));
+    return false;
+  }
+  if (auto failure = saveUserData(h)) {
+    setLexiconStatus(failure);
+    return false;
+  }
+  notifySessionsUserDataChanged();
+  return true;
 }
 
 void VorlenSettingsWindow::exportLexicon() {
@@ -243,22 +251,11 @@ void VorlenSettingsWindow::saveLexicon() {
   if (!h) return;
   const std::string typed = _lexiconView->text;
   const std::string folded = foldFullWidthCommas(typed);
-  VorlenLoadUserData(h);
-  const int taken = vorlen_ime_lexicon_replace(h, folded.c_str());
-  const char* last_error = vorlen_ime_lexicon_last_error(h);
-  const std::string message = last_error ? last_error : "";
-  if (taken < 0) {
-    setLexiconStatus(plat::format("没有保存任何一行（%d 行被拒绝）%@%@", -taken,
-                                  message.empty() ? "" : "\n", message));
-    return;
-  }
-  // A failed write keeps the view and its edits, so that nothing typed is lost and the user
-  // can save again; the handle goes back to the file at the next action.
-  if (auto failure = saveUserData(h)) {
-    setLexiconStatus(failure);
-    return;
-  }
-  notifySessionsUserDataChanged();
+  int taken = 0;
+  std::string message;
+  // Every line refused or a failed write: the view keeps its text and stays dirty, so nothing
+  // typed is lost.
+  if (!replaceLexicon(h, folded, "没有保存任何一行（%d 行被拒绝）%@%@", taken, message)) return;
   const int refused = word_lines(folded) - taken;
   std::string status = plat::format(
       "已保存 %d 行%@", taken,

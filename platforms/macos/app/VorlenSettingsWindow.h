@@ -76,6 +76,12 @@ class VorlenSettingsWindow : public std::enable_shared_from_this<VorlenSettingsW
   bool _lexiconDirty = false;
   bool _lexiconLoading = false;
 
+  // Replaces the learned words by the lines of the text and saves the file, then tells the
+  // sessions: false, with the status shown, when every line was refused (`refused_status` gets
+  // their number and the first message) or the file was not written. `taken` is the engine's
+  // result, `message` its first refusal or empty.
+  bool replaceLexicon(ImeHandle* h, const std::string& text, const char* refused_status, int& taken,
+                      std::string& message);
   // An action that calls `method` on this window while it lives.
   std::function<void(plat::View&)> target(void (VorlenSettingsWindow::*method)());
 };
