@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VorlenPanelWindow.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -124,7 +125,9 @@ TEST_F(SettingsWindow, WithoutAnEngineTheDefaultsShowAndNothingIsSaved) {
 }
 
 TEST_F(SettingsWindow, AboutShowsTheVersionsAndReopensOnTheSameTab) {
+  VorlenPanelWindow::sharedPanel()->showPanel();
   auto& w = open("about");
+  EXPECT_FALSE(VorlenPanelWindow::sharedPanel()->isPanelVisible());
   EXPECT_TRUE(find_view(w._tabs, "Selmaru输入法 0.9.78"));
   EXPECT_TRUE(find_view(w._tabs, "字库版本：未找到字库"));
   w._tabs->select_tab("lexicon");
@@ -184,8 +187,10 @@ TEST_F(ManualCheck, AnswersInAnAlert) {
 TEST_F(ManualCheck, ANewerVersionOffersTheDownloadPageAndClearsTheFinding) {
   save_user_data([](ImeHandle* h) { vorlen_ime_record_update_check(h, "2020-01-01", "9.0.0"); });
   ASSERT_EQ(std::string(vorlen_ime_update_state(*saved_user_data())), "2020-01-01|1");
+  VorlenPanelWindow::sharedPanel()->setUpdateAvailable(true);
   p->ui.alert_answers = {0};
   check({200, R"({"version":"9.1.0"})", {}}, {});
+  EXPECT_FALSE(VorlenPanelWindow::sharedPanel()->updateAvailable());
   ASSERT_EQ(p->ui.alerts.size(), 1u);
   EXPECT_EQ(p->ui.alerts[0].message, "发现新版本 9.1.0");
   EXPECT_EQ(p->ui.alerts[0].informative, "当前安装的是 0.9.78。\n\n本设置不直接下载或安装更新。");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VorlenPanelWindow.h"
 #include "VorlenUserData.h"
 #include "frontend_fixture.h"
 
@@ -38,6 +39,7 @@ class DailyCheck : public FrontEnd {
     p->main.run_due();
   }
   std::string update_state() const { return vorlen_ime_update_state(*saved_user_data()); }
+  bool badge() const { return VorlenPanelWindow::sharedPanel()->updateAvailable(); }
 
   int notified = 0;
 };
@@ -51,14 +53,17 @@ TEST_F(DailyCheck, RecordsANewerVersionOncePerLocalDay) {
   EXPECT_EQ(p->url.answered[0].headers,
             (std::vector<std::pair<std::string, std::string>>{{"Accept", "application/json"}}));
   EXPECT_EQ(update_state(), today() + "|1");
+  EXPECT_TRUE(badge());
   EXPECT_EQ(notified, 1);
   EXPECT_EQ(p->log.captured().back(),
             "Vorlen: version check for " + today() + ": published=9.0.0 ours=0.9.78 newer=9.0.0");
 
-  // Same day: no second request.
+  // Same day: no second request, but the badge is set again from the stored state.
+  VorlenPanelWindow::sharedPanel()->setUpdateAvailable(false);
   activate();
   EXPECT_EQ(p->url.answered.size(), 1u);
   EXPECT_EQ(notified, 1);
+  EXPECT_TRUE(badge());
 
   // The next local day asks again; a published version equal to ours clears the finding.
   p->main.advance(86400);
@@ -66,6 +71,7 @@ TEST_F(DailyCheck, RecordsANewerVersionOncePerLocalDay) {
   activate();
   EXPECT_EQ(p->url.answered.size(), 2u);
   EXPECT_EQ(update_state(), today() + "|0");
+  EXPECT_FALSE(badge());
   EXPECT_EQ(notified, 2);
 }
 
@@ -75,6 +81,7 @@ TEST_F(DailyCheck, AFailedCheckRecordsTheDayAndKeepsTheFinding) {
   activate();
   EXPECT_EQ(p->url.answered.size(), 2u) << "the fallback is tried once";
   EXPECT_EQ(update_state(), today() + "|1");
+  EXPECT_TRUE(badge()) << "from the stored finding; a failed fetch does not touch it";
   EXPECT_EQ(notified, 1);
   const auto log = p->log.captured();
   ASSERT_GE(log.size(), 2u);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "VLHttp.h"
+#include "VorlenPanelWindow.h"
 #include "VorlenUserData.h"
 #include "front_state.h"
 #include "json.h"
@@ -123,6 +124,7 @@ ImeHandle* VorlenSettingsWindow::scratchHandle() {
 }
 
 void VorlenSettingsWindow::showSettings() {
+  VorlenPanelWindow::sharedPanel()->hidePanel();
   auto self = shared();
   self->rebuildTabs();
   self->refreshAll();
@@ -320,6 +322,7 @@ void VorlenSettingsWindow::checkForNewVersion(plat::View& sender) {
       vorlen_ime_clear_update_flag(h);
       saveUserData(h);
     }
+    VorlenPanelWindow::sharedPanel()->setUpdateAvailable(false);
     if (newer) {
       const int answer =
           p.ui.run_alert({plat::format("发现新版本 %@", published),

@@ -6,6 +6,7 @@
 
 #include "VLHttp.h"
 #include "VLTrace.h"
+#include "VorlenPanelWindow.h"
 #include "VorlenUserData.h"
 #include "front_state.h"
 #include "platform.h"
@@ -44,7 +45,7 @@ void VorlenUpdateChecker::checkForNewVersionIfDue() {
   const auto bar = state.find('|');
   const std::string checked_on = state.substr(0, bar);
   const bool flagged = bar != std::string::npos && std::atoi(state.c_str() + bar + 1) != 0;
-  (void)flagged;
+  VorlenPanelWindow::sharedPanel()->setUpdateAvailable(flagged);
 
   plat::Platform& p = plat::platform();
   const std::string today = plat::local_day_text(p.main.wall_seconds());
@@ -81,6 +82,7 @@ void VorlenUpdateChecker::finishCheck(const std::string& today,
   const auto folder = VorlenUserDataPath();
   vorlen_ime_save_user(_ime, folder ? folder->c_str() : nullptr);
   plat::platform().default_center.post(VorlenUserDataChangedNotification);
+  if (text) VorlenPanelWindow::sharedPanel()->setUpdateAvailable(!newer.empty());
   plat::log("Vorlen: version check for %@: published=%@ ours=%@ newer=%@", today, published, ours,
             newer.empty() ? std::string("none") : newer);
 }
