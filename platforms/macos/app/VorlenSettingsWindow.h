@@ -76,6 +76,7 @@ class VorlenSettingsWindow : public std::enable_shared_from_this<VorlenSettingsW
   bool _lexiconDirty = false;
   bool _lexiconLoading = false;
 
+ private:
   // Replaces the learned words by the lines of the text and saves the file, then tells the
   // sessions: false, with the status shown, when every line was refused (`refused_status` gets
   // their number and the first message) or the file was not written. `taken` is the engine's
