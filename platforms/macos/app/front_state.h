@@ -24,6 +24,7 @@ struct UserDataTextCache {
 };
 
 struct VorlenPanelWindow;
+struct VorlenCandWindow;
 
 struct FrontState {
   // Process entry: the input-method server, kept for the life of the process.
@@ -73,6 +74,9 @@ struct FrontState {
   std::shared_ptr<VorlenSettingsWindow> settings_window;
   plat::Once scratch_handle_once;
   std::shared_ptr<ImeHandle> scratch_handle;
+  // The candidate window, created on first use.
+  plat::Once cand_window_setup;
+  std::shared_ptr<VorlenCandWindow> cand_window;
 };
 
 FrontState& front_state();
