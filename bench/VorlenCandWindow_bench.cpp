@@ -22,7 +22,7 @@ VorlenCandWindow& fresh_window() {
   auto& p = plat::install(std::make_unique<plat::Platform>(plat::MainLoop::Kind::Virtual));
   p.screens = {{plat::Rect{{0, 0}, {1440, 900}}, plat::Rect{{0, 0}, {1440, 875}}, 1, 2}};
   reset_front_state();
-  return VorlenCandWindow::sharedPanel();
+  return *VorlenCandWindow::sharedPanel();
 }
 
 void BM_CandSamePage(benchmark::State& state) {

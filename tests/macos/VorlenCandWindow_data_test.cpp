@@ -38,7 +38,7 @@ TEST(AnnotatedRows, CentreTheBodyUnderTheReading) {
 
   // 银行 yín háng, 行 háng at its private-use code, 书 shū.
   const std::vector<std::string> page = {"银行", "\uE660", "书"};
-  auto& cand = VorlenCandWindow::sharedPanel();
+  auto& cand = *VorlenCandWindow::sharedPanel();
   cand.showRows(page, {}, 0, plat::Rect{{100, 500}, {1, 20}});
   const double row_height = cand.rows().front()->frame.size.height;
   const plat::Image image = cand.window()->render(2);

@@ -43,7 +43,7 @@ class CandWindow : public ::testing::Test {
     fs::remove_all(library);
   }
 
-  static VorlenCandWindow& cand() { return VorlenCandWindow::sharedPanel(); }
+  static VorlenCandWindow& cand() { return *VorlenCandWindow::sharedPanel(); }
   static Rect frame() { return cand().window()->frame(); }
 
   std::vector<std::string> trace() const {

@@ -71,10 +71,10 @@ double left_edge(double x, double width, plat::Rect screen) {
 
 }  // namespace
 
-VorlenCandWindow& VorlenCandWindow::sharedPanel() {
-  FrontState& s = front_state();
-  s.cand_window_setup.call([&] { s.cand_window = std::make_shared<VorlenCandWindow>(); });
-  return *s.cand_window;
+std::shared_ptr<VorlenCandWindow> VorlenCandWindow::sharedPanel() {
+  auto& window = front_state().cand_window;
+  if (!window) window = std::make_shared<VorlenCandWindow>();
+  return window;
 }
 
 VorlenCandWindow::VorlenCandWindow()

@@ -17,7 +17,7 @@
 
 struct VorlenCandWindow : std::enable_shared_from_this<VorlenCandWindow> {
   // The one window of the process, created on first use.
-  static VorlenCandWindow& sharedPanel();
+  static std::shared_ptr<VorlenCandWindow> sharedPanel();
 
   // Shows `rows` (display texts of the page, with their badge `tags`; a missing tag is empty)
   // with row `selectedLine` (1-based) highlighted, next to the caret rectangle `anchor` (screen

@@ -75,7 +75,6 @@ struct FrontState {
   plat::Once scratch_handle_once;
   std::shared_ptr<ImeHandle> scratch_handle;
   // The candidate window, created on first use.
-  plat::Once cand_window_setup;
   std::shared_ptr<VorlenCandWindow> cand_window;
 };
 
