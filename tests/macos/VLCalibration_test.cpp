@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 
 #include "VLInk.h"
 #include "front_state.h"
 #include "platform.h"
+#include "trace_lines.h"
 
 namespace {
 
@@ -93,12 +93,7 @@ class Calibration : public ::testing::Test {
     return row;
   }
 
-  std::vector<std::string> trace() const {
-    std::ifstream in(library / "Logs" / "Quorvantel" / "ime_trace.log");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(11));
-    return lines;
-  }
+  std::vector<std::string> trace() const { return trace_lines(library); }
 
   fs::path library;
   plat::Platform* platform = nullptr;

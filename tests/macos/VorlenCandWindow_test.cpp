@@ -9,13 +9,13 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "VLCalibration.h"
 #include "VLInk.h"
 #include "front_state.h"
 #include "platform.h"
+#include "trace_lines.h"
 
 namespace {
 
@@ -46,12 +46,7 @@ class CandWindow : public ::testing::Test {
   static VorlenCandWindow& cand() { return *VorlenCandWindow::sharedPanel(); }
   static Rect frame() { return cand().window()->frame(); }
 
-  std::vector<std::string> trace() const {
-    std::ifstream in(library / "Logs" / "Quorvantel" / "ime_trace.log");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(11));
-    return lines;
-  }
+  std::vector<std::string> trace() const { return trace_lines(library); }
 
   fs::path library;
   plat::Platform* platform = nullptr;
