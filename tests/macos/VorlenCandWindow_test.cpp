@@ -13,6 +13,7 @@
 
 #include "VLCalibration.h"
 #include "VLInk.h"
+#include "VorlenPanelWindow.h"
 #include "front_state.h"
 #include "platform.h"
 #include "trace_lines.h"
@@ -177,11 +178,14 @@ TEST_F(CandWindow, ReusesRowsWhenThePageAllowsIt) {
 }
 
 TEST_F(CandWindow, PlacesTheWindowNextToTheCaretOnItsScreen) {
-  // One row: 140 × 50. Expected: the window's left edge and top.
+  // One row: 140 × 50. Expected: the window's left edge and top. An unknown caret (a zero
+  // anchor) puts the window on the status panel.
+  const Rect unknown;
   struct Case {
     const char* name;
     Rect anchor;
     Point top_left;
+    Rect panel = {};
   } cases[] = {
       {"under the caret", kCaret, {100, 498}},
       {"above the caret at the bottom of the screen", Rect{{100, 30}, {1, 20}}, {100, 102}},
@@ -190,8 +194,13 @@ TEST_F(CandWindow, PlacesTheWindowNextToTheCaretOnItsScreen) {
       {"kept off the left edge", Rect{{1, 500}, {1, 20}}, {2, 498}},
       {"on the second screen", Rect{{3300, 500}, {1, 20}}, {3218, 498}},
       {"off every screen: the main screen", Rect{{5000, 500}, {1, 20}}, {1298, 498}},
+      {"on the status panel", unknown, {600, 232}, Rect{{600, 100}, {380, 80}}},
+      {"on a panel at the screen's top", unknown, {600, 900}, Rect{{600, 830}, {380, 80}}},
+      {"on a panel on the second screen", unknown, {3100, 232}, Rect{{3100, 100}, {380, 80}}},
   };
   for (const auto& c : cases) {
+    VorlenPanelWindow::sharedPanel()->window()->set_frame(c.panel);
+    cand().showRows({"书"}, {""}, 1, Rect{{700, 700}, {1, 20}});  // the same anchor places nothing
     cand().showRows({"书"}, {""}, 1, c.anchor);
     EXPECT_EQ(frame(), (Rect{{c.top_left.x, c.top_left.y - 50}, {140, 50}})) << c.name;
   }

@@ -14,6 +14,7 @@
 
 #include "VLInk.h"
 #include "VLTrace.h"
+#include "VorlenPanelWindow.h"
 #include "front_state.h"
 #include "platform.h"
 
@@ -226,21 +227,25 @@ void VorlenCandWindow::orderFrontIfHidden() {
 
 void VorlenCandWindow::placeNearAnchor(plat::Rect anchor, double height, double width) {
   const std::int64_t start = plat::platform().main.now_us();
-  const plat::Rect screen = anchor_screen(anchor);
-  const double screen_top = screen.max_y();
+  plat::Rect screen = anchor_screen(anchor);
   double x = 0, top = 0;
   if (anchor.size.width > 0 || anchor.size.height > 0) {
     x = left_edge(anchor.min_x(), width, screen);
     if (anchor.min_y() - kCaretGap - height >= screen.min_y()) {
       top = anchor.min_y() - kCaretGap;  // hanging below the caret
-    } else if (screen_top >= anchor.max_y() + kCaretGap + height) {
+    } else if (screen.max_y() >= anchor.max_y() + kCaretGap + height) {
       top = anchor.max_y() + kCaretGap + height;  // standing above it
     } else {
       // A line too tall for either side: the window covers it from its bottom, on the screen.
-      top = std::max(std::min(anchor.min_y() - kCaretGap, screen_top), screen.min_y() + height);
+      top = std::max(std::min(anchor.min_y() - kCaretGap, screen.max_y()), screen.min_y() + height);
     }
   } else {
-    return;  // the caret is unknown: the window stays where it is
+    // The caret is unknown: the page stands on the status panel, aligned with its left edge.
+    const plat::Rect panel = VorlenPanelWindow::sharedPanel()->window()->frame();
+    if (auto panel_screen = screen_holding(centre(panel))) screen = *panel_screen;
+    x = left_edge(panel.min_x(), width, screen);
+    top = panel.max_y() + kCaretGap + height;
+    if (top > screen.max_y()) top = std::min(screen.max_y(), panel.max_y() + height);
   }
   _window->set_frame_top_left(plat::Point{x, top});
   if (const auto us = elapsed_us(start); us > kSlowUs)
