@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "VLCalibration.h"
@@ -226,6 +227,18 @@ TEST_F(CandWindow, ReportsTheClickedRow) {
   cand().showRows({"甲", "乙"}, {}, 1, kCaret);  // new rows report to the same callback
   click_row(1);
   EXPECT_EQ(picked, (std::vector<std::int64_t>{3, 0, 1}));
+
+  // A pick answered as the controller does: the next page, and the callback set again.
+  std::function<void(std::int64_t)> answer =
+      [&, offset = std::vector<std::int64_t>{10}](std::int64_t i) {
+        cand().showRows(page, {}, 1, kCaret);
+        cand().setOnRowPick(answer);
+        picked.push_back(offset[0] + i);  // still alive after the callback was replaced
+      };
+  cand().setOnRowPick(answer);
+  click_row(1);
+  click_row(4);
+  EXPECT_EQ(picked, (std::vector<std::int64_t>{3, 0, 1, 11, 14}));
 }
 
 TEST_F(CandWindow, HidesAfterTheShortDelayUnlessAPageComes) {

@@ -15,8 +15,7 @@ namespace {
 
 constexpr double kFaceSize = 20;
 constexpr double kNumberX = 10;
-constexpr double kNumberLineHeight = 14.4;  // of the 12 pt number
-constexpr double kTextX = 34;
+constexpr double kNumberLineHeight = 14.4;    // of the 12 pt number
 constexpr double kUnmeasuredTextHeight = 24;  // a text without ink metrics is centred as this
 constexpr double kBadgeRightMargin = 8;
 constexpr double kCardRadius = 6;
@@ -43,7 +42,7 @@ std::shared_ptr<VLCandRowView> VLCandRowView::make(plat::Rect frame) {
   row->accepts_first_mouse = true;
   row->draw = [](plat::View& v, plat::Graphics& g) { static_cast<VLCandRowView&>(v).drawRow(g); };
   row->mouse_down = [](plat::View& v, const plat::Event&) {
-    if (auto& pick = static_cast<VLCandRowView&>(v)._onPick) pick();
+    if (auto pick = static_cast<VLCandRowView&>(v)._onPick) pick();
     return true;
   };
   return row;
@@ -57,15 +56,13 @@ void VLCandRowView::drawRow(plat::Graphics& g) {
   const double bias = VLCalibrationBias(face.postscript_name, row_height);
 
   // The body under the reading sits in the middle of the row, unless that would push the top of
-  // the reading closer than 1 point to the row's top.
+  // the reading closer than 1 point to the row's top. Unmeasured ink counts as 0 above and below.
   double above = 0, below = 0, body_top = 0, body_below = 0;
   double text_y = (row_height - kUnmeasuredTextHeight) / 2;
   if (VLCandInk(_text, &face, &above, &below, &body_top, &body_below)) {
     const double baseline =
         std::max(above + 1, (row_height - body_top - body_below) / 2 + body_top);
     text_y = bias + baseline - face.ascender;
-  } else {
-    above = below = 0;
   }
 
   plat::draw_text(g, plat::format("%ld", _number),
@@ -75,7 +72,7 @@ void VLCandRowView::drawRow(plat::Graphics& g) {
   plat::draw_text(
       g, _text,
       plat::TextStyle{.font = face, .color = _selected ? Color::white(1) : Color::white(0.13)},
-      plat::Point{kTextX, text_y});
+      plat::Point{kCandTextX, text_y});
   if (!_packTag.empty()) {
     const plat::TextStyle badge{.font = plat::system_font(10),
                                 .color = _selected ? Color::white(1, 0.85) : Color::white(0.55)};

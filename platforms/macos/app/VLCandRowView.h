@@ -12,6 +12,8 @@
 #include "views.h"
 
 inline constexpr const char* kAnnotationFontName = "Selmaru-Pinyin-Kai-Simplified";
+// Where a row's text begins, after its number.
+inline constexpr double kCandTextX = 34;
 
 // The face of candidate texts, for measuring and drawing alike: the annotation font at 20 pt,
 // or the system font at 20 pt when the annotation font is not available.

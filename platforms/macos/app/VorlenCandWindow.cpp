@@ -23,7 +23,6 @@ namespace {
 constexpr plat::Size kInitialSize{140, 50};
 constexpr double kMinWidth = 140;
 constexpr double kMaxWidth = 420;
-constexpr double kTextX = 34;
 constexpr double kTextRightRoom = 16;
 constexpr double kMinRowHeight = 40;
 constexpr double kInkRoom = 8;      // added to the tallest ink of the page
@@ -124,7 +123,8 @@ void VorlenCandWindow::showRows(const std::vector<std::string>& rows,
     else
       all_measured = false;
   }
-  const double width = std::max(std::min(widest + kTextX + kTextRightRoom, kMaxWidth), kMinWidth);
+  const double width =
+      std::max(std::min(widest + kCandTextX + kTextRightRoom, kMaxWidth), kMinWidth);
   const double row_height =
       all_measured ? std::max(std::ceil(tallest) + kInkRoom, kMinRowHeight) : kMinRowHeight;
   const double height = double(rows.size()) * row_height + 2 * kCardPadding;
@@ -164,8 +164,11 @@ void VorlenCandWindow::rebuild(const std::vector<std::string>& rows,
     row->_text = rows[i];
     row->_number = std::int64_t(i) + 1;
     row->_selected = row->_number == _selectedLine;
+    // Called from a copy: the controller answers a pick by showing the next page and setting
+    // the callback again, which would free the one running.
     row->_onPick = [weak = weak_from_this(), i] {
-      if (auto self = weak.lock(); self && self->_onRowPick) self->_onRowPick(std::int64_t(i));
+      if (auto self = weak.lock())
+        if (auto pick = self->_onRowPick) pick(std::int64_t(i));
     };
     row->_packTag = entry(tags, i);
     card->add_subview(row);
