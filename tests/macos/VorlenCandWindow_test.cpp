@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -294,6 +295,11 @@ TEST_F(CandWindow, EachRowViewAsksForOneCalibrationProbe) {
   probed.clear();
   cand().window()->render(1);
   EXPECT_TRUE(probed.empty());
+  // Each row traced its draw once; the redraws with the same face, ink and scale trace nothing.
+  const auto lines = trace();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const auto& l) { return l.rfind("cand row draw: ", 0) == 0; }),
+            2);
   cand().showRows({"书", "数"}, {}, 1, kCaret);
   cand().window()->render(1);
   EXPECT_EQ(probed, std::set<std::string>{key});
