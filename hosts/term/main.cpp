@@ -1,0 +1,93 @@
+// vorlen_term: type Chinese into the engine from a terminal, through its exported C functions.
+//   vorlen_term [--data DIR]                 interactive, on a terminal
+//   vorlen_term [--data DIR] --keys TEXT     types the keys of TEXT and prints plain lines
+// DIR holds the dictionary files (default: the source tree's coredata/).
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "term_keys.h"
+#include "term_screen.h"
+#include "term_session.h"
+#include "term_tty.h"
+#include "term_userdata.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: vorlen_term [--data DIR] [--keys TEXT]\n"
+    "  --data DIR   the dictionary folder (default " VORLEN_COREDATA_DIR
+    ")\n"
+    "  --keys TEXT  types TEXT and prints what happens instead of opening the terminal;\n"
+    "               characters stand for themselves, other keys are <space> <ret> <esc> <bs>\n"
+    "               <left> <right> <up> <down> <home> <end> <ctrl-p> (scheme) <ctrl-t>\n"
+    "               (annotation) and <lt> for \"<\"; e.g. --keys 'nihao<space>'\n";
+
+int run_batch(term::TermSession& session, std::string_view notation) {
+  const auto keys = term::parse_key_notation(notation);
+  if (!keys) {
+    std::fprintf(stderr, "vorlen_term: --keys: %s\n", keys.error().c_str());
+    return 2;
+  }
+  for (const term::Key& key : *keys) {
+    term::apply_key(session, key);
+    std::fputs(term::batch_lines(session, key).c_str(), stdout);
+    session.commits.clear();
+  }
+  std::printf("text: %s\n", term::committed_text(session).c_str());
+  return 0;
+}
+
+int run_interactive(term::TermSession& session) {
+  if (!term::enter_raw_mode()) {
+    std::fprintf(stderr, "vorlen_term: cannot put the terminal into raw mode\n");
+    return 1;
+  }
+  for (;;) {
+    const std::string screen = term::draw_screen(session);
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    std::fflush(stdout);
+    const auto key = term::read_key();
+    if (!key || !term::apply_key(session, *key)) break;
+  }
+  term::leave_raw_mode();
+  // The text stays on the normal screen once the alternate one is gone, ready to copy.
+  std::printf("%s\n", term::committed_text(session).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string data_dir = VORLEN_COREDATA_DIR;
+  const char* keys = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--data" && i + 1 < argc) {
+      data_dir = argv[++i];
+    } else if (arg == "--keys" && i + 1 < argc) {
+      keys = argv[++i];
+    } else {
+      std::fputs(kUsage, arg == "--help" || arg == "-h" ? stdout : stderr);
+      return arg == "--help" || arg == "-h" ? 0 : 2;
+    }
+  }
+  if (keys == nullptr) {
+    if (!term::on_terminal()) {
+      std::fprintf(stderr,
+                   "vorlen_term: standard input and output are not a terminal; to type without "
+                   "one, use --keys TEXT (e.g. --keys 'nihao<space>')\n");
+      return 2;
+    }
+    std::fprintf(stderr, "Loading the dictionary from %s ...\n", data_dir.c_str());
+  }
+  std::string notice;
+  auto session = term::open_session(data_dir, term::user_data_folder(), notice);
+  if (!session) {
+    std::fprintf(stderr, "vorlen_term: %s\n", session.error().c_str());
+    return 1;
+  }
+  if (!notice.empty()) std::fprintf(stderr, "vorlen_term: %s\n", notice.c_str());
+  session->message = notice;
+  return keys != nullptr ? run_batch(*session, keys) : run_interactive(*session);
+}

@@ -1,0 +1,79 @@
+// The batch key notation: characters as themselves, other keys named in angle brackets.
+#include "term_keys.h"
+
+#include <array>
+#include <utility>
+
+#include "utf8.h"
+
+namespace term {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, KeyName>, 12> kNamedKeys = {{
+    {"space", KeyName::Space},
+    {"ret", KeyName::Return},
+    {"esc", KeyName::Escape},
+    {"bs", KeyName::Backspace},
+    {"left", KeyName::Left},
+    {"right", KeyName::Right},
+    {"up", KeyName::Up},
+    {"down", KeyName::Down},
+    {"home", KeyName::Home},
+    {"end", KeyName::End},
+    {"ctrl-p", KeyName::SwitchScheme},
+    {"ctrl-t", KeyName::ToggleAnnotation},
+}};
+
+}  // namespace
+
+Result<std::vector<Key>> parse_key_notation(std::string_view notation) {
+  std::vector<Key> keys;
+  for (std::size_t pos = 0; pos < notation.size();) {
+    if (notation[pos] != '<') {
+      const char32_t cp = utf8::decode(notation, pos);
+      if (cp == U' ') {
+        keys.push_back({KeyName::Space, {}});
+      } else {
+        keys.push_back({KeyName::Text, utf8::encode(cp)});
+      }
+      continue;
+    }
+    const std::size_t close = notation.find('>', pos);
+    if (close == std::string_view::npos) {
+      return Error{"unclosed \"<\" at position " + std::to_string(pos + 1) +
+                   " (write <lt> for the character itself)"};
+    }
+    const std::string_view name = notation.substr(pos + 1, close - pos - 1);
+    if (name == "lt") {
+      keys.push_back({KeyName::Text, "<"});
+    } else {
+      bool known = false;
+      for (const auto& [spelling, key] : kNamedKeys) {
+        if (name == spelling) {
+          keys.push_back({key, {}});
+          known = true;
+        }
+      }
+      if (!known) {
+        return Error{"unknown key <" + std::string(name) + "> at position " +
+                     std::to_string(pos + 1) +
+                     "; known: <space> <ret> <esc> <bs> <left> <right> <up> <down> <home> <end> "
+                     "<ctrl-p> <ctrl-t> <lt>"};
+      }
+    }
+    pos = close + 1;
+  }
+  return keys;
+}
+
+std::string key_label(const Key& key) {
+  if (key.name == KeyName::Text) return key.text == "<" ? "<lt>" : key.text;
+  if (key.name == KeyName::Quit) return "<quit>";
+  for (const auto& [spelling, name] : kNamedKeys) {
+    if (name == key.name) return "<" + std::string(spelling) + ">";
+  }
+  return "<?>";
+}
+
+}  // namespace term

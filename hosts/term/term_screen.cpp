@@ -1,0 +1,85 @@
+// The terminal host's screen and the batch mode's lines, both drawn from the session.
+#include "term_screen.h"
+
+#include <cstdint>
+
+namespace term {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "Space/1-9 commit  +/- page  arrows select and move  Return letters  Esc cancel  "
+    "Ctrl-P scheme  Ctrl-T annotation  Ctrl-C quit";
+
+std::string composition_with_caret(const TermSession& session) {
+  std::string text = vorlen_ime_preedit(session.ime.get());
+  const std::uint32_t caret = vorlen_ime_caret(session.ime.get());
+  text.insert(std::min<std::size_t>(caret, text.size()), "|");
+  return text;
+}
+
+std::string row_text(const CandidateRow& row) {
+  return row.badge.empty() ? row.text : row.text + " [" + row.badge + "]";
+}
+
+}  // namespace
+
+std::string committed_text(const TermSession& session) {
+  std::string text;
+  for (const std::string& character : session.text) text += character;
+  return text;
+}
+
+std::string draw_screen(const TermSession& session) {
+  ImeHandle* ime = session.ime.get();
+  const std::string composition = vorlen_ime_preedit(ime);
+  std::string out = "\x1b[H\x1b[2J\x1b[1mVorlen\x1b[0m  scheme: ";
+  out += vorlen_ime_get_scheme(ime) == 1 ? "wubi86" : "pinyin";
+  out += "  annotation: ";
+  out += vorlen_ime_correct_allowed(ime) != 0 ? "on" : "off";
+  out += "\r\nComposition: " + composition + "\r\n";
+  const std::vector<CandidateRow> page = current_page(session);
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    const bool selected = i == session.selected;
+    out += selected ? "\x1b[7m" : "";
+    out += " " + std::to_string(i + 1) + ". " + row_text(page[i]) + " ";
+    out += selected ? "\x1b[0m\r\n" : "\r\n";
+  }
+  if (!page.empty()) {
+    out += "\x1b[2mpage " + std::to_string(page_number(session)) + "/" +
+           std::to_string(page_total(session)) + "\x1b[0m\r\n";
+  }
+  out += "\r\nText: ";
+  for (const std::string& character : session.text) out += character == "\n" ? "\r\n" : character;
+  // Saved cursor: the end of the text, where the cursor rests while nothing is composed.
+  out +=
+      "\x1b"
+      "7\r\n\r\n";
+  if (!session.message.empty()) out += session.message + "\r\n";
+  out += "\x1b[2m" + std::string(kHelp) + "\x1b[0m";
+  if (composition.empty())
+    return out +
+           "\x1b"
+           "8";
+  // The composition is ASCII letters on the second row, so its caret's byte offset is its column.
+  return out + "\x1b[2;" + std::to_string(14 + vorlen_ime_caret(ime)) + "H";
+}
+
+std::string batch_lines(const TermSession& session, const Key& key) {
+  std::string out = "key: " + key_label(key) + "\n";
+  for (const std::string& commit : session.commits) out += "commit: " + commit + "\n";
+  if (!session.message.empty()) out += "message: " + session.message + "\n";
+  if (vorlen_ime_preedit(session.ime.get())[0] == '\0') return out;
+  out += "composition: " + composition_with_caret(session) + "\n";
+  const std::vector<CandidateRow> page = current_page(session);
+  if (page.empty()) return out;
+  out += "page " + std::to_string(page_number(session)) + "/" +
+         std::to_string(page_total(session)) + ":";
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    out += i == session.selected ? " *" : " ";
+    out += std::to_string(i + 1) + "." + row_text(page[i]);
+  }
+  return out + "\n";
+}
+
+}  // namespace term

@@ -1,0 +1,339 @@
+// What each key does in the terminal host, over the engine's exported functions: letters compose,
+// Space and digits commit, "+"/"=" and "-"/"_" turn the page, the arrows move the selection and
+// the caret, Return commits the letters, Escape cancels, Backspace deletes; Ctrl-P switches the
+// scheme and Ctrl-T turns annotation on or off.
+#include "term_session.h"
+
+#include <algorithm>
+
+#include "utf8.h"
+
+namespace term {
+
+namespace {
+
+bool is_ascii_letter(std::string_view text) {
+  return text.size() == 1 &&
+         ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+}
+
+bool is_composing(const TermSession& session) {
+  return vorlen_ime_preedit(session.ime.get())[0] != '\0';
+}
+
+std::size_t last_page_start(const TermSession& session) {
+  const std::size_t n = session.candidates.size();
+  return n == 0 ? 0 : (n - 1) / kPageSize * kPageSize;
+}
+
+std::size_t page_length(const TermSession& session) {
+  const std::size_t n = session.candidates.size();
+  return session.page_start >= n ? 0 : std::min(kPageSize, n - session.page_start);
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t end = text.find(separator);
+    parts.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) return parts;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// The tone-marked reading whose glyph is `glyph`, from reading lines "digits TAB marked TAB glyph
+// TAB default TAB code point"; empty when no line has that glyph.
+std::string reading_of_glyph(std::string_view lines, std::string_view glyph) {
+  if (lines.empty()) return {};
+  for (std::string_view line : split(lines, '\n')) {
+    const std::vector<std::string_view> fields = split(line, '\t');
+    if (fields.size() >= 3 && fields[2] == glyph) return std::string(fields[1]);
+  }
+  return {};
+}
+
+std::vector<std::string> characters(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    utf8::decode(text, pos);
+    out.emplace_back(text.substr(start, pos - start));
+  }
+  return out;
+}
+
+void move_page(TermSession& session, bool forward) {
+  const std::size_t last = last_page_start(session);
+  if (forward && session.page_start < last) {
+    session.page_start = std::min(session.page_start + kPageSize, last);
+  } else if (!forward && session.page_start > 0) {
+    session.page_start -= std::min(session.page_start, kPageSize);
+  } else {
+    return;
+  }
+  session.selected = 0;
+}
+
+// Moves the selection one row, onto the next or previous page at a page's edge; no wrap at the
+// ends of the list.
+void move_selection(TermSession& session, bool down) {
+  if (page_length(session) == 0) return;
+  if (down && session.selected + 1 < page_length(session)) {
+    ++session.selected;
+  } else if (!down && session.selected > 0) {
+    --session.selected;
+  } else if (down && session.page_start < last_page_start(session)) {
+    session.page_start += kPageSize;
+    session.selected = 0;
+  } else if (!down && session.page_start > 0) {
+    session.page_start -= kPageSize;
+    session.selected = page_length(session) - 1;
+  }
+}
+
+std::int32_t selected_index(const TermSession& session) {
+  return static_cast<std::int32_t>(session.page_start + session.selected);
+}
+
+// Commits the candidate at `index` of the whole list (negative: the typed letters).
+void commit(TermSession& session, std::int32_t index) {
+  ImeHandle* ime = session.ime.get();
+  // With annotation on, the commit holds glyphs; the same commit without annotation holds their
+  // base characters at the same places ("银行\uE3A1长" and "银行行长").
+  const bool annotating = vorlen_ime_correct_allowed(ime) != 0;
+  std::string plain;
+  if (annotating) {
+    vorlen_ime_set_correct_for_session(ime, 0);
+    plain = vorlen_ime_commit_preview(ime, index);
+    vorlen_ime_set_correct_for_session(ime, 1);
+  }
+  const std::string committed = vorlen_ime_commit(ime, index);
+  if (!annotating) plain = committed;
+  const std::vector<std::string> shown = shown_characters(
+      committed, plain,
+      [ime](std::uint32_t cp) { return std::string(vorlen_ime_menu_readings(ime, cp)); });
+  std::string joined;
+  for (const std::string& character : shown) joined += character;
+  session.text.insert(session.text.end(), shown.begin(), shown.end());
+  session.commits.push_back(std::move(joined));
+  save_user_data(session);
+  refresh(session);
+}
+
+void insert_text(TermSession& session, std::string text) {
+  session.text.push_back(std::move(text));
+}
+
+void switch_scheme(TermSession& session) {
+  ImeHandle* ime = session.ime.get();
+  if (vorlen_ime_scheme_locked(ime) != 0) {
+    session.message = "the scheme is locked by the user data settings";
+    return;
+  }
+  const std::uint32_t count = std::max<std::uint32_t>(vorlen_ime_scheme_count(), 1);
+  vorlen_ime_set_scheme(ime, static_cast<std::uint8_t>((vorlen_ime_get_scheme(ime) + 1) % count));
+  session.message = vorlen_ime_get_scheme(ime) == 1 ? "scheme: wubi86" : "scheme: pinyin";
+  save_user_data(session);
+  refresh(session);
+}
+
+void toggle_annotation(TermSession& session) {
+  ImeHandle* ime = session.ime.get();
+  const bool on = vorlen_ime_correct_allowed(ime) == 0;
+  vorlen_ime_set_correct(ime, on ? 1 : 0);
+  session.message = on ? "annotation: on" : "annotation: off";
+  save_user_data(session);
+  refresh(session);
+}
+
+void backspace(TermSession& session) {
+  ImeHandle* ime = session.ime.get();
+  switch (vorlen_ime_backspace_decision(ime)) {
+    case 0:
+      if (!session.text.empty()) session.text.pop_back();
+      return;
+    case 1:
+      vorlen_ime_cancel(ime);
+      break;
+    default:
+      vorlen_ime_backspace(ime);
+  }
+  refresh(session);
+}
+
+// A character typed while composing: letters extend the composition, the page keys turn the
+// page, a digit commits that row of the page; anything else commits the selected candidate and
+// then goes into the text.
+void composing_text(TermSession& session, const std::string& text) {
+  ImeHandle* ime = session.ime.get();
+  if (is_ascii_letter(text)) {
+    vorlen_ime_key(ime, text.c_str());
+    refresh(session);
+  } else if (text == "+" || text == "=") {
+    move_page(session, true);
+  } else if (text == "-" || text == "_") {
+    move_page(session, false);
+  } else if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') {
+    const std::size_t index = session.page_start + static_cast<std::size_t>(text[0] - '1');
+    if (index < session.candidates.size()) commit(session, static_cast<std::int32_t>(index));
+  } else {
+    commit(session, selected_index(session));
+    insert_text(session, text);
+  }
+}
+
+void composing_key(TermSession& session, const Key& key) {
+  ImeHandle* ime = session.ime.get();
+  switch (key.name) {
+    case KeyName::Text:
+      composing_text(session, key.text);
+      break;
+    case KeyName::Space:
+      commit(session, selected_index(session));
+      break;
+    case KeyName::Return:
+      commit(session, -1);
+      break;
+    case KeyName::Escape:
+      vorlen_ime_cancel(ime);
+      refresh(session);
+      break;
+    case KeyName::Backspace:
+      backspace(session);
+      break;
+    case KeyName::Left:
+      if (vorlen_ime_caret_left(ime) != 0) refresh(session);
+      break;
+    case KeyName::Right:
+      if (vorlen_ime_caret_right(ime) != 0) refresh(session);
+      break;
+    case KeyName::Home:
+      vorlen_ime_caret_home(ime);
+      refresh(session);
+      break;
+    case KeyName::End:
+      vorlen_ime_caret_end(ime);
+      refresh(session);
+      break;
+    case KeyName::Up:
+    case KeyName::Down:
+      move_selection(session, key.name == KeyName::Down);
+      break;
+    default:
+      break;
+  }
+}
+
+// Without a composition only lower-case letters start one ("A" goes into the text as it is).
+void idle_key(TermSession& session, const Key& key) {
+  switch (key.name) {
+    case KeyName::Text:
+      if (is_ascii_letter(key.text) && key.text[0] >= 'a') {
+        vorlen_ime_key(session.ime.get(), key.text.c_str());
+        refresh(session);
+      } else {
+        insert_text(session, key.text);
+      }
+      break;
+    case KeyName::Space:
+      insert_text(session, " ");
+      break;
+    case KeyName::Return:
+      insert_text(session, "\n");
+      break;
+    case KeyName::Backspace:
+      backspace(session);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool apply_key(TermSession& session, const Key& key) {
+  session.message.clear();
+  switch (key.name) {
+    case KeyName::Quit:
+      return false;
+    case KeyName::SwitchScheme:
+      switch_scheme(session);
+      return true;
+    case KeyName::ToggleAnnotation:
+      toggle_annotation(session);
+      return true;
+    default:
+      break;
+  }
+  if (is_composing(session)) {
+    composing_key(session, key);
+  } else {
+    idle_key(session, key);
+  }
+  return true;
+}
+
+void refresh(TermSession& session) {
+  session.candidates = parse_candidate_lines(vorlen_ime_candidates(session.ime.get()));
+  session.page_start = 0;
+  session.selected = 0;
+}
+
+std::vector<CandidateRow> current_page(const TermSession& session) {
+  const auto first = session.candidates.begin() + static_cast<std::ptrdiff_t>(session.page_start);
+  return {first, first + static_cast<std::ptrdiff_t>(page_length(session))};
+}
+
+std::size_t page_number(const TermSession& session) {
+  return session.candidates.empty() ? 0 : session.page_start / kPageSize + 1;
+}
+
+std::size_t page_total(const TermSession& session) {
+  return (session.candidates.size() + kPageSize - 1) / kPageSize;
+}
+
+std::vector<CandidateRow> parse_candidate_lines(std::string_view lines) {
+  std::vector<CandidateRow> rows;
+  if (lines.empty()) return rows;
+  for (std::string_view line : split(lines, '\n')) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view text = line.substr(0, tab);
+    if (text.empty()) continue;
+    std::string_view badge;
+    if (tab != std::string_view::npos) {
+      const std::string_view tag = line.substr(tab + 1);
+      const std::size_t at = tag.find('@');
+      if (at != std::string_view::npos) badge = tag.substr(at + 1);
+    }
+    rows.push_back({std::string(text), std::string(badge)});
+  }
+  return rows;
+}
+
+std::vector<std::string> shown_characters(
+    std::string_view committed, std::string_view plain,
+    const std::function<std::string(std::uint32_t)>& reading_lines) {
+  std::vector<std::string> shown = characters(committed);
+  const std::vector<std::string> bases = characters(plain);
+  // A commit whose plain form has another length cannot be matched place by place.
+  if (bases.size() != shown.size()) return shown;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    std::size_t pos = 0;
+    const char32_t cp = utf8::decode(shown[i], pos);
+    if (cp < 0xE000 || cp > 0xF8FF) continue;
+    pos = 0;
+    const char32_t base = utf8::decode(bases[i], pos);
+    const std::string reading = reading_of_glyph(reading_lines(base), shown[i]);
+    if (!reading.empty()) shown[i] = bases[i] + "(" + reading + ")";
+  }
+  return shown;
+}
+
+void save_user_data(TermSession& session) {
+  if (session.user_folder.empty()) return;
+  if (vorlen_ime_save_user(session.ime.get(), session.user_folder.c_str()) < 0) {
+    session.message = "could not save the user data in " + session.user_folder;
+  }
+}
+
+}  // namespace term

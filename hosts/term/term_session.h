@@ -1,0 +1,66 @@
+// One typing session of the terminal host over an engine handle: what each key does (Chinese
+// mode, as the macOS front end handles it), the page of nine candidates with its selected row,
+// and the text committed so far, with annotation glyphs spelled out for a terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "term_keys.h"
+#include "vorlen_ime.h"
+
+namespace term {
+
+using ImePtr = std::unique_ptr<ImeHandle, void (*)(ImeHandle*)>;
+
+inline constexpr std::size_t kPageSize = 9;
+
+struct CandidateRow {
+  std::string text;
+  std::string badge;  // the pack badge of a pack word, else empty
+};
+
+struct TermSession {
+  ImePtr ime{nullptr, vorlen_ime_free};
+  std::string user_folder;               // userdata.json is saved here; empty: never saved
+  std::vector<CandidateRow> candidates;  // the engine's list, read again after every change
+  std::size_t page_start = 0;            // index of the page's first row, a multiple of 9
+  std::size_t selected = 0;              // the selected row, 0-based within the page
+  std::vector<std::string> text;         // the committed text, one shown character each
+  std::vector<std::string> commits;      // commits the caller has not reported yet
+  std::string message;                   // what the last key changed or failed to do
+};
+
+// Runs one key; false for Quit. Every change of settings or learned words is saved at once.
+bool apply_key(TermSession& session, const Key& key);
+
+// Reads the candidate list again and shows its first page with the first row selected.
+void refresh(TermSession& session);
+
+// The shown page of at most nine rows, and its number (1-based) and the number of pages.
+std::vector<CandidateRow> current_page(const TermSession& session);
+std::size_t page_number(const TermSession& session);
+std::size_t page_total(const TermSession& session);
+
+// The candidate lines of the engine ("text TAB tag", joined by LF) as rows; a line without text
+// is dropped and the badge is what follows the first "@" of the tag ("py@饮食" -> "饮食").
+std::vector<CandidateRow> parse_candidate_lines(std::string_view lines);
+
+// A committed text as a terminal shows it, one entry per character: a private-use glyph, which
+// only the annotation font can draw, becomes its base character followed by its tone-marked
+// reading in brackets ("行(háng)"). `plain` is the same commit without annotation, so that its
+// character at the glyph's place is the base; `reading_lines` gives the engine's reading lines
+// of a character. A glyph that cannot be matched is kept as it is.
+std::vector<std::string> shown_characters(
+    std::string_view committed, std::string_view plain,
+    const std::function<std::string(std::uint32_t)>& reading_lines);
+
+// Saves the handle's user data when a folder is known; a failure is left in the message.
+void save_user_data(TermSession& session);
+
+}  // namespace term

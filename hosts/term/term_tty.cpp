@@ -1,0 +1,151 @@
+// Raw terminal input for the interactive host, and the restoring of the terminal on exit and on
+// the signals that end the process.
+#include "term_tty.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "utf8.h"
+
+namespace term {
+
+namespace {
+
+termios g_saved;
+volatile std::sig_atomic_t g_raw = 0;
+
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kLeaveScreen[] = "\x1b[?25h\x1b[?1049l";
+
+// Only async-signal-safe calls: it also runs inside the signal handler.
+void restore_terminal() {
+  if (g_raw == 0) return;
+  g_raw = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+  [[maybe_unused]] const ssize_t ignored =
+      write(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
+}
+
+// Gives the terminal back, then ends the process the way the signal would have.
+void on_signal(int signal_number) {
+  restore_terminal();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// One byte, or none at the end of input; with a timeout, none also when nothing came in time.
+std::optional<unsigned char> read_byte(int timeout_ms) {
+  if (timeout_ms >= 0) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) <= 0) return std::nullopt;
+  }
+  unsigned char byte = 0;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && errno == EINTR) continue;
+    return std::nullopt;
+  }
+}
+
+// After ESC: a lone Escape when nothing follows at once, else "[" or "O" and a final byte, or
+// "[" digits "~" (Home 1/7, End 4/8). None for a sequence that names no key of ours.
+std::optional<Key> escape_sequence() {
+  const auto introducer = read_byte(30);
+  if (!introducer) return Key{KeyName::Escape, {}};
+  if (*introducer != '[' && *introducer != 'O') return std::nullopt;
+  std::string body;
+  for (;;) {
+    const auto byte = read_byte(30);
+    if (!byte) return std::nullopt;
+    body += static_cast<char>(*byte);
+    if (*byte >= 0x40 && *byte <= 0x7e) break;
+  }
+  if (body == "A") return Key{KeyName::Up, {}};
+  if (body == "B") return Key{KeyName::Down, {}};
+  if (body == "C") return Key{KeyName::Right, {}};
+  if (body == "D") return Key{KeyName::Left, {}};
+  if (body == "H" || body == "1~" || body == "7~") return Key{KeyName::Home, {}};
+  if (body == "F" || body == "4~" || body == "8~") return Key{KeyName::End, {}};
+  return std::nullopt;
+}
+
+// The rest of a UTF-8 character whose first byte is `lead`.
+std::string utf8_character(unsigned char lead) {
+  std::string text(1, static_cast<char>(lead));
+  const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  for (int i = 0; i < more; ++i) {
+    const auto byte = read_byte(30);
+    if (!byte) break;
+    text += static_cast<char>(*byte);
+  }
+  return utf8::sanitize(text);
+}
+
+}  // namespace
+
+bool on_terminal() {
+  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}
+
+bool enter_raw_mode() {
+  if (!on_terminal()) return false;
+  if (tcgetattr(STDIN_FILENO, &g_saved) != 0) return false;
+  termios raw = g_saved;
+  // Ctrl-C, Ctrl-Z and Ctrl-S come in as keys; output keeps its processing.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, on_signal);
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) return false;
+  g_raw = 1;
+  std::atexit(restore_terminal);
+  [[maybe_unused]] const ssize_t ignored =
+      write(STDOUT_FILENO, kEnterScreen, sizeof kEnterScreen - 1);
+  return true;
+}
+
+void leave_raw_mode() {
+  restore_terminal();
+}
+
+std::optional<Key> read_key() {
+  for (;;) {
+    const auto byte = read_byte(-1);
+    if (!byte) return std::nullopt;
+    switch (*byte) {
+      case 0x03:  // Ctrl-C
+      case 0x04:  // Ctrl-D
+        return Key{KeyName::Quit, {}};
+      case 0x10:  // Ctrl-P
+        return Key{KeyName::SwitchScheme, {}};
+      case 0x14:  // Ctrl-T
+        return Key{KeyName::ToggleAnnotation, {}};
+      case 0x08:
+      case 0x7f:
+        return Key{KeyName::Backspace, {}};
+      case '\r':
+      case '\n':
+        return Key{KeyName::Return, {}};
+      case ' ':
+        return Key{KeyName::Space, {}};
+      case 0x1b:
+        if (auto key = escape_sequence()) return key;
+        continue;
+      default:
+        break;
+    }
+    if (*byte < 0x20 || (*byte >= 0x80 && *byte < 0xC0)) continue;
+    return Key{KeyName::Text, utf8_character(*byte)};
+  }
+}
+
+}  // namespace term

@@ -1,0 +1,26 @@
+// The terminal in raw mode for the interactive host: keys read one at a time, with the escape
+// sequences of the arrows, Home and End decoded, on the alternate screen; the terminal is given
+// back as it was on every way out, SIGINT, SIGTERM and SIGHUP included.
+#pragma once
+
+#include <optional>
+
+#include "term_keys.h"
+
+namespace term {
+
+// Whether standard input and output are both a terminal.
+bool on_terminal();
+
+// Switches standard input to raw mode and standard output to the alternate screen; false when
+// either is not a terminal or the mode cannot be set.
+bool enter_raw_mode();
+
+// Restores the terminal; nothing when raw mode is not on.
+void leave_raw_mode();
+
+// The next key; none at the end of input. Bytes that make no key (an unknown escape sequence,
+// a control character without a meaning here) are skipped.
+std::optional<Key> read_key();
+
+}  // namespace term

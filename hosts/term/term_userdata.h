@@ -1,0 +1,22 @@
+// Where the terminal host keeps the user's data, and the engine it opens with it: the XDG data
+// folder ($XDG_DATA_HOME/vorlen, else ~/.local/share/vorlen), its userdata.json read at start
+// (the engine parses it) and the word packs that file enables.
+#pragma once
+
+#include <string>
+
+#include "result.h"
+#include "term_session.h"
+
+namespace term {
+
+// The user data folder; empty when neither an absolute XDG_DATA_HOME nor HOME is set.
+std::string user_data_folder();
+
+// A session over the dictionary files in `data_dir` with the user data of `user_folder`
+// (nothing loaded when its userdata.json is absent). Fails when the dictionary cannot be read.
+// `notice` receives what the user should know about the user data file.
+Result<TermSession> open_session(const std::string& data_dir, const std::string& user_folder,
+                                 std::string& notice);
+
+}  // namespace term
