@@ -3,8 +3,10 @@
 //   vorlen_term [--data DIR] --keys TEXT     types the keys of TEXT and prints plain lines
 // DIR holds the dictionary files (default: the source tree's coredata/).
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "term_keys.h"
 #include "term_screen.h"
@@ -23,13 +25,8 @@ constexpr char kUsage[] =
     "               <left> <right> <up> <down> <home> <end> <ctrl-p> (scheme) <ctrl-t>\n"
     "               (annotation) and <lt> for \"<\"; e.g. --keys 'nihao<space>'\n";
 
-int run_batch(term::TermSession& session, std::string_view notation) {
-  const auto keys = term::parse_key_notation(notation);
-  if (!keys) {
-    std::fprintf(stderr, "vorlen_term: --keys: %s\n", keys.error().c_str());
-    return 2;
-  }
-  for (const term::Key& key : *keys) {
+int run_batch(term::TermSession& session, const std::vector<term::Key>& keys) {
+  for (const term::Key& key : keys) {
     term::apply_key(session, key);
     std::fputs(term::batch_lines(session, key).c_str(), stdout);
     session.commits.clear();
@@ -60,19 +57,25 @@ int run_interactive(term::TermSession& session) {
 
 int main(int argc, char** argv) {
   std::string data_dir = VORLEN_COREDATA_DIR;
-  const char* keys = nullptr;
+  std::optional<std::vector<term::Key>> keys;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--data" && i + 1 < argc) {
       data_dir = argv[++i];
     } else if (arg == "--keys" && i + 1 < argc) {
-      keys = argv[++i];
+      auto parsed = term::parse_key_notation(argv[++i]);
+      if (!parsed) {
+        std::fprintf(stderr, "vorlen_term: --keys: %s\n", parsed.error().c_str());
+        return 2;
+      }
+      keys = std::move(*parsed);
     } else {
-      std::fputs(kUsage, arg == "--help" || arg == "-h" ? stdout : stderr);
-      return arg == "--help" || arg == "-h" ? 0 : 2;
+      const bool help = arg == "--help" || arg == "-h";
+      std::fputs(kUsage, help ? stdout : stderr);
+      return help ? 0 : 2;
     }
   }
-  if (keys == nullptr) {
+  if (!keys) {
     if (!term::on_terminal()) {
       std::fprintf(stderr,
                    "vorlen_term: standard input and output are not a terminal; to type without "
@@ -89,5 +92,5 @@ int main(int argc, char** argv) {
   }
   if (!notice.empty()) std::fprintf(stderr, "vorlen_term: %s\n", notice.c_str());
   session->message = notice;
-  return keys != nullptr ? run_batch(*session, keys) : run_interactive(*session);
+  return keys ? run_batch(*session, *keys) : run_interactive(*session);
 }

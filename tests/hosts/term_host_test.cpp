@@ -1,0 +1,110 @@
+// The terminal host run as a person runs it, in batch mode over the real coredata/: typed keys,
+// the commit it prints, the user data it saves in the XDG data folder and finds again next run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int status = -1;
+  std::string out;  // standard output and error
+};
+
+bool have_coredata() {
+  return fs::exists(std::string(VORLEN_COREDATA_DIR) + "/index.json");
+}
+
+// A fresh XDG data folder for one test.
+fs::path fresh_data_home(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("vorlen_term_test_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs the host with its XDG data folder at `data_home`; `args` are shell words.
+Run run_host(const fs::path& data_home, const std::string& args) {
+  const std::string command = "XDG_DATA_HOME='" + data_home.string() +
+                              "' '" VORLEN_TERM_PATH "' --data '" VORLEN_COREDATA_DIR "' " + args +
+                              " 2>&1";
+  Run run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer{};
+  for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+    run.out.append(buffer.data(), got);
+  }
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(TermHost, NihaoFirstCandidateCommitsNihaoAndSavesTheUserData) {
+  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
+  const fs::path home = fresh_data_home("nihao");
+  const Run run = run_host(home, "--keys 'nihao1'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("composition: nihao|\npage 1/"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("key: 1\ncommit: 你好\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("text: 你好\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::exists(home / "vorlen" / "userdata.json"));
+}
+
+// Whether the pieces occur in the output in this order; the first missing one otherwise.
+std::string missing_in_order(const std::string& out, const std::vector<std::string>& pieces) {
+  std::size_t from = 0;
+  for (const std::string& piece : pieces) {
+    from = out.find(piece, from);
+    if (from == std::string::npos) return piece;
+    from += piece.size();
+  }
+  return {};
+}
+
+TEST(TermHost, BatchKeysEditPageAndSwitch) {
+  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
+  struct Case {
+    const char* keys;
+    std::vector<std::string> pieces;  // expected in this order
+  };
+  const Case cases[] = {
+      {"nihao<left><left><home><right><end><bs><esc>nihao<ret>",
+       {"key: <left>\ncomposition: niha|o\n", "composition: nih|ao\n", "composition: |nihao\n",
+        "composition: n|ihao\n", "composition: nihao|\n", "composition: niha|\n",
+        "key: <esc>\nkey: n\n", "key: <ret>\ncommit: nihao\n", "text: nihao\n"}},
+      // Pages turn and the selection moves; Space commits the selected row, "A" and "," go into
+      // the text as they are once nothing is composed.
+      {"ni+-<down><space>A,<space>",
+       {"key: +\ncomposition: ni|\npage 2/", "key: -\ncomposition: ni|\npage 1/", " 1.", " *2.",
+        "key: <space>\ncommit: ", "A, \n"}},
+      {"<ctrl-p>wq<ctrl-p><ctrl-t>",
+       {"message: scheme: wubi86\n", "composition: wq|\npage 1/", "message: scheme: pinyin\n",
+        "message: annotation: "}},
+  };
+  for (const Case& c : cases) {
+    const Run run = run_host(fresh_data_home("edit"), std::string("--keys '") + c.keys + "'");
+    EXPECT_EQ(run.status, 0) << c.keys << "\n" << run.out;
+    EXPECT_EQ(missing_in_order(run.out, c.pieces), "") << c.keys << "\n" << run.out;
+  }
+}
+
+TEST(TermHost, RefusesABadNotationAndAMissingTerminal) {
+  const fs::path home = fresh_data_home("refusals");
+  const Run bad = run_host(home, "--keys 'ni<enter>'");
+  EXPECT_EQ(bad.status, 2) << bad.out;
+  EXPECT_NE(bad.out.find("unknown key <enter>"), std::string::npos) << bad.out;
+  const Run no_tty = run_host(home, "</dev/null");
+  EXPECT_EQ(no_tty.status, 2) << no_tty.out;
+  EXPECT_NE(no_tty.out.find("use --keys TEXT"), std::string::npos) << no_tty.out;
+}
+
+}  // namespace
