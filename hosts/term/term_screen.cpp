@@ -8,8 +8,8 @@ namespace term {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Space/1-9 commit  +/- page  arrows select and move  Return letters  Esc cancel  "
-    "Ctrl-P scheme  Ctrl-T annotation  Ctrl-C quit";
+    "Space/1-9 commit  +/- page  Up/Down select  Left/Right caret\r\n"
+    "Return letters  Esc cancel  Ctrl-P scheme  Ctrl-T annotation  Ctrl-C quit";
 
 std::string composition_with_caret(const TermSession& session) {
   std::string text = vorlen_ime_preedit(session.ime.get());
@@ -25,9 +25,7 @@ std::string row_text(const CandidateRow& row) {
 }  // namespace
 
 std::string committed_text(const TermSession& session) {
-  std::string text;
-  for (const std::string& character : session.text) text += character;
-  return text;
+  return joined(session.text);
 }
 
 std::string draw_screen(const TermSession& session) {

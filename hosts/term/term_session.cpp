@@ -12,6 +12,10 @@ namespace term {
 
 namespace {
 
+// The private-use code points that annotation writes for a character with another reading.
+constexpr char32_t kFirstGlyph = 0xE000;
+constexpr char32_t kLastGlyph = 0xF8FF;
+
 bool is_ascii_letter(std::string_view text) {
   return text.size() == 1 &&
          ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
@@ -95,6 +99,36 @@ std::int32_t selected_index(const TermSession& session) {
   return static_cast<std::int32_t>(session.page_start + session.selected);
 }
 
+std::function<std::string(std::uint32_t)> engine_readings(ImeHandle* ime) {
+  return [ime](std::uint32_t cp) { return std::string(vorlen_ime_menu_readings(ime, cp)); };
+}
+
+bool has_glyph(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = utf8::decode(text, pos);
+    if (cp >= kFirstGlyph && cp <= kLastGlyph) return true;
+  }
+  return false;
+}
+
+// Rows drawn with annotation hold glyphs too; the rows read with it off hold their characters.
+void spell_out_row_glyphs(TermSession& session) {
+  ImeHandle* ime = session.ime.get();
+  const auto has_glyph_row = [](const CandidateRow& row) { return has_glyph(row.text); };
+  if (vorlen_ime_correct_allowed(ime) == 0 ||
+      std::none_of(session.candidates.begin(), session.candidates.end(), has_glyph_row)) {
+    return;
+  }
+  vorlen_ime_set_correct_for_session(ime, 0);
+  const std::vector<CandidateRow> plain = parse_candidate_lines(vorlen_ime_candidates(ime));
+  vorlen_ime_set_correct_for_session(ime, 1);
+  if (plain.size() != session.candidates.size()) return;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    session.candidates[i].text =
+        joined(shown_characters(session.candidates[i].text, plain[i].text, engine_readings(ime)));
+  }
+}
+
 // Commits the candidate at `index` of the whole list (negative: the typed letters).
 void commit(TermSession& session, std::int32_t index) {
   ImeHandle* ime = session.ime.get();
@@ -109,13 +143,9 @@ void commit(TermSession& session, std::int32_t index) {
   }
   const std::string committed = vorlen_ime_commit(ime, index);
   if (!annotating) plain = committed;
-  const std::vector<std::string> shown = shown_characters(
-      committed, plain,
-      [ime](std::uint32_t cp) { return std::string(vorlen_ime_menu_readings(ime, cp)); });
-  std::string joined;
-  for (const std::string& character : shown) joined += character;
+  const std::vector<std::string> shown = shown_characters(committed, plain, engine_readings(ime));
   session.text.insert(session.text.end(), shown.begin(), shown.end());
-  session.commits.push_back(std::move(joined));
+  session.commits.push_back(joined(shown));
   save_user_data(session);
   refresh(session);
 }
@@ -275,6 +305,7 @@ bool apply_key(TermSession& session, const Key& key) {
 
 void refresh(TermSession& session) {
   session.candidates = parse_candidate_lines(vorlen_ime_candidates(session.ime.get()));
+  spell_out_row_glyphs(session);
   session.page_start = 0;
   session.selected = 0;
 }
@@ -320,13 +351,19 @@ std::vector<std::string> shown_characters(
   for (std::size_t i = 0; i < shown.size(); ++i) {
     std::size_t pos = 0;
     const char32_t cp = utf8::decode(shown[i], pos);
-    if (cp < 0xE000 || cp > 0xF8FF) continue;
+    if (cp < kFirstGlyph || cp > kLastGlyph) continue;
     pos = 0;
     const char32_t base = utf8::decode(bases[i], pos);
     const std::string reading = reading_of_glyph(reading_lines(base), shown[i]);
     if (!reading.empty()) shown[i] = bases[i] + "(" + reading + ")";
   }
   return shown;
+}
+
+std::string joined(const std::vector<std::string>& characters) {
+  std::string text;
+  for (const std::string& character : characters) text += character;
+  return text;
 }
 
 void save_user_data(TermSession& session) {

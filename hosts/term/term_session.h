@@ -60,6 +60,9 @@ std::vector<std::string> shown_characters(
     std::string_view committed, std::string_view plain,
     const std::function<std::string(std::uint32_t)>& reading_lines);
 
+// The characters as one text.
+std::string joined(const std::vector<std::string>& characters);
+
 // Saves the handle's user data when a folder is known; a failure is left in the message.
 void save_user_data(TermSession& session);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct HostRun {
   int status = -1;
   std::string out;  // standard output and error
 };
@@ -32,11 +33,11 @@ fs::path fresh_data_home(const std::string& name) {
 }
 
 // Runs the host with its XDG data folder at `data_home`; `args` are shell words.
-Run run_host(const fs::path& data_home, const std::string& args) {
+HostRun run_host(const fs::path& data_home, const std::string& args) {
   const std::string command = "XDG_DATA_HOME='" + data_home.string() +
                               "' '" VORLEN_TERM_PATH "' --data '" VORLEN_COREDATA_DIR "' " + args +
                               " 2>&1";
-  Run run;
+  HostRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   std::array<char, 4096> buffer{};
@@ -51,7 +52,7 @@ Run run_host(const fs::path& data_home, const std::string& args) {
 TEST(TermHost, NihaoFirstCandidateCommitsNihaoAndSavesTheUserData) {
   if (!have_coredata()) GTEST_SKIP() << "no coredata/";
   const fs::path home = fresh_data_home("nihao");
-  const Run run = run_host(home, "--keys 'nihao1'");
+  const HostRun run = run_host(home, "--keys 'nihao1'");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("composition: nihao|\npage 1/"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("key: 1\ncommit: 你好\n"), std::string::npos) << run.out;
@@ -91,18 +92,44 @@ TEST(TermHost, BatchKeysEditPageAndSwitch) {
         "message: annotation: "}},
   };
   for (const Case& c : cases) {
-    const Run run = run_host(fresh_data_home("edit"), std::string("--keys '") + c.keys + "'");
+    const HostRun run = run_host(fresh_data_home("edit"), std::string("--keys '") + c.keys + "'");
     EXPECT_EQ(run.status, 0) << c.keys << "\n" << run.out;
     EXPECT_EQ(missing_in_order(run.out, c.pieces), "") << c.keys << "\n" << run.out;
   }
 }
 
+TEST(TermHost, LearnedPickComesFirstInTheNextRun) {
+  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
+  const fs::path home = fresh_data_home("learn");
+  const HostRun first = run_host(home, "--keys 'ni3'");
+  const std::size_t at = first.out.find("commit: ");
+  ASSERT_NE(at, std::string::npos) << first.out;
+  const std::string picked = first.out.substr(at + 8, first.out.find('\n', at) - at - 8);
+  const HostRun second = run_host(home, "--keys 'ni'");
+  EXPECT_NE(second.out.find("composition: ni|\npage 1/57: *1." + picked + " "), std::string::npos)
+      << picked << "\n"
+      << second.out;
+}
+
+// The user data enables the food pack: its words carry their badge, and the annotated commit
+// spells its glyphs out as character and reading.
+TEST(TermHost, UserDataPacksAndAnnotatedCommit) {
+  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
+  const fs::path home = fresh_data_home("packs");
+  fs::create_directories(home / "vorlen");
+  std::ofstream(home / "vorlen" / "userdata.json")
+      << R"({"version":1,"settings":{"correct":true},"packs":["food"]})";
+  const HostRun run = run_host(home, "--keys 'lesha<esc>yinhanghangzhang<space>'");
+  EXPECT_EQ(missing_in_order(run.out, {"叻沙 [饮食]", "commit: 银行(háng)行(háng)长(zhǎng)\n"}), "")
+      << run.out;
+}
+
 TEST(TermHost, RefusesABadNotationAndAMissingTerminal) {
   const fs::path home = fresh_data_home("refusals");
-  const Run bad = run_host(home, "--keys 'ni<enter>'");
+  const HostRun bad = run_host(home, "--keys 'ni<enter>'");
   EXPECT_EQ(bad.status, 2) << bad.out;
   EXPECT_NE(bad.out.find("unknown key <enter>"), std::string::npos) << bad.out;
-  const Run no_tty = run_host(home, "</dev/null");
+  const HostRun no_tty = run_host(home, "</dev/null");
   EXPECT_EQ(no_tty.status, 2) << no_tty.out;
   EXPECT_NE(no_tty.out.find("use --keys TEXT"), std::string::npos) << no_tty.out;
 }
