@@ -49,17 +49,6 @@ HostRun run_host(const fs::path& data_home, const std::string& args) {
   return run;
 }
 
-TEST(TermHost, NihaoFirstCandidateCommitsNihaoAndSavesTheUserData) {
-  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
-  const fs::path home = fresh_data_home("nihao");
-  const HostRun run = run_host(home, "--keys 'nihao1'");
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("composition: nihao|\npage 1/"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("key: 1\ncommit: 你好\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("text: 你好\n"), std::string::npos) << run.out;
-  EXPECT_TRUE(fs::exists(home / "vorlen" / "userdata.json"));
-}
-
 // Whether the pieces occur in the output in this order; the first missing one otherwise.
 std::string missing_in_order(const std::string& out, const std::vector<std::string>& pieces) {
   std::size_t from = 0;
@@ -71,44 +60,45 @@ std::string missing_in_order(const std::string& out, const std::vector<std::stri
   return {};
 }
 
-TEST(TermHost, BatchKeysEditPageAndSwitch) {
+// Type nihao, pick the first candidate: 你好 is committed. The third candidate of "ni", picked
+// next, is learned and saved, so the next run offers it first.
+TEST(TermHost, NihaoCommitsNihaoAndAPickIsFirstInTheNextRun) {
   if (!have_coredata()) GTEST_SKIP() << "no coredata/";
-  struct Case {
-    const char* keys;
-    std::vector<std::string> pieces;  // expected in this order
-  };
-  const Case cases[] = {
-      {"nihao<left><left><home><right><end><bs><esc>nihao<ret>",
-       {"key: <left>\ncomposition: niha|o\n", "composition: nih|ao\n", "composition: |nihao\n",
-        "composition: n|ihao\n", "composition: nihao|\n", "composition: niha|\n",
-        "key: <esc>\nkey: n\n", "key: <ret>\ncommit: nihao\n", "text: nihao\n"}},
-      // Pages turn and the selection moves; Space commits the selected row, "A" and "," go into
-      // the text as they are once nothing is composed.
-      {"ni+-<down><space>A,<space>",
-       {"key: +\ncomposition: ni|\npage 2/", "key: -\ncomposition: ni|\npage 1/", " 1.", " *2.",
-        "key: <space>\ncommit: ", "A, \n"}},
-      {"<ctrl-p>wq<ctrl-p><ctrl-t>",
-       {"message: scheme: wubi86\n", "composition: wq|\npage 1/", "message: scheme: pinyin\n",
-        "message: annotation: "}},
-  };
-  for (const Case& c : cases) {
-    const HostRun run = run_host(fresh_data_home("edit"), std::string("--keys '") + c.keys + "'");
-    EXPECT_EQ(run.status, 0) << c.keys << "\n" << run.out;
-    EXPECT_EQ(missing_in_order(run.out, c.pieces), "") << c.keys << "\n" << run.out;
-  }
-}
-
-TEST(TermHost, LearnedPickComesFirstInTheNextRun) {
-  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
-  const fs::path home = fresh_data_home("learn");
-  const HostRun first = run_host(home, "--keys 'ni3'");
-  const std::size_t at = first.out.find("commit: ");
-  ASSERT_NE(at, std::string::npos) << first.out;
-  const std::string picked = first.out.substr(at + 8, first.out.find('\n', at) - at - 8);
+  const fs::path home = fresh_data_home("nihao");
+  const HostRun first = run_host(home, "--keys 'nihao1ni3'");
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_EQ(missing_in_order(first.out, {"composition: nihao|\npage 1/", "key: 1\ncommit: 你好\n",
+                                         "key: 3\ncommit: "}),
+            "")
+      << first.out;
+  EXPECT_TRUE(fs::exists(home / "vorlen" / "userdata.json"));
+  const std::size_t at = first.out.rfind("commit: ") + 8;
+  const std::string picked = first.out.substr(at, first.out.find('\n', at) - at);
   const HostRun second = run_host(home, "--keys 'ni'");
   EXPECT_NE(second.out.find("composition: ni|\npage 1/57: *1." + picked + " "), std::string::npos)
       << picked << "\n"
       << second.out;
+}
+
+// Caret moves, deleting, cancelling, committing the letters, paging, selecting, text typed
+// with nothing composed, switching the scheme and annotation.
+TEST(TermHost, BatchKeysEditPageAndSwitch) {
+  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
+  const HostRun run = run_host(fresh_data_home("edit"),
+                               "--keys 'nihao<left><left><home><right><end><bs><esc>nihao<ret>"
+                               "ni+-<down><space>A,<space><ctrl-p>wq<ctrl-p><ctrl-t>'");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(
+      missing_in_order(
+          run.out,
+          {"key: <left>\ncomposition: niha|o\n", "composition: nih|ao\n", "composition: |nihao\n",
+           "composition: n|ihao\n", "composition: nihao|\n", "composition: niha|\n",
+           "key: <esc>\nkey: n\n", "key: <ret>\ncommit: nihao\n",
+           "key: +\ncomposition: ni|\npage 2/", "key: -\ncomposition: ni|\npage 1/", " 1.", " *2.",
+           "key: <space>\ncommit: ", "message: scheme: wubi86\n", "composition: wq|\npage 1/",
+           "message: scheme: pinyin\n", "message: annotation: ", "A, \n"}),
+      "")
+      << run.out;
 }
 
 // The user data enables the food pack: its words carry their badge, and the annotated commit
