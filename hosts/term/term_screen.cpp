@@ -1,6 +1,7 @@
 // The terminal host's screen and the batch mode's lines, both drawn from the session.
 #include "term_screen.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace term {
@@ -10,6 +11,8 @@ namespace {
 constexpr std::string_view kHelp =
     "Space/1-9 commit  +/- page  Up/Down select  Left/Right caret\r\n"
     "Return letters  Esc cancel  Ctrl-P scheme  Ctrl-T annotation  Ctrl-C quit";
+
+constexpr std::size_t kShownText = 240;
 
 std::string composition_with_caret(const TermSession& session) {
   std::string text = vorlen_ime_preedit(session.ime.get());
@@ -48,7 +51,12 @@ std::string draw_screen(const TermSession& session) {
            std::to_string(page_total(session)) + "\x1b[0m\r\n";
   }
   out += "\r\nText: ";
-  for (const std::string& character : session.text) out += character == "\n" ? "\r\n" : character;
+  // Only the end of a long text, so that the screen never scrolls the composition's row away.
+  const std::size_t first = session.text.size() > kShownText ? session.text.size() - kShownText : 0;
+  if (first > 0) out += "...";
+  for (std::size_t i = first; i < session.text.size(); ++i) {
+    out += session.text[i] == "\n" ? "\r\n" : session.text[i];
+  }
   // Saved cursor: the end of the text, where the cursor rests while nothing is composed.
   out +=
       "\x1b"
