@@ -16,14 +16,19 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: vorlen_term [--data DIR] [--keys TEXT]\n"
-    "  --data DIR   the dictionary folder (default " VORLEN_COREDATA_DIR
-    ")\n"
-    "  --keys TEXT  types TEXT and prints what happens instead of opening the terminal;\n"
-    "               characters stand for themselves, other keys are <space> <ret> <esc> <bs>\n"
-    "               <left> <right> <up> <down> <home> <end> <ctrl-p> (scheme) <ctrl-t>\n"
-    "               (annotation) and <lt> for \"<\"; e.g. --keys 'nihao<space>'\n";
+void print_usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: vorlen_term [--data DIR] [--keys TEXT]\n"
+               "  --data DIR   the dictionary folder (default %s)\n"
+               "  --keys TEXT  types TEXT and prints what happens instead of opening the "
+               "terminal;\n"
+               "               characters stand for themselves, other keys are <space> <ret> "
+               "<esc> <bs>\n"
+               "               <left> <right> <up> <down> <home> <end> <ctrl-p> (scheme) "
+               "<ctrl-t>\n"
+               "               (annotation) and <lt> for \"<\"; e.g. --keys 'nihao<space>'\n",
+               VORLEN_COREDATA_DIR);
+}
 
 int run_batch(term::TermSession& session, const std::vector<term::Key>& keys) {
   for (const term::Key& key : keys) {
@@ -71,7 +76,7 @@ int main(int argc, char** argv) {
       keys = std::move(*parsed);
     } else {
       const bool help = arg == "--help" || arg == "-h";
-      std::fputs(kUsage, help ? stdout : stderr);
+      print_usage(help ? stdout : stderr);
       return help ? 0 : 2;
     }
   }

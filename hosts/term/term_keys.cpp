@@ -1,6 +1,7 @@
 // The batch key notation: characters as themselves, other keys named in angle brackets.
 #include "term_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -45,22 +46,17 @@ Result<std::vector<Key>> parse_key_notation(std::string_view notation) {
                    " (write <lt> for the character itself)"};
     }
     const std::string_view name = notation.substr(pos + 1, close - pos - 1);
+    const auto named = std::find_if(kNamedKeys.begin(), kNamedKeys.end(),
+                                    [&](const auto& entry) { return entry.first == name; });
     if (name == "lt") {
       keys.push_back({KeyName::Text, "<"});
+    } else if (named != kNamedKeys.end()) {
+      keys.push_back({named->second, {}});
     } else {
-      bool known = false;
-      for (const auto& [spelling, key] : kNamedKeys) {
-        if (name == spelling) {
-          keys.push_back({key, {}});
-          known = true;
-        }
-      }
-      if (!known) {
-        return Error{"unknown key <" + std::string(name) + "> at position " +
-                     std::to_string(pos + 1) +
-                     "; known: <space> <ret> <esc> <bs> <left> <right> <up> <down> <home> <end> "
-                     "<ctrl-p> <ctrl-t> <lt>"};
-      }
+      std::string known;
+      for (const auto& entry : kNamedKeys) known += " <" + std::string(entry.first) + ">";
+      return Error{"unknown key <" + std::string(name) + "> at position " +
+                   std::to_string(pos + 1) + "; known:" + known + " <lt>"};
     }
     pos = close + 1;
   }
