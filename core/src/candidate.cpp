@@ -92,7 +92,9 @@ void Ime::update_candidates() {
       abbrev_added = true;
     }
 
-    if (exact.empty() && (features & kTypo)) {
+    // A lone letter is the start of a syllable, not a typo: "y" offering 啊 and 鄂 (the keys
+    // "a" and "e" one substitution away) ahead of 呀 and 一 would meet every first keystroke.
+    if (exact.empty() && (features & kTypo) && query.size() > 1) {
       for (const std::string& key : pinyin.typo_keys(query)) {
         for (const std::string& word : pinyin.query_exact(key, kVariantKeyLimit)) {
           b.add(word, "py", consumed, false);

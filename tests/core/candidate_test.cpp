@@ -121,6 +121,16 @@ TEST(Candidates, PinyinSteps) {
   for (const Case& c : cases) check(base_fixture(), c);
 }
 
+// "a" is one substitution away from "y", but a first keystroke is no typo: "y" lists what it
+// begins, not 啊.
+TEST(Candidates, ALoneLetterGetsNoTypoWords) {
+  Fixture f = base_fixture();
+  f.ch("啊", {"a1"}).ch("呀", {"ya1"});
+  check(f, {"lone letter", "y", {"呀|py|0|-"}});
+  check(f,
+        {"two letters may be a typo", "yx", {"呀|py|0|-"}, ime::kDefaultFeatures & ~ime::kAbbrev});
+}
+
 // Six characters read xia fill the list before the abbreviations would come late, so 西安
 // comes only as a far completion.
 TEST(Candidates, LateAbbreviationsOnlyUnderSix) {
