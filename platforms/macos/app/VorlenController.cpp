@@ -184,7 +184,10 @@ void VorlenController::deactivateServer(plat::Client&) {
   if (_ime) vorlen_ime_cancel(_ime.get());
   // The candidate window is hidden here at once.
   _pageStart = 0;
-  front_state().active.reset();
+  // A client switch may activate the next session before it deactivates this one: only the
+  // active session's own deactivation leaves no session active.
+  FrontState& state = front_state();
+  if (state.active.lock().get() == this) state.active.reset();
   VLScheduleDeactivateBackstop(weak_from_this());
 }
 
