@@ -10,39 +10,29 @@
 
 namespace {
 
-using controller_fixture::read_file;
 using controller_fixture::Sessions;
+using frontend_fixture::read_file;
 namespace fs = std::filesystem;
 
 class UserData : public Sessions {
  protected:
-  // Saves userdata.json as another window would: a handle of its own, loaded from the file,
-  // changed by `change`; the modification time is moved on so that a cache must notice.
-  template <class F>
-  void saveElsewhere(F change) {
-    handle_fixture::Handle h(data.create());
-    vorlen_ime_load_user(h, read_file(userFile()).c_str());
-    change(h.h);
-    ASSERT_EQ(vorlen_ime_save_user(h, userFolder().c_str()), 1);
-    fs::last_write_time(userFile(), fs::last_write_time(userFile()) + std::chrono::seconds(1));
-  }
   static bool holds(ImeHandle* h, const std::string& text) {
     return std::string(vorlen_ime_user_json(h)).find(text) != std::string::npos;
   }
 };
 
 TEST_F(UserData, TheFirstRunSeedsTheBuiltInWordsAndSavesThemAtOnce) {
-  ASSERT_FALSE(fs::exists(userFile()));
+  ASSERT_FALSE(fs::exists(user_file()));
   auto first = controller(newClient());
-  ASSERT_TRUE(fs::exists(userFile()));
-  const std::string saved = read_file(userFile());
+  ASSERT_TRUE(fs::exists(user_file()));
+  const std::string saved = read_file(user_file());
   EXPECT_EQ(saved, vorlen_ime_user_json(first->ime()));
 
   // The next session loads that file: nothing is left to seed and nothing is written.
-  const auto written = fs::last_write_time(userFile());
+  const auto written = fs::last_write_time(user_file());
   auto second = controller(newClient());
   EXPECT_EQ(vorlen_ime_seed_brand_words(second->ime()), 0u);
-  EXPECT_EQ(fs::last_write_time(userFile()), written);
+  EXPECT_EQ(fs::last_write_time(user_file()), written);
 }
 
 TEST_F(UserData, SettingsAreReadAgainAtEveryActivation) {
@@ -52,7 +42,7 @@ TEST_F(UserData, SettingsAreReadAgainAtEveryActivation) {
   server->activate(client);
   ASSERT_FALSE(VLStateFullWidth());
 
-  saveElsewhere([](ImeHandle* h) { vorlen_ime_set_full_width(h, 1); });
+  save_user_data([](ImeHandle* h) { vorlen_ime_set_full_width(h, 1); });
   server->deactivate(client);
   server->activate(client);
   EXPECT_TRUE(VLStateFullWidth());
@@ -61,28 +51,28 @@ TEST_F(UserData, SettingsAreReadAgainAtEveryActivation) {
 
 TEST_F(UserData, SavesAreWrittenOnTheSaveQueueInOrder) {
   auto c = controller(newClient());
-  const std::string before = read_file(userFile());
+  const std::string before = read_file(user_file());
   vorlen_ime_learn(c->ime(), "nihao", "你你");
   c->persistUserData();
   vorlen_ime_learn(c->ime(), "nihao", "好好");
   c->persistUserData();
-  EXPECT_EQ(read_file(userFile()), before) << "nothing is written before the queue runs";
+  EXPECT_EQ(read_file(user_file()), before) << "nothing is written before the queue runs";
 
   p->save_queue.drain();
   p->main.run_due();
-  EXPECT_EQ(read_file(userFile()), vorlen_ime_user_json(c->ime()));
-  EXPECT_NE(read_file(userFile()).find("好好"), std::string::npos);
+  EXPECT_EQ(read_file(user_file()), vorlen_ime_user_json(c->ime()));
+  EXPECT_NE(read_file(user_file()).find("好好"), std::string::npos);
 
   // A folder that cannot be made (its parent is a file) is reported once the write failed.
-  fs::remove_all(userFolder().parent_path());
-  handle_fixture::write_file(userFolder().parent_path(), "");
+  fs::remove_all(user_folder().parent_path());
+  handle_fixture::write_file(user_folder().parent_path(), "");
   p->log.clear();
   c->persistUserData();
   p->save_queue.drain();
   EXPECT_TRUE(log().empty()) << "reported on the main queue";
   p->main.run_due();
   EXPECT_EQ(log(), std::vector<std::string>{
-                       "Vorlen: cannot write " + userFolder().string() +
+                       "Vorlen: cannot write " + user_folder().string() +
                        " -- 纠音开关、输入方案、词频都不会保存（宿主程序可能处于沙盒中）"});
 }
 
@@ -90,7 +80,7 @@ TEST_F(UserData, AnotherWindowsSaveIsReloadedByEverySession) {
   auto client = newClient();
   auto a = controller(client), b = controller(newClient());
   server->activate(client);
-  saveElsewhere([](ImeHandle* h) {
+  save_user_data([](ImeHandle* h) {
     vorlen_ime_learn(h, "nihao", "你你");
     vorlen_ime_set_scheme(h, 1);
   });
@@ -108,12 +98,11 @@ TEST_F(UserData, ANewPackListRebuildsTheEngineAndAFailedRebuildLeavesTheSessionI
   auto client = newClient();
   auto c = controller(client);
   // An empty list is no list: no rebuild.
-  handle_fixture::write_file(userFile(), R"({"version":1,"packs":[]})");
+  handle_fixture::write_file(user_file(), R"({"version":1,"packs":[]})");
   p->default_center.post(VorlenUserDataChangedNotification);
   EXPECT_EQ(trace().find("engine rebuilt"), std::string::npos);
 
-  saveElsewhere([](ImeHandle* h) { vorlen_ime_learn(h, "nihao", "你你"); });
-  handle_fixture::write_file(userFile(), R"({"version":1,"packs":["chengyu"]})");
+  handle_fixture::write_file(user_file(), R"({"version":1,"packs":["chengyu"]})");
   p->default_center.post(VorlenUserDataChangedNotification);
   EXPECT_NE(trace().find(R"(pack set changed -> engine rebuilt (["chengyu"]))"), std::string::npos)
       << trace();
@@ -121,7 +110,7 @@ TEST_F(UserData, ANewPackListRebuildsTheEngineAndAFailedRebuildLeavesTheSessionI
   ASSERT_NE(c->ime(), nullptr);
 
   handle_fixture::write_file(data.dir / "index.json", "{broken");
-  handle_fixture::write_file(userFile(), R"({"version":1,"packs":["names"]})");
+  handle_fixture::write_file(user_file(), R"({"version":1,"packs":["names"]})");
   p->default_center.post(VorlenUserDataChangedNotification);
   EXPECT_EQ(c->ime(), nullptr);
   server->activate(client);

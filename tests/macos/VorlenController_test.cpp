@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "VLState.h"
+#include "VorlenUserData.h"
 #include "controller_fixture.h"
 #include "vorlen_ime.h"
 
@@ -142,16 +143,17 @@ TEST_F(Sessions, ASwitchToAForeignSourceDuringASessionKeepsThePanel) {
 }
 
 TEST_F(Sessions, ThePanelFadesAfterTheAutoHideTimeWithoutInputAndComesBackOnInput) {
+  // The setting comes from the file, as the settings window writes it.
+  save_user_data([](ImeHandle* h) { vorlen_ime_set_auto_hide(h, 0); });
   auto client = newClient();
   auto c = controller(client);
   server->activate(client);
-
-  vorlen_ime_set_auto_hide(c->ime(), 0);
   p->main.advance(60);
   EXPECT_TRUE(panel().isPanelVisible()) << "auto-hide 0 never fades";
   EXPECT_FALSE(panel().isFading());
 
-  vorlen_ime_set_auto_hide(c->ime(), 10);
+  save_user_data([](ImeHandle* h) { vorlen_ime_set_auto_hide(h, 10); });
+  p->default_center.post(VorlenUserDataChangedNotification);
   panel().onButton()("width");  // a button press is input
   vorlen_ime_key(c->ime(), "ni");
   p->main.advance(30);
@@ -182,6 +184,14 @@ TEST_F(Sessions, TheSelectionPollRunsWhileTheSessionIsActive) {
   server->deactivate(first);
   EXPECT_FALSE(a->isSelectionPolling());
   EXPECT_EQ(front_state().active.lock(), b) << "a late deactivation leaves the active session";
+}
+
+TEST_F(Sessions, TheSettingsButtonOpensTheSettingsWindow) {
+  auto client = newClient();
+  server->activate(client);
+  panel().onButton()("settings");
+  ASSERT_NE(front_state().settings_window, nullptr);
+  EXPECT_FALSE(panel().isPanelVisible()) << "the settings window takes the panel's place";
 }
 
 TEST_F(Sessions, ActivationShowsTheEngineSettingsInTheUiState) {

@@ -14,6 +14,8 @@
 #include "VLTrace.h"
 #include "VorlenPanelWindow.h"
 #include "VorlenSessionWatch.h"
+#include "VorlenSettingsWindow.h"
+#include "VorlenUpdateChecker.h"
 #include "VorlenUserData.h"
 #include "front_state.h"
 
@@ -146,18 +148,18 @@ void VorlenController::activateServer(plat::Client&) {
     VLStateSetCorrect(vorlen_ime_get_correct(ime, VLStateCorrect()) != 0);
   }
   wirePanelForActiveSession();
-  // The daily version check starts here (checkForNewVersionIfDue).
+  VorlenUpdateChecker::checkForNewVersionIfDue();
 }
 
 void VorlenController::wirePanelForActiveSession() {
   auto panel = VorlenPanelWindow::sharedPanel();
   std::weak_ptr<VorlenController> weak = weak_from_this();
-  panel->setOnButton([weak](const std::string&) {
+  panel->setOnButton([weak](const std::string& key) {
     auto self = weak.lock();
     if (!self) return;
     self->noteInput();
-    // By key: "mode", "scheme", "width", "punct" and "correct" go to the toggles of the key
-    // handling, "settings" opens the settings window.
+    // "mode", "scheme", "width", "punct" and "correct" go to the toggles of the key handling.
+    if (key == "settings") VorlenSettingsWindow::showSettings();
   });
   panel->setOnStripAction([weak](const std::string&) {
     auto self = weak.lock();
