@@ -89,9 +89,8 @@ TEST_F(UserData, AnotherWindowsSaveIsReloadedByEverySession) {
   EXPECT_TRUE(holds(b->ime(), "你你"));
   EXPECT_EQ(VLStateScheme(), 1);
   EXPECT_EQ(panel().button("scheme")->view->text, "五笔") << "the panel shows the new scheme";
-  EXPECT_NE(trace().find("user data changed: reloaded and re-indexed for this session"),
-            std::string::npos);
-  EXPECT_EQ(trace().find("engine rebuilt"), std::string::npos) << "the packs did not change";
+  EXPECT_TRUE(tracedAnything("user data changed: reloaded and re-indexed for this session"));
+  EXPECT_FALSE(tracedAnything("engine rebuilt")) << "the packs did not change";
 }
 
 TEST_F(UserData, ANewPackListRebuildsTheEngineAndAFailedRebuildLeavesTheSessionInert) {
@@ -100,12 +99,11 @@ TEST_F(UserData, ANewPackListRebuildsTheEngineAndAFailedRebuildLeavesTheSessionI
   // An empty list is no list: no rebuild.
   handle_fixture::write_file(user_file(), R"({"version":1,"packs":[]})");
   p->default_center.post(VorlenUserDataChangedNotification);
-  EXPECT_EQ(trace().find("engine rebuilt"), std::string::npos);
+  EXPECT_FALSE(tracedAnything("engine rebuilt"));
 
   handle_fixture::write_file(user_file(), R"({"version":1,"packs":["chengyu"]})");
   p->default_center.post(VorlenUserDataChangedNotification);
-  EXPECT_NE(trace().find(R"(pack set changed -> engine rebuilt (["chengyu"]))"), std::string::npos)
-      << trace();
+  EXPECT_TRUE(tracedAnything(R"(pack set changed -> engine rebuilt (["chengyu"]))"));
   EXPECT_EQ(c->packsJSON(), R"(["chengyu"])");
   ASSERT_NE(c->ime(), nullptr);
 

@@ -16,14 +16,6 @@ namespace fs = std::filesystem;
 constexpr const char* kFontResource = "Selmaru-Pinyin-Kai-Simplified.ttf";
 constexpr const char* kForeignSource = "com.apple.keylayout.US";
 
-// The text of the trace log's last line, after its time.
-std::string lastTraced(const std::string& trace) {
-  if (trace.empty()) return "";
-  const std::size_t start = trace.rfind('\n', trace.size() - 2);
-  const std::string line = trace.substr(start == std::string::npos ? 0 : start + 1);
-  return line.substr(line.find(' ') + 1, line.size() - line.find(' ') - 2);
-}
-
 void copyFont(const fs::path& to) {
   fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", to,
                 fs::copy_options::overwrite_existing);
@@ -84,7 +76,7 @@ TEST_F(Sessions, SwitchingSessionsWithinTheBackstopDelayKeepsThePanel) {
   server->activate(second);
   p->main.advance(1);
   EXPECT_TRUE(panel().isPanelVisible());
-  EXPECT_EQ(trace().find("deactivate backstop"), std::string::npos) << trace();
+  EXPECT_FALSE(tracedAnything("deactivate backstop"));
 }
 
 TEST_F(Sessions, TheBackstopHidesThePanelOnlyForAForeignSource) {
@@ -109,7 +101,7 @@ TEST_F(Sessions, TheBackstopHidesThePanelOnlyForAForeignSource) {
     EXPECT_TRUE(panel().isPanelVisible()) << name << ": hidden before 0.35 s";
     p->main.advance(0.1);
     EXPECT_EQ(panel().isPanelVisible(), c.visible) << name;
-    EXPECT_EQ(lastTraced(trace()), c.traced) << name;
+    EXPECT_EQ(lastTraced(), c.traced) << name;
   }
 }
 
@@ -130,7 +122,7 @@ TEST_F(Sessions, SwitchingToAForeignSourceHidesThePanelWhenNoSessionIsActive) {
   EXPECT_TRUE(panel().isPanelVisible());
   p->main.advance(0.1);
   EXPECT_FALSE(panel().isPanelVisible());
-  EXPECT_EQ(lastTraced(trace()), "tis-notify defer active=0 recheck=0 -> HIDE");
+  EXPECT_EQ(lastTraced(), "tis-notify defer active=0 recheck=0 -> HIDE");
 }
 
 TEST_F(Sessions, ASwitchToAForeignSourceDuringASessionKeepsThePanel) {
@@ -139,7 +131,7 @@ TEST_F(Sessions, ASwitchToAForeignSourceDuringASessionKeepsThePanel) {
   p->input_sources.select(plat::InputSource{kForeignSource}, p->distributed_center);
   p->main.advance(1);
   EXPECT_TRUE(panel().isPanelVisible());
-  EXPECT_EQ(lastTraced(trace()), "tis-notify defer active=1 recheck=0 -> HIDE");
+  EXPECT_EQ(lastTraced(), "tis-notify defer active=1 recheck=0 -> HIDE");
 }
 
 TEST_F(Sessions, ThePanelFadesAfterTheAutoHideTimeWithoutInputAndComesBackOnInput) {

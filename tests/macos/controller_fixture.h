@@ -3,11 +3,10 @@
 // VorlenControllers.
 #pragma once
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "front_state.h"
 #include "frontend_fixture.h"
 #include "platform.h"
+#include "trace_lines.h"
 
 namespace controller_fixture {
 
@@ -52,8 +52,16 @@ class Sessions : public frontend_fixture::FrontEnd {
   }
 
   VorlenPanelWindow& panel() { return *VorlenPanelWindow::sharedPanel(); }
-  std::string trace() const {
-    return read_file(data.dir / "Library" / "Logs" / "Quorvantel" / "ime_trace.log");
+  // The trace log's lines, without their times.
+  std::vector<std::string> traced() const { return trace_lines(data.dir / "Library"); }
+  std::string lastTraced() const {
+    const auto lines = traced();
+    return lines.empty() ? "" : lines.back();
+  }
+  bool tracedAnything(std::string_view part) const {
+    const auto lines = traced();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(part) != line.npos; });
   }
   std::vector<std::string> log() const { return p->log.captured(); }
 

@@ -12,6 +12,7 @@
 
 #include "VLState.h"
 #include "VLTrace.h"
+#include "VorlenCandWindow.h"
 #include "VorlenPanelWindow.h"
 #include "VorlenSessionWatch.h"
 #include "VorlenSettingsWindow.h"
@@ -91,7 +92,7 @@ void VorlenController::setUp() {
     plat::log("Vorlen: data files missing in %@", plat::platform().bundle.resource_dir.string());
   }
   if (_ime) {
-    // The candidate window (_candWin) is taken here once it exists.
+    _candWin = VorlenCandWindow::sharedPanel();
     loadUserDataInto(_ime.get());
     scheduleFloatIdleTimer();
     std::weak_ptr<VorlenController> weak = weak_from_this();
@@ -184,7 +185,7 @@ void VorlenController::deactivateServer(plat::Client&) {
   stopSelectionPolling();
   // The captured text is wiped and a pending Shift tap cancelled here.
   if (_ime) vorlen_ime_cancel(_ime.get());
-  // The candidate window is hidden here at once.
+  VorlenCandWindow::sharedPanel()->hidePanel();
   _pageStart = 0;
   // A client switch may activate the next session before it deactivates this one: only the
   // active session's own deactivation leaves no session active.
@@ -302,7 +303,7 @@ void VorlenController::userDataChanged() {
       _ime = createEngine(*paths, _packsJSON);
       // The session passes every key from now on; its idle timer and observer find no engine.
       if (!_ime) return;
-      // The candidate window (_candWin) is taken again here once it exists.
+      _candWin = VorlenCandWindow::sharedPanel();
       loadUserDataInto(_ime.get());
       VLTrace("pack set changed -> engine rebuilt (%@)", _packsJSON ? *_packsJSON : "none");
     }

@@ -10,6 +10,8 @@
 #include "platform.h"
 #include "vorlen_ime.h"
 
+struct VorlenCandWindow;
+
 // The controller class name that the bundle's Info.plist gives the input-method server.
 inline constexpr const char* kVorlenControllerClass = "VorlenController";
 
@@ -71,6 +73,7 @@ class VorlenController : public plat::InputController,
 
   VorlenImePtr _ime;
   std::optional<std::string> _packsJSON;
+  std::shared_ptr<VorlenCandWindow> _candWin;
   // Index of the shown page's first row in the candidate list.
   std::int64_t _pageStart = 0;
   std::optional<plat::Timer> _floatIdleTimer;
