@@ -14,14 +14,14 @@ using controller_fixture::Sessions;
 using frontend_fixture::read_file;
 namespace fs = std::filesystem;
 
-class UserData : public Sessions {
+class SessionUserData : public Sessions {
  protected:
   static bool holds(ImeHandle* h, const std::string& text) {
     return std::string(vorlen_ime_user_json(h)).find(text) != std::string::npos;
   }
 };
 
-TEST_F(UserData, TheFirstRunSeedsTheBuiltInWordsAndSavesThemAtOnce) {
+TEST_F(SessionUserData, TheFirstRunSeedsTheBuiltInWordsAndSavesThemAtOnce) {
   ASSERT_FALSE(fs::exists(user_file()));
   auto first = controller(newClient());
   ASSERT_TRUE(fs::exists(user_file()));
@@ -35,7 +35,7 @@ TEST_F(UserData, TheFirstRunSeedsTheBuiltInWordsAndSavesThemAtOnce) {
   EXPECT_EQ(fs::last_write_time(user_file()), written);
 }
 
-TEST_F(UserData, SettingsAreReadAgainAtEveryActivation) {
+TEST_F(SessionUserData, SettingsAreReadAgainAtEveryActivation) {
   auto client = newClient();
   auto c = controller(client);
   vorlen_ime_learn(c->ime(), "nihao", "你你");
@@ -49,7 +49,7 @@ TEST_F(UserData, SettingsAreReadAgainAtEveryActivation) {
   EXPECT_TRUE(holds(c->ime(), "你你")) << "only the settings are read again";
 }
 
-TEST_F(UserData, SavesAreWrittenOnTheSaveQueueInOrder) {
+TEST_F(SessionUserData, SavesAreWrittenOnTheSaveQueueInOrder) {
   auto c = controller(newClient());
   const std::string before = read_file(user_file());
   vorlen_ime_learn(c->ime(), "nihao", "你你");
@@ -76,7 +76,7 @@ TEST_F(UserData, SavesAreWrittenOnTheSaveQueueInOrder) {
                        " -- 纠音开关、输入方案、词频都不会保存（宿主程序可能处于沙盒中）"});
 }
 
-TEST_F(UserData, AnotherWindowsSaveIsReloadedByEverySession) {
+TEST_F(SessionUserData, AnotherWindowsSaveIsReloadedByEverySession) {
   auto client = newClient();
   auto a = controller(client), b = controller(newClient());
   server->activate(client);
@@ -93,7 +93,7 @@ TEST_F(UserData, AnotherWindowsSaveIsReloadedByEverySession) {
   EXPECT_FALSE(tracedAnything("engine rebuilt")) << "the packs did not change";
 }
 
-TEST_F(UserData, ANewPackListRebuildsTheEngineAndAFailedRebuildLeavesTheSessionInert) {
+TEST_F(SessionUserData, ANewPackListRebuildsTheEngineAndAFailedRebuildLeavesTheSessionInert) {
   auto client = newClient();
   auto c = controller(client);
   // An empty list is no list: no rebuild.
