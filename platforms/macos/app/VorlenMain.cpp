@@ -1,6 +1,7 @@
 // Process entry: the input-method server under the bundle's connection name.
 #include "VorlenMain.h"
 
+#include "VorlenController.h"
 #include "front_state.h"
 #include "platform.h"
 
@@ -14,6 +15,7 @@ int VorlenMain(int argc, char** argv) {
         ".inputmethod bundle?)");
     return 1;
   }
+  VorlenController::registerClass();
   FrontState& state = front_state();
   state.server = plat::create_server(*connection, *bundle_id);
   if (!state.server) {

@@ -1,5 +1,6 @@
 // The user data folder with its one-time repair, the enabled pack list read before an engine
-// exists, and the cached loading of userdata.json into an engine handle.
+// exists, and the cached loading of userdata.json (whole, or its settings only) into an engine
+// handle.
 #include "VorlenUserData.h"
 
 #include <filesystem>
@@ -24,6 +25,24 @@ std::optional<std::string> read_bytes(const fs::path& path) {
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+// Brings `cache` up to date with `file`: the text is read again only when the modification
+// date is missing or differs from the cached one, so an activation with an unchanged file reads
+// nothing. Returns whether the file exists (its attributes could be read).
+bool refresh_cache(UserDataTextCache& cache, const fs::path& file) {
+  std::error_code ec;
+  const auto stamp = fs::last_write_time(file, ec);
+  const bool exists = !ec;
+  const std::optional<fs::file_time_type> date =
+      exists ? std::optional<fs::file_time_type>(stamp) : std::nullopt;
+  if (!date || date != cache.date) {
+    auto bytes = read_bytes(file);
+    if (bytes && !utf8::is_valid(*bytes)) bytes.reset();
+    cache.text = std::move(bytes);
+    cache.date = date;
+  }
+  return exists;
 }
 
 }  // namespace
@@ -68,25 +87,21 @@ void VorlenLoadUserData(ImeHandle* handle) {
   if (!handle) return;
   const auto folder = VorlenUserDataPath();
   if (!folder) return;
-  const fs::path file = fs::path(*folder) / kFileName;
-
   UserDataTextCache& cache = front_state().user_data_cache;
-  std::error_code ec;
-  const auto stamp = fs::last_write_time(file, ec);
-  const bool exists = !ec;
-  const std::optional<fs::file_time_type> date =
-      exists ? std::optional<fs::file_time_type>(stamp) : std::nullopt;
-  if (!date || date != cache.date) {
-    auto bytes = read_bytes(file);
-    if (bytes && !utf8::is_valid(*bytes)) bytes.reset();
-    cache.text = std::move(bytes);
-    cache.date = date;
-  }
-
+  const bool exists = refresh_cache(cache, fs::path(*folder) / kFileName);
   if (cache.text) {
     vorlen_ime_load_user(handle, cache.text->c_str());
   } else if (!exists && vorlen_ime_seed_brand_words(handle) > 0) {
     vorlen_ime_save_user(handle, folder->c_str());
     cache.date.reset();  // the next load reads the file just written
   }
+}
+
+void VorlenLoadTogglesInto(ImeHandle* handle) {
+  if (!handle) return;
+  const auto folder = VorlenUserDataPath();
+  if (!folder) return;
+  UserDataTextCache& cache = front_state().toggles_cache;
+  refresh_cache(cache, fs::path(*folder) / kFileName);
+  if (cache.text) vorlen_ime_apply_toggles(handle, cache.text->c_str());
 }

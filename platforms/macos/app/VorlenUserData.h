@@ -1,6 +1,6 @@
 // The user data folder and the loading of its userdata.json into an engine handle: shared by
-// the update checker and the settings window, whose handles reload the file before they change
-// and save it, so that no save writes back an older copy.
+// the sessions, the update checker and the settings window, whose handles reload the file
+// before they change and save it, so that no save writes back an older copy.
 #pragma once
 
 #include <optional>
@@ -25,3 +25,8 @@ std::optional<std::string> VorlenEnabledPacksJSON();
 // A first run (no file) seeds the built-in words and saves them at once; a file that exists but
 // is not UTF-8 leaves the handle's user data as it was. Nothing for a NULL handle.
 void VorlenLoadUserData(ImeHandle* handle);
+
+// Applies the settings of userdata.json (through a cache of its own) to the handle's settings
+// and live switches, leaving its learned data alone. Nothing for a NULL handle or a missing or
+// non-UTF-8 file.
+void VorlenLoadTogglesInto(ImeHandle* handle);

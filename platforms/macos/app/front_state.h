@@ -16,6 +16,7 @@
 
 class VorlenUpdateChecker;
 class VorlenSettingsWindow;
+class VorlenController;
 
 // userdata.json as last read, and its modification date then (none: missing or not read).
 struct UserDataTextCache {
@@ -63,6 +64,8 @@ struct FrontState {
 
   // User data loading: the cache of the loader that fills engine handles.
   UserDataTextCache user_data_cache;
+  // The cache of the settings re-read at every activation.
+  UserDataTextCache toggles_cache;
 
   // Version check: the one checker of the process, with its own engine handle.
   plat::Once update_checker_once;
@@ -76,6 +79,15 @@ struct FrontState {
   std::shared_ptr<ImeHandle> scratch_handle;
   // The candidate window, created on first use.
   std::shared_ptr<VorlenCandWindow> cand_window;
+
+  // Sessions: the controller whose session is active (none between a deactivation and the
+  // next activation) and the one activated last.
+  std::weak_ptr<VorlenController> active;
+  std::weak_ptr<VorlenController> last_active;
+  // The observers installed at the first activation of the process.
+  bool session_observers_installed = false;
+  // The annotation font was registered for the process (or was already available).
+  bool font_registered = false;
 };
 
 FrontState& front_state();

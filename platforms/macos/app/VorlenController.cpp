@@ -1,0 +1,316 @@
+// The input controller's set-up, activation and deactivation, its wiring of the status panel,
+// its timers (selection poll, idle fade), and its side of the user data file: saving after a
+// change and reloading after another window saved.
+#include "VorlenController.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "VLState.h"
+#include "VLTrace.h"
+#include "VorlenCandWindow.h"
+#include "VorlenPanelWindow.h"
+#include "VorlenSessionWatch.h"
+#include "VorlenSettingsWindow.h"
+#include "VorlenUpdateChecker.h"
+#include "VorlenUserData.h"
+#include "front_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFontFile = "Selmaru-Pinyin-Kai-Simplified";
+constexpr const char* kFontType = "ttf";
+constexpr const char* kFontPostScriptName = "Selmaru-Pinyin-Kai-Simplified";
+constexpr double kStripFontSize = 20;
+constexpr double kPollInterval = 0.3;
+constexpr double kIdleInterval = 0.3;
+constexpr std::int64_t kSlowPersistUs = 1000;
+
+// The dictionary files in the order the engine takes them; none when one is missing.
+std::optional<std::array<fs::path, 4>> dictionaryResources() {
+  const plat::Bundle& bundle = plat::platform().bundle;
+  std::array<fs::path, 4> paths;
+  const char* names[] = {"index", "phrases", "words", "wubi86_min"};
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    auto path = bundle.path_for_resource(names[i], "json");
+    if (!path) return std::nullopt;
+    paths[i] = std::move(*path);
+  }
+  return paths;
+}
+
+VorlenImePtr createEngine(const std::array<fs::path, 4>& paths,
+                          const std::optional<std::string>& packs) {
+  return VorlenImePtr(vorlen_ime_create(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(),
+                                        paths[3].c_str(), packs ? packs->c_str() : nullptr));
+}
+
+std::int64_t elapsedUs(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               since)
+      .count();
+}
+
+}  // namespace
+
+void VorlenController::registerClass() {
+  plat::platform().controller_classes[kVorlenControllerClass] =
+      [](plat::Server& server, const std::shared_ptr<plat::Client>& client) {
+        return std::static_pointer_cast<plat::InputController>(initWithServer(server, client));
+      };
+}
+
+std::shared_ptr<VorlenController> VorlenController::initWithServer(
+    plat::Server& server, const std::shared_ptr<plat::Client>& client) {
+  std::shared_ptr<VorlenController> self(new VorlenController());
+  self->server = &server;
+  self->client = client;
+  std::weak_ptr<VorlenController> weak = self;
+  self->activate = [weak](plat::Client& c) {
+    if (auto s = weak.lock()) s->activateServer(c);
+  };
+  self->deactivate = [weak](plat::Client& c) {
+    if (auto s = weak.lock()) s->deactivateServer(c);
+  };
+  // Key handling (handleEvent), candidates and commitComposition are set here once they exist;
+  // until then every key takes the client's default action.
+  self->setUp();
+  return self;
+}
+
+void VorlenController::setUp() {
+  if (auto paths = dictionaryResources()) {
+    _packsJSON = VorlenEnabledPacksJSON();
+    _ime = createEngine(*paths, _packsJSON);
+  } else {
+    plat::log("Vorlen: data files missing in %@", plat::platform().bundle.resource_dir.string());
+  }
+  if (_ime) {
+    _candWin = VorlenCandWindow::sharedPanel();
+    loadUserDataInto(_ime.get());
+    scheduleFloatIdleTimer();
+    std::weak_ptr<VorlenController> weak = weak_from_this();
+    _userDataObserver = plat::platform().default_center.add_observer(
+        VorlenUserDataChangedNotification, nullptr, [weak](const plat::Notification&) {
+          if (auto s = weak.lock()) s->userDataChanged();
+        });
+  } else {
+    plat::log("Vorlen: engine failed to start - input will pass through");
+  }
+  registerVorlenFont();
+}
+
+VorlenController::~VorlenController() {
+  // A pending Shift tap is cancelled here (cancelShiftTap) once Shift taps exist.
+  stopSelectionPolling();
+  if (_userDataObserver) plat::platform().default_center.remove_observer(*_userDataObserver);
+  _ime.reset();
+}
+
+void VorlenController::registerVorlenFont() {
+  FrontState& state = front_state();
+  if (state.font_registered) return;
+  const std::string file = std::string(kFontFile) + "." + kFontType;
+  const auto path = plat::platform().bundle.path_for_resource(kFontFile, kFontType);
+  if (!path) {
+    plat::log("Vorlen: bundled font %@ not found - strip falls back to system font", file);
+    return;
+  }
+  if (plat::register_font_file(*path) || plat::font_named(kFontPostScriptName, 12)) {
+    state.font_registered = true;
+    return;
+  }
+  plat::log("Vorlen: font registration failed: %@", file + " cannot be read as a font");
+}
+
+void VorlenController::activateServer(plat::Client&) {
+  FrontState& state = front_state();
+  state.active = weak_from_this();
+  state.last_active = weak_from_this();
+  // The captured text is wiped here (clearCapturedText).
+  if (!state.session_observers_installed) {
+    state.session_observers_installed = true;
+    // The privacy observers go before, the Shift-key monitors after this one.
+    VLInstallInputSourceObserver();
+  }
+  if (ImeHandle* ime = _ime.get()) {
+    VorlenLoadTogglesInto(ime);
+    VLStateSetScheme(vorlen_ime_get_scheme(ime) & 0xFF);
+    VLStateSetSchemeLocked(vorlen_ime_scheme_locked(ime) != 0);
+    VLStateSetInputMode(vorlen_ime_get_mode(ime, std::uint8_t(VLStateInputMode())) & 0xFF);
+    VLStateSetFullWidth(vorlen_ime_get_full_width(ime, VLStateFullWidth()) != 0);
+    VLStateSetCnPunct(vorlen_ime_get_cn_punct(ime, VLStateCnPunct()) != 0);
+    VLStateSetCorrect(vorlen_ime_get_correct(ime, VLStateCorrect()) != 0);
+  }
+  wirePanelForActiveSession();
+  VorlenUpdateChecker::checkForNewVersionIfDue();
+}
+
+void VorlenController::wirePanelForActiveSession() {
+  auto panel = VorlenPanelWindow::sharedPanel();
+  std::weak_ptr<VorlenController> weak = weak_from_this();
+  panel->setOnButton([weak](const std::string& key) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->noteInput();
+    // "mode", "scheme", "width", "punct" and "correct" go to the toggles of the key handling.
+    if (key == "settings") VorlenSettingsWindow::showSettings();
+  });
+  panel->setOnStripAction([weak](const std::string&) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->noteInput();
+    // The strip action itself runs here (handleStripAction).
+  });
+  // The strip's right-click menu (popStripMenuAt) and left-click selection sync
+  // (syncSelectionToStrip) are handed to the panel here once they exist.
+  panel->refreshButtons();
+  auto font = plat::font_named(kFontPostScriptName, kStripFontSize);
+  panel->setStripFont(font ? *font : plat::system_font(kStripFontSize, plat::FontWeight::Regular));
+  // The captured text was wiped at activation and no selection is synced yet: the strip is
+  // empty.
+  panel->setStripText("");
+  // The strip's action buttons are updated here (updateStripActions).
+  panel->showPanel();
+  startSelectionPolling();
+}
+
+void VorlenController::deactivateServer(plat::Client&) {
+  stopSelectionPolling();
+  // The captured text is wiped and a pending Shift tap cancelled here.
+  if (_ime) vorlen_ime_cancel(_ime.get());
+  VorlenCandWindow::sharedPanel()->hidePanel();
+  _pageStart = 0;
+  // A client switch may activate the next session before it deactivates this one: only the
+  // active session's own deactivation leaves no session active.
+  FrontState& state = front_state();
+  if (state.active.lock().get() == this) state.active.reset();
+  VLScheduleDeactivateBackstop(weak_from_this());
+}
+
+void VorlenController::startSelectionPolling() {
+  if (_selPollTimer) return;
+  std::weak_ptr<VorlenController> weak = weak_from_this();
+  _selPollTimer = plat::platform().main.schedule_timer(kPollInterval, true, plat::LoopMode::Default,
+                                                       [weak](const plat::Timer& timer) {
+                                                         if (auto self = weak.lock())
+                                                           self->selectionPollTick();
+                                                         else
+                                                           timer.invalidate();
+                                                       });
+}
+
+void VorlenController::stopSelectionPolling() {
+  if (!_selPollTimer) return;
+  _selPollTimer->invalidate();
+  _selPollTimer.reset();
+}
+
+void VorlenController::selectionPollTick() {
+  if (front_state().active.lock().get() != this) return;
+  if (!VorlenPanelWindow::sharedPanel()->isPanelVisible()) return;
+  // The selection is synced to the strip here (syncSelectionToStrip).
+}
+
+void VorlenController::scheduleFloatIdleTimer() {
+  if (_floatIdleTimer) _floatIdleTimer->invalidate();
+  std::weak_ptr<VorlenController> weak = weak_from_this();
+  _floatIdleTimer = plat::platform().main.schedule_timer(
+      kIdleInterval, true, plat::LoopMode::Common, [weak](const plat::Timer& timer) {
+        if (auto self = weak.lock())
+          self->floatIdleCheck();
+        else
+          timer.invalidate();
+      });
+}
+
+void VorlenController::floatIdleCheck() {
+  ImeHandle* ime = _ime.get();
+  if (!ime) return;
+  const std::uint32_t secs = vorlen_ime_get_auto_hide(ime);
+  if (secs == 0) return;
+  auto panel = VorlenPanelWindow::sharedPanel();
+  if (!panel->isPanelVisible() || panel->isFading()) return;
+  // A composition in progress keeps the panel: the user is typing, only slowly.
+  if (*vorlen_ime_preedit(ime) != '\0') return;
+  const double idle = plat::platform().main.wall_seconds() - front_state().last_input_at;
+  if (idle > secs) panel->startFade();
+}
+
+void VorlenController::noteInput() {
+  front_state().last_input_at = plat::platform().main.wall_seconds();
+  auto panel = VorlenPanelWindow::sharedPanel();
+  if (!panel->comeBackIfIdleHidden()) panel->cancelFade();
+}
+
+std::optional<std::string> VorlenController::userDataPath() {
+  return VorlenUserDataPath();
+}
+
+void VorlenController::loadUserDataInto(ImeHandle* handle) {
+  VorlenLoadUserData(handle);
+}
+
+void VorlenController::persistUserData() {
+  ImeHandle* ime = _ime.get();
+  if (!ime) return;
+  const auto folder = VorlenUserDataPath();
+  if (!folder) return;
+
+  // A handle is not thread-safe: the snapshot is taken here, only the write moves off.
+  const auto snapshotStart = std::chrono::steady_clock::now();
+  std::shared_ptr<char> snapshot(vorlen_ime_user_json_snapshot(ime), std::free);
+  const auto snapshotUs = elapsedUs(snapshotStart);
+  if (snapshotUs >= kSlowPersistUs)
+    VLTrace("slow persist snapshot: %llu us", std::uint64_t(snapshotUs));
+  if (!snapshot) {
+    VLTrace("persist: snapshot unavailable -- save skipped");
+    return;
+  }
+
+  plat::platform().save_queue.async([snapshot = std::move(snapshot), folder = *folder]() mutable {
+    const auto writeStart = std::chrono::steady_clock::now();
+    const std::int32_t rc = vorlen_ime_save_user_json(snapshot.get(), folder.c_str());
+    snapshot.reset();
+    const auto writeUs = elapsedUs(writeStart);
+    if (writeUs >= kSlowPersistUs)
+      VLTrace("slow persist write: %llu us saved=%d", std::uint64_t(writeUs), rc);
+    plat::platform().main.async([rc, folder] {
+      if (rc < 0 && ::access(folder.c_str(), W_OK) != 0)
+        plat::log(
+            "Vorlen: cannot write %@ -- "
+            "纠音开关、输入方案、词频都不会保存（宿主程序可能处于沙盒中）",
+            folder);
+    });
+  });
+}
+
+void VorlenController::userDataChanged() {
+  if (!_ime) return;
+  const auto packs = VorlenEnabledPacksJSON();
+  const bool bothEmpty = (!packs || packs->empty()) && (!_packsJSON || _packsJSON->empty());
+  const bool packsChanged = !bothEmpty && packs != _packsJSON;
+  if (packsChanged) {
+    if (auto paths = dictionaryResources()) {
+      _ime.reset();
+      _packsJSON = packs;
+      _ime = createEngine(*paths, _packsJSON);
+      // The session passes every key from now on; its idle timer and observer find no engine.
+      if (!_ime) return;
+      _candWin = VorlenCandWindow::sharedPanel();
+      loadUserDataInto(_ime.get());
+      VLTrace("pack set changed -> engine rebuilt (%@)", _packsJSON ? *_packsJSON : "none");
+    }
+  }
+  loadUserDataInto(_ime.get());
+  VLStateSetScheme(vorlen_ime_get_scheme(_ime.get()) & 0xFF);
+  VLStateSetSchemeLocked(vorlen_ime_scheme_locked(_ime.get()) != 0);
+  VorlenPanelWindow::sharedPanel()->refreshButtons();
+  VLTrace("user data changed: reloaded and re-indexed for this session");
+}

@@ -1,0 +1,54 @@
+// The deactivate backstop and the input-source switch observer. Both wait 0.35 s because a
+// switch between two applications deactivates one session just before activating the next:
+// hiding at once would make the panel blink on every window change.
+#include "VorlenSessionWatch.h"
+
+#include "VLTrace.h"
+#include "VorlenPanelWindow.h"
+#include "front_state.h"
+#include "platform.h"
+
+namespace {
+
+constexpr double kRecheckDelay = 0.35;
+
+bool anySessionActive() {
+  return !front_state().active.expired();
+}
+
+}  // namespace
+
+bool VLInputSourceIsOurs() {
+  const auto& current = plat::platform().input_sources.current;
+  if (!current) return true;
+  if (!current->id) return false;
+  return current->id->starts_with(kVorlenSourcePrefix) ||
+         current->id->starts_with(kVorlenSisterSourcePrefix);
+}
+
+void VLInstallInputSourceObserver() {
+  plat::Platform& p = plat::platform();
+  p.distributed_center.add_observer(
+      plat::kSelectedKeyboardInputSourceChanged, nullptr, [](const plat::Notification&) {
+        if (!plat::platform().input_sources.current || VLInputSourceIsOurs()) return;
+        // Wipe the captured text here (clearCapturedText), before the delayed re-check.
+        plat::platform().main.after(kRecheckDelay, [] {
+          const bool active = anySessionActive();
+          const bool ours = VLInputSourceIsOurs();
+          VLTrace("tis-notify defer active=%d recheck=%d -> %@", int(active), int(ours),
+                  ours ? "keep" : "HIDE");
+          if (!ours && !active) VorlenPanelWindow::sharedPanel()->hidePanel();
+        });
+      });
+}
+
+void VLScheduleDeactivateBackstop(std::weak_ptr<VorlenController> controller) {
+  plat::platform().main.after(kRecheckDelay, [controller = std::move(controller)] {
+    const bool active = anySessionActive();
+    if (!controller.expired() && active) return;
+    const bool ours = VLInputSourceIsOurs();
+    VLTrace("deactivate backstop active=%d recheck=%d -> %@", int(active), int(ours),
+            ours ? "keep" : "HIDE");
+    if (!ours) VorlenPanelWindow::sharedPanel()->hidePanel();
+  });
+}
