@@ -78,8 +78,15 @@ std::shared_ptr<VorlenController> VorlenController::initWithServer(
   self->deactivate = [weak](plat::Client& c) {
     if (auto s = weak.lock()) s->deactivateServer(c);
   };
-  // Key handling (handleEvent), candidates and commitComposition are set here once they exist;
-  // until then every key takes the client's default action.
+  self->InputController::candidates = [weak](plat::Client& c) {
+    auto s = weak.lock();
+    return s ? s->candidates(c) : std::vector<std::u16string>();
+  };
+  self->commit_composition = [weak](plat::Client& c) {
+    if (auto s = weak.lock()) s->commitComposition(c);
+  };
+  // Key handling (handleEvent) is set here once it exists; until then every key takes the
+  // client's default action.
   self->setUp();
   return self;
 }

@@ -6,11 +6,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform.h"
 #include "vorlen_ime.h"
 
 struct VorlenCandWindow;
+
+// Splits the engine's candidate text into display texts and their pack badges (empty for a
+// candidate that is no pack word); lines without a display text are skipped.
+void VLParseCandidateText(std::string_view text, std::vector<std::string>& list,
+                          std::vector<std::string>& tags);
 
 // The controller class name that the bundle's Info.plist gives the input-method server.
 inline constexpr const char* kVorlenControllerClass = "VorlenController";
@@ -67,6 +74,35 @@ class VorlenController : public plat::InputController,
   const std::optional<std::string>& packsJSON() const { return _packsJSON; }
   bool isSelectionPolling() const { return _selPollTimer.has_value(); }
 
+  // Composition and candidate paging: the composition as marked text in `client`, pages of
+  // nine candidates in the candidate window, the selected row, and commits of a candidate.
+  std::string preedit();
+  const std::vector<std::string>& candidateList();
+  std::vector<std::string> candidateTags();
+  std::vector<std::string> currentPage();
+  std::int64_t selectedIndex();
+  void highlightPanelRow(std::int64_t line);
+  bool moveCandidateSelection(bool down);
+  void renderPanel(plat::Client* client);
+  void candPanelPickedRow(std::int64_t row);
+  void pageNext(plat::Client* client);
+  void pagePrev(plat::Client* client);
+  void refreshWithClient(plat::Client* client);
+  void updateStripForSelection();
+  std::uint64_t caretCharacterIndex();
+  plat::Rect candAnchorRect();
+  void commitIndex(std::int64_t index, plat::Client* client);
+  void commitPinyin(plat::Client* client);
+  std::vector<std::u16string> candidates(plat::Client& sender);
+  void commitComposition(plat::Client& sender);
+  void traceDocumentFontOnce();
+  std::int64_t pageStart() const { return _pageStart; }
+  std::int64_t selectedLine() const { return _selectedLine; }
+
+  // Commit: every text inserted into a client as a commit goes through insertCommit; with
+  // `record`, it becomes the captured text and joins the run of commits that is learned.
+  void insertCommit(const std::string& text, plat::Client* client, bool record);
+
  private:
   VorlenController() = default;
   void setUp();
@@ -76,6 +112,15 @@ class VorlenController : public plat::InputController,
   std::shared_ptr<VorlenCandWindow> _candWin;
   // Index of the shown page's first row in the candidate list.
   std::int64_t _pageStart = 0;
+  // The shown page's selected row, 1-based.
+  std::int64_t _selectedLine = 1;
+  // Association suggestions: while there are any, they are the candidate list.
+  std::vector<std::string> _suggestRows;
+  // The engine's candidate text as last parsed, and what it gave.
+  std::string _candBlob;
+  std::vector<std::string> _candList;
+  std::vector<std::string> _candTags;
+  std::vector<std::string> _curPageTags;
   std::optional<plat::Timer> _floatIdleTimer;
   std::optional<plat::Timer> _selPollTimer;
   std::optional<plat::ObserverId> _userDataObserver;

@@ -88,6 +88,12 @@ struct FrontState {
   bool session_observers_installed = false;
   // The annotation font was registered for the process (or was already available).
   bool font_registered = false;
+
+  // Candidate list reads since the last refresh trace: microseconds spent and their number.
+  std::uint64_t cand_list_us = 0;
+  std::uint64_t cand_list_n = 0;
+  // The document's font was traced once for the process.
+  bool document_font_traced = false;
 };
 
 FrontState& front_state();

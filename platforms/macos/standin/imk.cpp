@@ -39,6 +39,7 @@ void Client::set_marked_text(const AttributedText& t, Range sel, Range replaceme
   replace(target, t);
   std::uint64_t start = target.location;
   marked = t.text.empty() ? Range{} : Range{start, t.text.size()};
+  marked_highlights = t.marks;
   std::uint64_t loc = std::min<std::uint64_t>(sel.found() ? sel.location : 0, t.text.size());
   std::uint64_t len = std::min<std::uint64_t>(sel.length, t.text.size() - loc);
   selection = {start + loc, len};
@@ -52,6 +53,7 @@ void Client::insert_text(const AttributedText& t, Range replacement) {
   if (target.location > text.size()) target = {text.size(), 0};
   replace(target, t);
   marked = Range{};
+  marked_highlights.clear();
   selection = {target.location + t.text.size(), 0};
 }
 

@@ -45,20 +45,30 @@ struct FontRun {
   bool operator==(const FontRun&) const = default;
 };
 
-// Text with font runs; runs not covering a unit leave it in the client's own font.
-struct AttributedText {
-  std::u16string text;
-  std::vector<FontRun> runs;
-};
-
 // Marked-text highlight attributes: underline thickness (1 single, 2 thick) and the clause.
 struct MarkAttributes {
   int underline = 1;
   int clause = 0;
   bool operator==(const MarkAttributes&) const = default;
 };
+
+struct MarkRun {
+  Range range;
+  MarkAttributes attributes;
+  bool operator==(const MarkRun&) const = default;
+};
+
+// Text with font runs; runs not covering a unit leave it in the client's own font. Marked
+// text also carries its highlight runs.
+struct AttributedText {
+  std::u16string text;
+  std::vector<FontRun> runs;
+  std::vector<MarkRun> marks = {};
+};
+
 // Highlight styles as the controller is asked for them.
-inline constexpr int kStyleSelectedRawText = 2;
+inline constexpr int kStyleRawText = 2;
+inline constexpr int kStyleSelectedRawText = 3;
 inline constexpr int kStyleConvertedText = 4;
 inline constexpr int kStyleSelectedConvertedText = 5;
 
@@ -73,8 +83,9 @@ struct Client {
 
   std::u16string text;
   Range selection{0, 0};
-  Range marked;                     // not found when nothing is marked
-  std::vector<FontRef> unit_fonts;  // parallel to `text`; empty name: default font
+  Range marked;                            // not found when nothing is marked
+  std::vector<MarkRun> marked_highlights;  // of the marked text, as last set
+  std::vector<FontRef> unit_fonts;         // parallel to `text`; empty name: default font
 
   // Line geometry for attributes_at: the line's rectangle on screen (origin bottom left)
   // and the advance of one unit.
