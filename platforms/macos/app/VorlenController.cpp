@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "VLCapturedText.h"
 #include "VLState.h"
 #include "VLTrace.h"
 #include "VorlenCandWindow.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr const char* kFontFile = "Selmaru-Pinyin-Kai-Simplified";
 constexpr const char* kFontType = "ttf";
-constexpr const char* kFontPostScriptName = "Selmaru-Pinyin-Kai-Simplified";
 constexpr double kStripFontSize = 20;
 constexpr double kPollInterval = 0.3;
 constexpr double kIdleInterval = 0.3;
@@ -129,7 +129,7 @@ void VorlenController::registerVorlenFont() {
     plat::log("Vorlen: bundled font %@ not found - strip falls back to system font", file);
     return;
   }
-  if (plat::register_font_file(*path) || plat::font_named(kFontPostScriptName, 12)) {
+  if (plat::register_font_file(*path) || plat::font_named(kVorlenFontPostScriptName, 12)) {
     state.font_registered = true;
     return;
   }
@@ -140,10 +140,11 @@ void VorlenController::activateServer(plat::Client&) {
   FrontState& state = front_state();
   state.active = weak_from_this();
   state.last_active = weak_from_this();
-  // The captured text is wiped here (clearCapturedText).
+  clearCapturedText();
   if (!state.session_observers_installed) {
     state.session_observers_installed = true;
-    // The privacy observers go before, the Shift-key monitors after this one.
+    VLInstallPrivacyObservers();
+    // The Shift-key monitors go after this one.
     VLInstallInputSourceObserver();
   }
   if (ImeHandle* ime = _ime.get()) {
@@ -175,10 +176,13 @@ void VorlenController::wirePanelForActiveSession() {
     self->noteInput();
     // The strip action itself runs here (handleStripAction).
   });
-  // The strip's right-click menu (popStripMenuAt) and left-click selection sync
-  // (syncSelectionToStrip) are handed to the panel here once they exist.
+  // A click on the strip takes the document's selection first. The right-click menu
+  // (popStripMenuAt) is handed to the panel here once it exists.
+  panel->setStripClickBlock([weak] {
+    if (auto self = weak.lock()) self->syncSelectionToStrip();
+  });
   panel->refreshButtons();
-  auto font = plat::font_named(kFontPostScriptName, kStripFontSize);
+  auto font = plat::font_named(kVorlenFontPostScriptName, kStripFontSize);
   panel->setStripFont(font ? *font : plat::system_font(kStripFontSize, plat::FontWeight::Regular));
   // The captured text was wiped at activation and no selection is synced yet: the strip is
   // empty.
@@ -190,7 +194,8 @@ void VorlenController::wirePanelForActiveSession() {
 
 void VorlenController::deactivateServer(plat::Client&) {
   stopSelectionPolling();
-  // The captured text is wiped and a pending Shift tap cancelled here.
+  clearCapturedText();
+  // A pending Shift tap is cancelled here once Shift taps exist.
   if (_ime) vorlen_ime_cancel(_ime.get());
   VorlenCandWindow::sharedPanel()->hidePanel();
   _pageStart = 0;
@@ -222,7 +227,7 @@ void VorlenController::stopSelectionPolling() {
 void VorlenController::selectionPollTick() {
   if (front_state().active.lock().get() != this) return;
   if (!VorlenPanelWindow::sharedPanel()->isPanelVisible()) return;
-  // The selection is synced to the strip here (syncSelectionToStrip).
+  syncSelectionToStrip();
 }
 
 void VorlenController::scheduleFloatIdleTimer() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform.h"
@@ -21,6 +22,8 @@ void VLParseCandidateText(std::string_view text, std::vector<std::string>& list,
 
 // The controller class name that the bundle's Info.plist gives the input-method server.
 inline constexpr const char* kVorlenControllerClass = "VorlenController";
+// The annotation font: pinyin over each character, glyph tags for the other readings.
+inline constexpr const char* kVorlenFontPostScriptName = "Selmaru-Pinyin-Kai-Simplified";
 
 struct VorlenImeFree {
   void operator()(ImeHandle* handle) const { vorlen_ime_free(handle); }
@@ -99,9 +102,20 @@ class VorlenController : public plat::InputController,
   std::int64_t pageStart() const { return _pageStart; }
   std::int64_t selectedLine() const { return _selectedLine; }
 
-  // Commit: every text inserted into a client as a commit goes through insertCommit; with
-  // `record`, it becomes the captured text and joins the run of commits that is learned.
+  // Commit and captured text: every text inserted into a client as a commit goes through
+  // insertCommit; with `record`, it becomes the captured text and joins the run of commits
+  // from one composition, which is learned at each commit.
   void insertCommit(const std::string& text, plat::Client* client, bool record);
+  void recordCommit(const std::string& text, plat::Client* client, bool updateStrip);
+  std::optional<plat::AttributedText> attributedCommitText(const std::string& text,
+                                                           plat::Client* client);
+  static std::vector<std::string> contiguousCommitRun();
+  bool syncSelectionToStrip();
+  std::optional<std::u16string> clientTextForRange(std::uint64_t location, std::uint64_t length,
+                                                   plat::Client& client);
+  static std::vector<std::uint32_t> hanziCpsIn(std::u16string_view text);
+  static const std::unordered_map<std::uint32_t, std::uint32_t>& puaToCpMap();
+  static void clearCapturedText();
 
  private:
   VorlenController() = default;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::int64_t kPageSize = 9;
 constexpr int kModeTonePinyin = 2;
-constexpr const char* kAnnotationFont = "Selmaru-Pinyin-Kai-Simplified";
 constexpr const char* kEmptyPinyinHint = "请输入拼音字母，并用数字表示声调";
 
 std::uint64_t monotonicUs() {
@@ -277,7 +276,7 @@ void VorlenController::traceDocumentFontOnce() {
     plat::log("Vorlen: document font query failed: %@", e.what());
   }
   if (name.empty()) return;
-  VLTrace("document font: %@ teaching=%d", name, name == kAnnotationFont ? 1 : 0);
+  VLTrace("document font: %@ teaching=%d", name, name == kVorlenFontPostScriptName ? 1 : 0);
   state.document_font_traced = true;
 }
 

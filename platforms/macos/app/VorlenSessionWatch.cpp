@@ -4,6 +4,7 @@
 #include "VorlenSessionWatch.h"
 
 #include "VLTrace.h"
+#include "VorlenController.h"
 #include "VorlenPanelWindow.h"
 #include "front_state.h"
 #include "platform.h"
@@ -31,7 +32,7 @@ void VLInstallInputSourceObserver() {
   p.distributed_center.add_observer(
       plat::kSelectedKeyboardInputSourceChanged, nullptr, [](const plat::Notification&) {
         if (!plat::platform().input_sources.current || VLInputSourceIsOurs()) return;
-        // Wipe the captured text here (clearCapturedText), before the delayed re-check.
+        VorlenController::clearCapturedText();
         plat::platform().main.after(kRecheckDelay, [] {
           const bool active = anySessionActive();
           const bool ours = VLInputSourceIsOurs();

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "VLCapturedText.h"
 #include "VLInk.h"
 #include "cache.h"
 #include "platform.h"
@@ -94,6 +95,8 @@ struct FrontState {
   std::uint64_t cand_list_n = 0;
   // The document's font was traced once for the process.
   bool document_font_traced = false;
+  // The text the strip shows and acts on, and the recent commits.
+  VLCapturedText captured;
 };
 
 FrontState& front_state();

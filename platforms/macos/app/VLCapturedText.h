@@ -1,0 +1,48 @@
+// The captured text: what the status panel's strip shows and acts on (the last recorded
+// commit or a Chinese selection in the document), the recent commits with the composition
+// each came from, and the privacy wipe that forgets all of it 60 s after the last capture.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform.h"
+
+inline constexpr std::size_t kRecentOutputMax = 8;
+inline constexpr double kPrivacyWipeSecs = 60;
+
+// Process-wide; lives in FrontState.
+struct VLCapturedText {
+  std::optional<std::string> lastCommitRaw;
+  // Where the captured text starts in the document; not found when the client gave none.
+  std::uint64_t lastCommitLocation = plat::kNotFound;
+  // Recent recorded commits, oldest first, with the composition session of each.
+  std::vector<std::string> recentOutput;
+  std::vector<std::int64_t> recentOutputSession;
+  // Counts compositions started in Chinese mode and accepted suggestions.
+  std::int64_t preeditSession = 0;
+  std::optional<plat::Timer> privacyTimer;
+  // Private-use glyph tag -> code point of its character, read once from index.json.
+  plat::Once puaToCpOnce;
+  std::unordered_map<std::uint32_t, std::uint32_t> puaToCp;
+  // The annotation-font decision last traced: "<reason>|<client class>".
+  std::optional<std::string> lastAttrSignature;
+};
+
+// Han units are U+3400-U+4DBF and U+4E00-U+9FFF; glyph tags U+E000-U+F8FF.
+bool VLIsHanUnit(char16_t unit);
+bool VLIsPuaUnit(char16_t unit);
+
+// The glyph tags of an index.json ("chars" entries, "o" pairs with a number at index 1);
+// empty when the file is missing or cannot be read.
+std::unordered_map<std::uint32_t, std::uint32_t> VLReadPuaToCp(const std::filesystem::path& path);
+
+// (Re)starts the 60 s countdown to the wipe of the captured text.
+void VLArmPrivacyTimer();
+// Wipes the captured text when another application becomes active, the space changes or the
+// screens change. Once per process.
+void VLInstallPrivacyObservers();
