@@ -5,32 +5,23 @@
 
 #include "VLCapturedText.h"
 #include "VLState.h"
-#include "controller_fixture.h"
+#include "compose_fixture.h"
 #include "vorlen_ime.h"
 
 namespace {
 
 using controller_fixture::read_file;
-using controller_fixture::Sessions;
 
 // 好 also has the reading hao4, drawn by the glyph tag U+E000.
 constexpr const char* kIndexWithGlyph =
     R"({"chars":[{"c":20320,"d":"ni3","o":[]},)"
     R"({"c":22909,"d":"ha3o","o":[["hao4",57344],["x"],["hao1","57345"]]}]})";
 
-class Commit : public Sessions {
+class Commit : public compose_fixture::Composing {
  protected:
   void SetUp() override {
-    Sessions::SetUp();
-    handle_fixture::write_file(data.dir / "index.json", kIndexWithGlyph);
-    client = newClient();
-    server->activate(client);
-    c = controller(client);
-    ASSERT_NE(c->ime(), nullptr);
-  }
-  void type(const char* letters) {
-    vorlen_ime_key(c->ime(), letters);
-    c->refreshWithClient(client.get());
+    Composing::SetUp();
+    startSession(kIndexWithGlyph);
   }
   // Commits the candidate whose display text is `text`.
   void pick(const std::string& text) {
@@ -40,10 +31,6 @@ class Commit : public Sessions {
     c->commitIndex(it - list.begin(), client.get());
   }
   VLCapturedText& captured() { return front_state().captured; }
-  std::string stripText() { return panel().stripLabel().text; }
-
-  std::shared_ptr<plat::Client> client;
-  std::shared_ptr<VorlenController> c;
 };
 
 TEST_F(Commit, ARunOfCommitsFromOneCompositionIsLearnedWholeAndSaved) {
@@ -58,13 +45,10 @@ TEST_F(Commit, ARunOfCommitsFromOneCompositionIsLearnedWholeAndSaved) {
   EXPECT_EQ(captured().lastCommitLocation, 1u) << "where the commit went, not the caret in \"ni\"";
   EXPECT_EQ(captured().recentOutput, (std::vector<std::string>{"好", "你"}));
 
-  std::vector<std::string> coins;
-  for (const auto& line : traced())
-    if (line.starts_with("coin: ")) coins.push_back(line);
-  EXPECT_EQ(coins, (std::vector<std::string>{
-                       "coin: session=4 pieces=1 joined=好 -> refused",
-                       "coin: session=4 pieces=2 joined=好你 -> COLLECTED",
-                   }));
+  EXPECT_EQ(tracedStarting("coin: "), (std::vector<std::string>{
+                                          "coin: session=4 pieces=1 joined=好 -> refused",
+                                          "coin: session=4 pieces=2 joined=好你 -> COLLECTED",
+                                      }));
 
   // The next composition starts a run of its own.
   captured().preeditSession = 5;
@@ -110,16 +94,14 @@ TEST_F(Commit, TheAnnotationFontDecisionIsTracedOncePerChange) {
   EXPECT_FALSE(c->attributedCommitText("你", client.get()));
   EXPECT_FALSE(c->attributedCommitText("好", nullptr));
 
-  std::vector<std::string> decisions;
-  for (const auto& line : traced())
-    if (line.starts_with("commit font attr: ")) decisions.push_back(line);
-  EXPECT_EQ(decisions, (std::vector<std::string>{
-                           "commit font attr: not-NSTextView(DemoTextField) client=DemoTextField",
-                           "commit font attr: no-doc-font-size client=VLLexiconTextView",
-                           "commit font attr: font-unregistered client=VLLexiconTextView",
-                           "commit font attr: 纠音关 client=VLLexiconTextView",
-                           "commit font attr: 纠音关 client=(nil client)",
-                       }));
+  EXPECT_EQ(tracedStarting("commit font attr: "),
+            (std::vector<std::string>{
+                "commit font attr: not-NSTextView(DemoTextField) client=DemoTextField",
+                "commit font attr: no-doc-font-size client=VLLexiconTextView",
+                "commit font attr: font-unregistered client=VLLexiconTextView",
+                "commit font attr: 纠音关 client=VLLexiconTextView",
+                "commit font attr: 纠音关 client=(nil client)",
+            }));
 }
 
 TEST_F(Commit, AChineseSelectionIsCapturedInPiecesAndALatinOneIsNot) {

@@ -5,12 +5,10 @@
 
 #include "VLState.h"
 #include "VorlenCandWindow.h"
-#include "controller_fixture.h"
+#include "compose_fixture.h"
 #include "vorlen_ime.h"
 
 namespace {
-
-using controller_fixture::Sessions;
 
 // Twelve characters read "shi4": the list for "shi" has two pages, of nine and three.
 constexpr const char* kShiIndex =
@@ -22,20 +20,11 @@ constexpr const char* kShiIndex =
     R"({"c":21183,"d":"shi4","o":[]},{"c":36866,"d":"shi4","o":[]},)"
     R"({"c":20320,"d":"ni3","o":[]},{"c":22909,"d":"ha3o","o":[]}]})";
 
-class Compose : public Sessions {
+class Compose : public compose_fixture::Composing {
  protected:
   void SetUp() override {
-    Sessions::SetUp();
-    handle_fixture::write_file(data.dir / "index.json", kShiIndex);
-    client = newClient();
-    server->activate(client);
-    c = controller(client);
-    ASSERT_NE(c->ime(), nullptr);
-  }
-  // A key as the key handling feeds it: into the engine, then the refresh.
-  void type(const char* letters) {
-    vorlen_ime_key(c->ime(), letters);
-    c->refreshWithClient(client.get());
+    Composing::SetUp();
+    startSession(kShiIndex);
   }
   VorlenCandWindow& window() { return *VorlenCandWindow::sharedPanel(); }
   std::vector<std::string> shownRows() {
@@ -48,10 +37,6 @@ class Compose : public Sessions {
       if (row->_selected) return row->_number;
     return 0;
   }
-  std::string stripText() { return panel().stripLabel().text; }
-
-  std::shared_ptr<plat::Client> client;
-  std::shared_ptr<VorlenController> c;
 };
 
 TEST(CandidateText, DisplayTextsAndPackBadges) {
