@@ -85,6 +85,26 @@ TEST_F(Compose, TheCompositionIsMarkedWithItsCaretAndTheFirstPageShows) {
             (std::vector<plat::MarkRun>{{{0, 2}, converted}, {{2, 1}, raw}}));
 }
 
+using compose_fixture::Composing;
+
+TEST_F(Composing, APackWordShowsItsBadgeInTheWindow) {
+  handle_fixture::write_file(
+      data.dir / "packs" / "law.json",
+      R"({"id":"law","words":{"好你":{"r":["ha3o","ni3"],"f":[["ha3o"],["ni3"]]}}})");
+  save_user_data([](ImeHandle* h) { vorlen_ime_set_packs(h, R"(["law"])"); });
+  startSession(handle_fixture::kIndex);
+  type("haoni");
+  const auto& rows = VorlenCandWindow::sharedPanel()->rows();
+  const auto it =
+      std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row->_text == "好你"; });
+  ASSERT_NE(it, rows.end());
+  EXPECT_EQ((*it)->_packTag, "法律");
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                          [](const auto& row) { return !row->_packTag.empty(); }),
+            1)
+      << "candidates from no pack have no badge";
+}
+
 TEST_F(Compose, PagesTurnAndTheSelectionCrossesThemWithoutWrapping) {
   type("shi");
   const std::vector<std::string> list = c->candidateList();
