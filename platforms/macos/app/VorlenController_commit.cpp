@@ -1,12 +1,13 @@
 // The commit pipeline and the captured text: every text the controller commits goes through
 // insertCommit (punctuation context, strip, annotation font, insertion, learning of the run,
 // saving), and the strip's text follows commits and Chinese selections until the privacy wipe.
+#include "VorlenController.h"
+
 #include <algorithm>
 
 #include "VLCapturedText.h"
 #include "VLState.h"
 #include "VLTrace.h"
-#include "VorlenController.h"
 #include "VorlenPanelWindow.h"
 #include "front_state.h"
 

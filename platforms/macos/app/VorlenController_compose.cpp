@@ -1,13 +1,14 @@
 // The controller's composition and candidate paging: the engine's composition mirrored in the
 // client as marked text with its caret, the candidates shown nine to a page in the candidate
 // window under the caret, the selected row, page turns, and the commit of a candidate.
+#include "VorlenController.h"
+
 #include <algorithm>
 #include <chrono>
 
 #include "VLState.h"
 #include "VLTrace.h"
 #include "VorlenCandWindow.h"
-#include "VorlenController.h"
 #include "VorlenPanelWindow.h"
 #include "front_state.h"
 
