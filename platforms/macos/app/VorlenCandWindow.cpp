@@ -56,9 +56,9 @@ std::optional<plat::Rect> screen_holding(plat::Point p) {
 // The screen under the anchor's centre, else the main screen, else a zero frame.
 plat::Rect anchor_screen(plat::Rect anchor) {
   if (auto frame = screen_holding(centre(anchor))) return *frame;
-  const auto& p = plat::platform();
-  if (p.main_screen && *p.main_screen < p.screens.size()) return p.screens[*p.main_screen].frame;
-  return p.screens.empty() ? plat::Rect{} : p.screens.front().frame;
+  if (const plat::Screen* main = plat::main_screen()) return main->frame;
+  const auto& screens = plat::platform().screens;
+  return screens.empty() ? plat::Rect{} : screens.front().frame;
 }
 
 // The window's left edge at `x`, kept 2 points inside the screen's sides.
@@ -134,10 +134,9 @@ void VorlenCandWindow::showRows(const std::vector<std::string>& rows,
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     VLCandRowView& row = *_rows[i];
-    if (row._text != rows[i]) row._text = rows[i];
-    if (row._packTag != entry(tags, i)) row._packTag = entry(tags, i);
-    const bool selected = std::int64_t(i) + 1 == selectedLine;
-    if (row._selected != selected) row._selected = selected;
+    row._text = rows[i];
+    row._packTag = entry(tags, i);
+    row._selected = row._number == selectedLine;
     row.set_needs_display();
   }
   remember(rows, tags);

@@ -14,21 +14,10 @@ namespace {
 
 constexpr double kDefaultRightMargin = 12;
 
-double overlap_area(plat::Rect a, plat::Rect b) {
-  const double w = std::min(a.max_x(), b.max_x()) - std::max(a.min_x(), b.min_x());
-  const double h = std::min(a.max_y(), b.max_y()) - std::max(a.min_y(), b.min_y());
-  return w > 0 && h > 0 ? w * h : 0;
-}
-
 // The lower end wins when the range is empty (a panel larger than the visible area).
 plat::Point clamp_into(plat::Point p, double width, double height, plat::Rect vis) {
   return {std::max(std::min(p.x, vis.max_x() - width), vis.min_x()),
           std::max(std::min(p.y, vis.max_y() - height), vis.min_y())};
-}
-
-const plat::Screen* main_screen() {
-  const auto& p = plat::platform();
-  return p.main_screen && *p.main_screen < p.screens.size() ? &p.screens[*p.main_screen] : nullptr;
 }
 
 plat::Rect visible_frame(const plat::Screen* screen) {
@@ -56,7 +45,7 @@ const plat::Screen* focused_screen() {
     const plat::Screen* best = nullptr;
     double best_area = 0;
     for (const auto& s : p.screens)
-      if (const double a = overlap_area(b, s.frame); a > best_area) best_area = a, best = &s;
+      if (const double a = plat::overlap_area(b, s.frame); a > best_area) best_area = a, best = &s;
     if (best && best_area > target_area) target_area = best_area, target = best;
   }
   return target;
@@ -84,10 +73,10 @@ plat::Point VLClampToVisible(double x, double y, double width, double height) {
   const plat::Screen* best = nullptr;
   double best_area = 0;
   for (const auto& s : screens) {
-    const double a = overlap_area(r, s.visible_frame);
+    const double a = plat::overlap_area(r, s.visible_frame);
     if (!best || a > best_area) best = &s, best_area = a;
   }
-  return clamp_into({x, y}, width, height, visible_frame(best ? best : main_screen()));
+  return clamp_into({x, y}, width, height, visible_frame(best ? best : plat::main_screen()));
 }
 
 std::string VLScreenKey(const plat::Screen* screen) {
@@ -125,8 +114,8 @@ void VorlenPanelWindow::followFocusedScreen() {
   const plat::Rect frame = window_->frame();
   const double pw = frame.size.width, ph = frame.size.height;
   const plat::Screen* target = focused_screen();
-  const plat::Rect vis = visible_frame(target ? target : main_screen());
-  const bool same_screen = target && overlap_area(frame, target->frame) > 0;
+  const plat::Rect vis = visible_frame(target ? target : plat::main_screen());
+  const bool same_screen = target && plat::overlap_area(frame, target->frame) > 0;
   VLTrace("follow: target=%@ vis=(%.0f,%.0f %.0fx%.0f) panel=(%.0f,%.0f %.0fx%.0f) sameScreen=%d",
           target && target->number ? std::to_string(*target->number) : std::string("nil"),
           vis.min_x(), vis.min_y(), vis.size.width, vis.size.height, frame.min_x(), frame.min_y(),
@@ -152,7 +141,7 @@ void VorlenPanelWindow::followFocusedScreen() {
   setFrameUnsaved(plat::Rect{origin, frame.size});
   positioned_ = true;
   VLTrace("follow: PLACED at (%.0f,%.0f) size %.0fx%.0f on screen %@", origin.x, origin.y, pw, ph,
-          VLScreenKey(target ? target : main_screen()));
+          VLScreenKey(target ? target : plat::main_screen()));
 }
 
 void VorlenPanelWindow::saveOrigin(plat::Point origin) {
@@ -163,7 +152,7 @@ void VorlenPanelWindow::saveOrigin(plat::Point origin) {
                       .value_or(std::map<std::string, std::string>{});
   const auto& screens = plat::platform().screens;
   const auto index = window_->screen();
-  const std::string key = VLScreenKey(index ? &screens[*index] : main_screen());
+  const std::string key = VLScreenKey(index ? &screens[*index] : plat::main_screen());
   // A position stored by older versions moves into the per-screen map, so that only the
   // very first drag after installation leaves the map without an entry.
   if (!byScreen.count(key) && defaults.double_value(kPanelOriginXKey))

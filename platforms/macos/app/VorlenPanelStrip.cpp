@@ -179,14 +179,18 @@ void VorlenPanelWindow::relayoutStrip() {
 
   const auto& font = stripLabel_->font;
   std::string shown = stripText_;
+  std::optional<double> shownHeight;
   if (!widths.empty()) {
     shown = stripStringByTruncating(stripText_, labelWidth);
   } else if (const double whole = VLStripTextBlockHeight(stripText_, font, labelWidth);
              whole + 8 + 10 > kStripMaxHeight) {
     // Measuring a long selection is the costly part: the cut reuses this height.
     shown = stripStringByTruncating(stripText_, labelWidth, whole);
+  } else {
+    shownHeight = whole;  // the whole text is shown: no second measurement
   }
-  const double textHeight = VLStripTextBlockHeight(shown, font, labelWidth);
+  const double textHeight =
+      shownHeight ? *shownHeight : VLStripTextBlockHeight(shown, font, labelWidth);
   const double wantH = std::clamp(textHeight + 8 + 10, kStripMinHeight, kStripMaxHeight);
 
   stripLabel_->text = shown;
@@ -211,11 +215,10 @@ void VorlenPanelWindow::relayoutStrip() {
   const plat::Rect frame = window_->frame();
   const double newHeight = 34 + wantH + 6;
   if (std::abs(newHeight - frame.size.height) > 0.5) {
-    const plat::Platform& p = plat::platform();
-    std::optional<std::size_t> screen = window_->screen();
-    if (!screen) screen = p.main_screen;
-    const plat::Rect vis =
-        screen && *screen < p.screens.size() ? p.screens[*screen].visible_frame : plat::Rect{};
+    const auto& screens = plat::platform().screens;
+    const std::optional<std::size_t> index = window_->screen();
+    const plat::Screen* screen = index ? &screens[*index] : plat::main_screen();
+    const plat::Rect vis = screen ? screen->visible_frame : plat::Rect{};
     // The panel grows upwards from its bottom edge, but never past the top of the visible
     // area, and stays inside it on the right.
     double y = frame.min_y();

@@ -78,6 +78,12 @@ void VorlenPanelWindow::init() {
   widthBtn_->view->font = plat::system_font(19, plat::FontWeight::Regular);
   punctBtn_->view->font = plat::system_font(19, plat::FontWeight::Semibold);
   widthBtn_->glyphRotation = 30;
+  correctBtn_->onFill = kCorrectOnFill;
+  // These do not change with the UI state; the mode and scheme tooltips do (refreshButtons).
+  widthBtn_->view->tooltip = "全角/半角（也可 Shift+空格）";
+  punctBtn_->view->tooltip = "中文标点/英文标点（也可 ^.）";
+  correctBtn_->view->tooltip = "纠音：开=上屏带拼音标注，关=上屏纯汉字";
+  settingsBtn_->view->tooltip = "设置：用户词库、关于";
 }
 
 const VLPanelButton* VorlenPanelWindow::button(std::string_view key) const {
@@ -115,7 +121,6 @@ void VorlenPanelWindow::refreshButtons() {
   const bool correct = VLStateCorrect();
   correctBtn_->view->text = correct ? "纠音开" : "纠音关";
   correctBtn_->view->on = correct;
-  correctBtn_->onFill = kCorrectOnFill;
 
   for (const auto* b :
        {&modeBtn_, &schemeBtn_, &widthBtn_, &punctBtn_, &correctBtn_, &settingsBtn_})
@@ -125,10 +130,6 @@ void VorlenPanelWindow::refreshButtons() {
                                : "输入模式 中/EN/pīnyīn 循环：再点一次或轻按 Shift 切下一个";
   schemeView.tooltip = schemeView.enabled ? "输入方案：拼音/五笔 循环（也可 ^p）"
                                           : "拼音状态：方案切换不可用（拼音直接输入字母+声调数字）";
-  widthBtn_->view->tooltip = "全角/半角（也可 Shift+空格）";
-  punctBtn_->view->tooltip = "中文标点/英文标点（也可 ^.）";
-  correctBtn_->view->tooltip = "纠音：开=上屏带拼音标注，关=上屏纯汉字";
-  settingsBtn_->view->tooltip = "设置：用户词库、关于";
 }
 
 void VorlenPanelWindow::setUpdateAvailable(bool available) {

@@ -45,6 +45,11 @@ Platform& platform() {
   return *installed();
 }
 
+const Screen* main_screen() {
+  const Platform& p = platform();
+  return p.main_screen && *p.main_screen < p.screens.size() ? &p.screens[*p.main_screen] : nullptr;
+}
+
 bool is_main_thread() {
   return std::this_thread::get_id() == platform().main_thread;
 }

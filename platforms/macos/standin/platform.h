@@ -71,6 +71,8 @@ Platform& install(std::unique_ptr<Platform> p);
 // The installed platform; a call before `install` is a programming error.
 Platform& platform();
 bool is_main_thread();
+// The screen with the key window (`Platform::main_screen`); null when none is known.
+const Screen* main_screen();
 
 // Info.plist key naming the controller class that the server instantiates.
 inline constexpr const char* kControllerClassKey = "InputMethodServerControllerClass";

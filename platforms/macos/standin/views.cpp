@@ -13,12 +13,6 @@ namespace {
 constexpr double kTabBarHeight = 36;
 constexpr double kScrollerWidth = 15;
 
-double overlap(Rect a, Rect b) {
-  const double w = std::min(a.max_x(), b.max_x()) - std::max(a.min_x(), b.min_x());
-  const double h = std::min(a.max_y(), b.max_y()) - std::max(a.min_y(), b.min_y());
-  return w > 0 && h > 0 ? w * h : 0;
-}
-
 // One axis of autoresizing: the flexible parts share the change of the superview's size.
 void resize_axis(double& origin, double& size, double delta, bool flex_min, bool flex_size,
                  bool flex_max) {
@@ -170,6 +164,12 @@ void type_text(View& v, std::string_view typed) {
   v.selected_range = Range{start + insert.size(), 0};
   v.needs_display = true;
   if (v.text_did_change) v.text_did_change(v);
+}
+
+double overlap_area(Rect a, Rect b) {
+  const double w = std::min(a.max_x(), b.max_x()) - std::max(a.min_x(), b.min_x());
+  const double h = std::min(a.max_y(), b.max_y()) - std::max(a.min_y(), b.min_y());
+  return w > 0 && h > 0 ? w * h : 0;
 }
 
 bool contains_point(Rect r, Point p) {
@@ -375,7 +375,7 @@ std::optional<std::size_t> Window::screen() const {
   std::optional<std::size_t> best;
   double best_area = 0;
   for (std::size_t i = 0; i < screens.size(); ++i) {
-    const double a = overlap(frame_, screens[i].frame);
+    const double a = overlap_area(frame_, screens[i].frame);
     if (a > best_area) best_area = a, best = i;
   }
   return best;
@@ -384,8 +384,7 @@ std::optional<std::size_t> Window::screen() const {
 double Window::backing_scale() const {
   const auto& p = platform();
   if (auto s = screen()) return p.screens[*s].backing_scale;
-  if (p.main_screen && *p.main_screen < p.screens.size())
-    return p.screens[*p.main_screen].backing_scale;
+  if (const Screen* s = main_screen()) return s->backing_scale;
   return p.screens.empty() ? 1 : p.screens.front().backing_scale;
 }
 

@@ -193,6 +193,8 @@ void type_text(View& text_view, std::string_view typed);
 
 // Whether `p` lies in `r`: the low edges count, the high ones do not.
 bool contains_point(Rect r, Point p);
+// The area `a` and `b` share; 0 when they only touch or lie apart.
+double overlap_area(Rect a, Rect b);
 
 // The visible windows of this process, front to back.
 std::vector<std::shared_ptr<Window>> ordered_windows();
