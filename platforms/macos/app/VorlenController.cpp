@@ -32,8 +32,9 @@ constexpr double kPollInterval = 0.3;
 constexpr double kIdleInterval = 0.3;
 constexpr std::int64_t kSlowPersistUs = 1000;
 
-// The dictionary files in the order the engine takes them; none when one is missing.
-std::optional<std::array<fs::path, 4>> dictionaryResources() {
+}  // namespace
+
+std::optional<std::array<fs::path, 4>> VLDictionaryResources() {
   const plat::Bundle& bundle = plat::platform().bundle;
   std::array<fs::path, 4> paths;
   const char* names[] = {"index", "phrases", "words", "wubi86_min"};
@@ -45,11 +46,13 @@ std::optional<std::array<fs::path, 4>> dictionaryResources() {
   return paths;
 }
 
-VorlenImePtr createEngine(const std::array<fs::path, 4>& paths,
-                          const std::optional<std::string>& packs) {
+VorlenImePtr VLCreateEngine(const std::array<fs::path, 4>& paths,
+                            const std::optional<std::string>& packs) {
   return VorlenImePtr(vorlen_ime_create(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(),
                                         paths[3].c_str(), packs ? packs->c_str() : nullptr));
 }
+
+namespace {
 
 std::int64_t elapsedUs(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -92,15 +95,15 @@ std::shared_ptr<VorlenController> VorlenController::initWithServer(
 }
 
 void VorlenController::setUp() {
-  if (auto paths = dictionaryResources()) {
+  if (auto paths = VLDictionaryResources()) {
     _packsJSON = VorlenEnabledPacksJSON();
-    _ime = createEngine(*paths, _packsJSON);
+    _ime = VLCreateEngine(*paths, _packsJSON);
   } else {
     plat::log("Vorlen: data files missing in %@", plat::platform().bundle.resource_dir.string());
   }
   if (_ime) {
     _candWin = VorlenCandWindow::sharedPanel();
-    loadUserDataInto(_ime.get());
+    VorlenLoadUserData(_ime.get());
     scheduleFloatIdleTimer();
     std::weak_ptr<VorlenController> weak = weak_from_this();
     _userDataObserver = plat::platform().default_center.add_observer(
@@ -261,14 +264,6 @@ void VorlenController::noteInput() {
   if (!panel->comeBackIfIdleHidden()) panel->cancelFade();
 }
 
-std::optional<std::string> VorlenController::userDataPath() {
-  return VorlenUserDataPath();
-}
-
-void VorlenController::loadUserDataInto(ImeHandle* handle) {
-  VorlenLoadUserData(handle);
-}
-
 void VorlenController::persistUserData() {
   ImeHandle* ime = _ime.get();
   if (!ime) return;
@@ -309,18 +304,18 @@ void VorlenController::userDataChanged() {
   const bool bothEmpty = (!packs || packs->empty()) && (!_packsJSON || _packsJSON->empty());
   const bool packsChanged = !bothEmpty && packs != _packsJSON;
   if (packsChanged) {
-    if (auto paths = dictionaryResources()) {
+    if (auto paths = VLDictionaryResources()) {
       _ime.reset();
       _packsJSON = packs;
-      _ime = createEngine(*paths, _packsJSON);
+      _ime = VLCreateEngine(*paths, _packsJSON);
       // The session passes every key from now on; its idle timer and observer find no engine.
       if (!_ime) return;
       _candWin = VorlenCandWindow::sharedPanel();
-      loadUserDataInto(_ime.get());
+      VorlenLoadUserData(_ime.get());
       VLTrace("pack set changed -> engine rebuilt (%@)", _packsJSON ? *_packsJSON : "none");
     }
   }
-  loadUserDataInto(_ime.get());
+  VorlenLoadUserData(_ime.get());
   VLStateSetScheme(vorlen_ime_get_scheme(_ime.get()) & 0xFF);
   VLStateSetSchemeLocked(vorlen_ime_scheme_locked(_ime.get()) != 0);
   VorlenPanelWindow::sharedPanel()->refreshButtons();

@@ -3,6 +3,8 @@
 // its session is active, saves after every change and reloads when another window saved.
 #pragma once
 
+#include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,12 @@ struct VorlenImeFree {
   void operator()(ImeHandle* handle) const { vorlen_ime_free(handle); }
 };
 using VorlenImePtr = std::unique_ptr<ImeHandle, VorlenImeFree>;
+
+// The bundle's dictionary files in the order the engine takes them; none when one is missing.
+std::optional<std::array<std::filesystem::path, 4>> VLDictionaryResources();
+// An engine on those files with the enabled packs (none: no packs); null when it fails.
+VorlenImePtr VLCreateEngine(const std::array<std::filesystem::path, 4>& paths,
+                            const std::optional<std::string>& packs);
 
 // Lifecycle (the server calls the first three through the InputController callbacks):
 //   initWithServer        -> inert (no engine: every key passes) or with an engine
@@ -69,9 +77,6 @@ class VorlenController : public plat::InputController,
   // "VorlenUserDataChanged": rebuilds the engine when the enabled packs changed, then reloads.
   void userDataChanged();
 
-  static std::optional<std::string> userDataPath();
-  static void loadUserDataInto(ImeHandle* handle);
-
   // The session's engine; null for an inert controller.
   ImeHandle* ime() const { return _ime.get(); }
   const std::optional<std::string>& packsJSON() const { return _packsJSON; }
@@ -81,7 +86,6 @@ class VorlenController : public plat::InputController,
   // nine candidates in the candidate window, the selected row, and commits of a candidate.
   std::string preedit();
   const std::vector<std::string>& candidateList();
-  std::vector<std::string> candidateTags();
   std::vector<std::string> currentPage();
   std::int64_t selectedIndex();
   void highlightPanelRow(std::int64_t line);
@@ -120,6 +124,8 @@ class VorlenController : public plat::InputController,
  private:
   VorlenController() = default;
   void setUp();
+  // Highlights `line` (1-based) of `page`, the page currently shown, when it is on it.
+  void drawSelectedRow(std::int64_t line, const std::vector<std::string>& page);
 
   VorlenImePtr _ime;
   std::optional<std::string> _packsJSON;

@@ -175,14 +175,11 @@ std::optional<plat::AttributedText> VorlenController::attributedCommitText(const
 }
 
 std::vector<std::string> VorlenController::contiguousCommitRun() {
+  // recordCommit and clearCapturedText keep the two lists the same length.
   const VLCapturedText& captured = front_state().captured;
-  if (captured.recentOutput.empty()) return {};
-  const std::int64_t session =
-      captured.recentOutputSession.empty() ? -1 : captured.recentOutputSession.back();
-  std::size_t start = captured.recentOutput.size();
-  while (start > 0 && start <= captured.recentOutputSession.size() &&
-         captured.recentOutputSession[start - 1] == session)
-    --start;
+  const std::vector<std::int64_t>& sessions = captured.recentOutputSession;
+  std::size_t start = sessions.size();
+  while (start > 0 && sessions[start - 1] == sessions.back()) --start;
   return {captured.recentOutput.begin() + std::ptrdiff_t(start), captured.recentOutput.end()};
 }
 

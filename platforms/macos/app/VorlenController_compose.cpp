@@ -84,12 +84,6 @@ const std::vector<std::string>& VorlenController::candidateList() {
   return _candList;
 }
 
-std::vector<std::string> VorlenController::candidateTags() {
-  if (!_suggestRows.empty()) return {};
-  candidateList();
-  return _candTags;
-}
-
 std::vector<std::string> VorlenController::currentPage() {
   const std::vector<std::string>& list = candidateList();
   const std::size_t n = list.size();
@@ -114,14 +108,17 @@ std::int64_t VorlenController::selectedIndex() {
   const std::vector<std::string> page = currentPage();
   if (page.empty()) return 0;
   if (_selectedLine >= 1 && _selectedLine <= std::int64_t(page.size())) {
-    highlightPanelRow(_selectedLine);
+    drawSelectedRow(_selectedLine, page);
     return _pageStart + _selectedLine - 1;
   }
   return _pageStart;
 }
 
 void VorlenController::highlightPanelRow(std::int64_t line) {
-  const std::vector<std::string> page = currentPage();
+  drawSelectedRow(line, currentPage());
+}
+
+void VorlenController::drawSelectedRow(std::int64_t line, const std::vector<std::string>& page) {
   if (line < 1 || line > std::int64_t(page.size())) return;
   _selectedLine = line;
   if (_candWin) _candWin->setSelectedLine(line);

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "VLHttp.h"
+#include "VorlenController.h"
 #include "VorlenPanelWindow.h"
 #include "VorlenUserData.h"
 #include "front_state.h"
@@ -41,10 +40,10 @@ struct ManifestEntry {
 std::optional<std::vector<ManifestEntry>> read_manifest() {
   const auto path = plat::platform().bundle.path_for_resource("packs/manifest", "json");
   if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  json::Reader reader(bytes);
-  if (!in || reader.peek() != json::Kind::Array) return std::nullopt;
+  auto opened = json::Reader::open(path->string());
+  if (!opened) return std::nullopt;
+  json::Reader& reader = **opened;
+  if (reader.peek() != json::Kind::Array) return std::nullopt;
   std::vector<ManifestEntry> entries;
   const bool read = reader.read_array([&](std::size_t) {
     ManifestEntry& entry = entries.emplace_back();
@@ -107,18 +106,12 @@ std::shared_ptr<VorlenSettingsWindow> VorlenSettingsWindow::shared() {
 ImeHandle* VorlenSettingsWindow::scratchHandle() {
   FrontState& state = front_state();
   state.scratch_handle_once.call([&] {
-    const plat::Bundle& bundle = plat::platform().bundle;
-    const auto index = bundle.path_for_resource("index", "json");
-    const auto phrases = bundle.path_for_resource("phrases", "json");
-    const auto words = bundle.path_for_resource("words", "json");
-    const auto wubi = bundle.path_for_resource("wubi86_min", "json");
-    if (!index || !phrases || !words || !wubi) return;
-    const auto packs = VorlenEnabledPacksJSON();
-    ImeHandle* handle = vorlen_ime_create(index->c_str(), phrases->c_str(), words->c_str(),
-                                          wubi->c_str(), packs ? packs->c_str() : nullptr);
+    const auto paths = VLDictionaryResources();
+    if (!paths) return;
+    VorlenImePtr handle = VLCreateEngine(*paths, VorlenEnabledPacksJSON());
     if (!handle) return;
-    state.scratch_handle = std::shared_ptr<ImeHandle>(handle, vorlen_ime_free);
-    VorlenLoadUserData(handle);
+    state.scratch_handle = std::move(handle);
+    VorlenLoadUserData(state.scratch_handle.get());
   });
   return state.scratch_handle.get();
 }

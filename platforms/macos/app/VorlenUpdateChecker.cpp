@@ -6,6 +6,7 @@
 
 #include "VLHttp.h"
 #include "VLTrace.h"
+#include "VorlenController.h"
 #include "VorlenPanelWindow.h"
 #include "VorlenUserData.h"
 #include "front_state.h"
@@ -19,14 +20,8 @@ std::shared_ptr<VorlenUpdateChecker> VorlenUpdateChecker::shared() {
 }
 
 ImeHandle* VorlenUpdateChecker::newEngine() {
-  const plat::Bundle& bundle = plat::platform().bundle;
-  const auto index = bundle.path_for_resource("index", "json");
-  const auto phrases = bundle.path_for_resource("phrases", "json");
-  const auto words = bundle.path_for_resource("words", "json");
-  const auto wubi = bundle.path_for_resource("wubi86_min", "json");
-  if (!index || !phrases || !words || !wubi) return nullptr;
-  return vorlen_ime_create(index->c_str(), phrases->c_str(), words->c_str(), wubi->c_str(),
-                           nullptr);
+  const auto paths = VLDictionaryResources();
+  return paths ? VLCreateEngine(*paths, std::nullopt).release() : nullptr;
 }
 
 VorlenUpdateChecker::VorlenUpdateChecker() : _ime(newEngine()) {
