@@ -1,10 +1,13 @@
 // The session over the real coredata/ as the engine cache builds it (record with word
-// frequencies, wubi86 table, bigram table), for the benchmarks that type into one or copy it.
+// frequencies, wubi86 table, bigram table), for the benchmarks that type into one or copy it,
+// and the lines of the pinyin dev set they type.
 #pragma once
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data.h"
 #include "ime.h"
@@ -32,6 +35,26 @@ inline std::unique_ptr<ime::Ime> real_session() {
       std::move(*record), wubi86::WubiEngine::load(dir + "/wubi86_min.json")));
   s->set_bigrams(data::load_bigrams(dir + "/bigrams.json"));
   return s;
+}
+
+struct DevLine {
+  std::string letters;
+  std::string expected;
+};
+
+// The dev set's lines with letters before the tab; none without the file.
+inline std::vector<DevLine> dev_lines() {
+  std::vector<DevLine> lines;
+  std::ifstream in(std::string(VORLEN_SHARED_DIR) + "/data/pinyin-dev.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0) continue;
+    std::string expected = line.substr(tab + 1);
+    if (!expected.empty() && expected.back() == '\r') expected.pop_back();
+    lines.push_back({line.substr(0, tab), std::move(expected)});
+  }
+  return lines;
 }
 
 }  // namespace bench

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,25 +14,16 @@
 
 namespace {
 
-std::vector<std::string> dev_letters() {
-  std::vector<std::string> letters;
-  std::ifstream in(std::string(VORLEN_SHARED_DIR) + "/data/pinyin-dev.tsv");
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t tab = line.find('\t');
-    if (tab != std::string::npos && tab > 0) letters.push_back(line.substr(0, tab));
-  }
-  return letters;
-}
-
 double us_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
       .count();
 }
 
 // The real session and the dev set's letters; false, with the benchmark skipped, without them.
-bool load(benchmark::State& state, std::unique_ptr<ime::Ime>& s, std::vector<std::string>& lines) {
+bool load(benchmark::State& state, std::unique_ptr<ime::Ime>& s,
+          std::vector<bench::DevLine>& lines) {
   s = bench::real_session();
-  lines = dev_letters();
+  lines = bench::dev_lines();
   if (s && !lines.empty()) return true;
   state.SkipWithError("no coredata/ or dev set");
   return false;
@@ -51,15 +41,15 @@ void report(benchmark::State& state, std::vector<double>& us) {
 
 void BM_RowPreviews(benchmark::State& state) {
   std::unique_ptr<ime::Ime> s;
-  std::vector<std::string> lines;
+  std::vector<bench::DevLine> lines;
   if (!load(state, s, lines)) return;
   std::vector<double> us;
   double rows = 0;
   for (auto _ : state) {
     us.clear();
     rows = 0;
-    for (const std::string& line : lines) {
-      for (char c : line) {
+    for (const bench::DevLine& line : lines) {
+      for (char c : line.letters) {
         s->on_char(static_cast<char32_t>(c));
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < s->candidates.size(); ++i) {
@@ -78,13 +68,13 @@ BENCHMARK(BM_RowPreviews)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CommitPreviewOfALine(benchmark::State& state) {
   std::unique_ptr<ime::Ime> s;
-  std::vector<std::string> lines;
+  std::vector<bench::DevLine> lines;
   if (!load(state, s, lines)) return;
   std::vector<double> us;
   for (auto _ : state) {
     us.clear();
-    for (const std::string& line : lines) {
-      for (char c : line) s->on_char(static_cast<char32_t>(c));
+    for (const bench::DevLine& line : lines) {
+      for (char c : line.letters) s->on_char(static_cast<char32_t>(c));
       const auto start = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(s->commit_preview(0));
       us.push_back(us_since(start));

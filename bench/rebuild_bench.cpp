@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,25 +13,6 @@
 #include "bench_session.h"
 
 namespace {
-
-struct DevLine {
-  std::string letters;
-  std::string expected;
-};
-
-std::vector<DevLine> dev_lines() {
-  std::vector<DevLine> lines;
-  std::ifstream in(std::string(VORLEN_SHARED_DIR) + "/data/pinyin-dev.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab == 0) continue;
-    std::string expected = line.substr(tab + 1);
-    if (!expected.empty() && expected.back() == '\r') expected.pop_back();
-    lines.push_back({line.substr(0, tab), std::move(expected)});
-  }
-  return lines;
-}
 
 struct Bucket {
   const char* name;
@@ -53,7 +33,7 @@ void report(benchmark::State& state, const std::string& prefix, std::vector<doub
 
 void BM_RebuildPerKeystroke(benchmark::State& state) {
   const std::unique_ptr<ime::Ime> session = bench::real_session();
-  const std::vector<DevLine> lines = dev_lines();
+  const std::vector<bench::DevLine> lines = bench::dev_lines();
   if (session == nullptr || lines.empty()) {
     state.SkipWithError("no coredata/ or dev set");
     return;
@@ -68,7 +48,7 @@ void BM_RebuildPerKeystroke(benchmark::State& state) {
     all.clear();
     for (Bucket& b : buckets) b.us.clear();
     correct = 0;
-    for (const DevLine& line : lines) {
+    for (const bench::DevLine& line : lines) {
       session->reset();
       for (char letter : line.letters) {
         const auto start = std::chrono::steady_clock::now();

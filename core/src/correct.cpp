@@ -12,10 +12,6 @@ namespace {
 constexpr char32_t kYi = U'\u4E00';  // 一
 constexpr char32_t kBu = U'\u4E0D';  // 不
 
-bool is_private_use(char32_t c) {
-  return c >= 0xE000 && c <= 0xF8FF;
-}
-
 const data::CharInfo* find_char(const data::CorrectorData& record, std::uint32_t code_point) {
   const auto it = record.char_info.find(code_point);
   return it == record.char_info.end() ? nullptr : &it->second;
@@ -101,6 +97,10 @@ bool is_one_of(char32_t c, std::u32string_view set) {
 }
 
 }  // namespace
+
+bool is_private_use(char32_t c) {
+  return c >= 0xE000 && c <= 0xF8FF;
+}
 
 std::string choice_key(std::uint32_t code_point, std::size_t occurrence) {
   return std::to_string(code_point) + ":" + std::to_string(occurrence);

@@ -48,6 +48,9 @@ struct Token {
   const Han* han() const { return std::get_if<Han>(&value); }
 };
 
+// Whether `c` lies in the private-use block, where glyph tags live.
+bool is_private_use(char32_t c);
+
 // Choice key -> the reading the user chose for that character occurrence.
 using ChoiceMap = std::unordered_map<std::string, std::string>;
 

@@ -14,10 +14,7 @@ namespace ime {
 
 namespace {
 
-// Private-use characters, where glyph tags live, and what the corrector writes for a
-// private-use character that is no tag or for ill-formed bytes.
-constexpr char32_t kFirstTag = 0xE000;
-constexpr char32_t kLastTag = 0xF8FF;
+// What the corrector writes for a private-use character that is no tag or for ill-formed bytes.
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
 
@@ -28,7 +25,7 @@ bool nothing_to_annotate(std::string_view text, const data::CorrectorData& recor
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
     const char32_t c = utf8::decode(text, pos);
-    if (c >= kFirstTag && c <= kLastTag) return false;
+    if (correct::is_private_use(c)) return false;
     if (c == kReplacement && text.substr(start, pos - start) != kReplacementBytes) return false;
     const auto info = record.char_info.find(static_cast<std::uint32_t>(c));
     if (info != record.char_info.end() && !info->second.glyph_codes.empty()) return false;

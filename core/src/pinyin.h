@@ -227,8 +227,6 @@ struct PinyinEngine {
   WordIndexes& own_built_indexes();
 };
 
-// Whether every byte is below 0x80; typed keys that are not answer nothing.
-bool is_ascii(std::string_view text);
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
 // `from` replaces nothing.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);

@@ -136,13 +136,12 @@ bool PinyinEngine::rare_reading(std::string_view entry, std::string_view key) co
 
 ListRank PinyinEngine::list_rank(std::string_view word) const {
   ListRank rank;
-  if (const auto it = tables->corpus_freq.find(std::string(word));
-      it != tables->corpus_freq.end()) {
+  const std::string text(word);
+  if (const auto it = tables->corpus_freq.find(text); it != tables->corpus_freq.end()) {
     rank.has_freq = true;
     rank.freq = it->second;
   }
-  rank.corpus_word =
-      !tables->corpus_words.empty() && tables->corpus_words.contains(std::string(word));
+  rank.corpus_word = !tables->corpus_words.empty() && tables->corpus_words.contains(text);
   rank.text_rank = text_rank(word);
   return rank;
 }

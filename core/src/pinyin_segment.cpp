@@ -12,11 +12,12 @@ namespace {
 // at each third) would double its splits with every syllable.
 constexpr std::size_t kExtendedPerPosition = 2;
 
-bool is_ascii(std::string_view key) {
-  return std::all_of(key.begin(), key.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
 }  // namespace
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 std::vector<Segmentation> segment_syllables(std::string_view key, const SyllableTable& table) {
   if (key.empty()) return {Segmentation{}};
