@@ -75,7 +75,7 @@ std::string batch_lines(const TermSession& session, const Key& key) {
   std::string out = "key: " + key_label(key) + "\n";
   for (const std::string& commit : session.commits) out += "commit: " + commit + "\n";
   if (!session.message.empty()) out += "message: " + session.message + "\n";
-  if (vorlen_ime_preedit(session.ime.get())[0] == '\0') return out;
+  if (!is_composing(session)) return out;
   out += "composition: " + composition_with_caret(session) + "\n";
   const std::vector<CandidateRow> page = current_page(session);
   if (page.empty()) return out;

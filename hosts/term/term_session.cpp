@@ -16,13 +16,13 @@ namespace {
 constexpr char32_t kFirstGlyph = 0xE000;
 constexpr char32_t kLastGlyph = 0xF8FF;
 
+bool is_glyph(char32_t cp) {
+  return cp >= kFirstGlyph && cp <= kLastGlyph;
+}
+
 bool is_ascii_letter(std::string_view text) {
   return text.size() == 1 &&
          ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
-}
-
-bool is_composing(const TermSession& session) {
-  return vorlen_ime_preedit(session.ime.get())[0] != '\0';
 }
 
 std::size_t last_page_start(const TermSession& session) {
@@ -105,8 +105,7 @@ std::function<std::string(std::uint32_t)> engine_readings(ImeHandle* ime) {
 
 bool has_glyph(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t cp = utf8::decode(text, pos);
-    if (cp >= kFirstGlyph && cp <= kLastGlyph) return true;
+    if (is_glyph(utf8::decode(text, pos))) return true;
   }
   return false;
 }
@@ -281,6 +280,10 @@ void idle_key(TermSession& session, const Key& key) {
 
 }  // namespace
 
+bool is_composing(const TermSession& session) {
+  return vorlen_ime_preedit(session.ime.get())[0] != '\0';
+}
+
 bool apply_key(TermSession& session, const Key& key) {
   session.message.clear();
   switch (key.name) {
@@ -350,8 +353,7 @@ std::vector<std::string> shown_characters(
   if (bases.size() != shown.size()) return shown;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     std::size_t pos = 0;
-    const char32_t cp = utf8::decode(shown[i], pos);
-    if (cp < kFirstGlyph || cp > kLastGlyph) continue;
+    if (!is_glyph(utf8::decode(shown[i], pos))) continue;
     pos = 0;
     const char32_t base = utf8::decode(bases[i], pos);
     const std::string reading = reading_of_glyph(reading_lines(base), shown[i]);

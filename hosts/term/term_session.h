@@ -36,6 +36,9 @@ struct TermSession {
   std::string message;                   // what the last key changed or failed to do
 };
 
+// Whether letters are being composed.
+bool is_composing(const TermSession& session);
+
 // Runs one key; false for Quit. Every change of settings or learned words is saved at once.
 bool apply_key(TermSession& session, const Key& key);
 

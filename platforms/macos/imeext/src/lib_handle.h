@@ -26,7 +26,6 @@ struct ImeHandle {
   std::vector<ime::Candidate> formatted_candidates;
   std::string formatted_typed;
   bool formatted_correct = false;
-  bool formatted = false;
 };
 
 namespace lib {

@@ -101,7 +101,8 @@ const char* vorlen_ime_preedit(ImeHandle* handle) {
 const char* vorlen_ime_candidates(ImeHandle* handle) {
   return lib::with_handle(handle, lib::EMPTY, [](ImeHandle& h) {
     const ime::Ime& s = h.session;
-    if (h.formatted && h.formatted_correct == s.correct && h.formatted_typed == s.composer.text &&
+    // A fresh handle's slot is "", the lines of its empty list, so it needs no flag of its own.
+    if (h.formatted_correct == s.correct && h.formatted_typed == s.composer.text &&
         h.formatted_candidates == s.candidates) {
       return h.candidates_text.text.c_str();
     }
@@ -109,7 +110,6 @@ const char* vorlen_ime_candidates(ImeHandle* handle) {
     h.formatted_candidates = s.candidates;
     h.formatted_typed = s.composer.text;
     h.formatted_correct = s.correct;
-    h.formatted = true;
     return lines;
   });
 }
