@@ -46,7 +46,10 @@ int32_t vorlen_ime_save_user(ImeHandle* handle, const char* folder) {
   return lib::with_handle(handle, lib::kSaveNothingToDo, [&](ImeHandle& h) {
     const auto path = lib::read_text(folder);
     if (!path) return lib::kSaveNothingToDo;
-    return lib::save_user_text(h.session.user_data.to_json(), *path);
+    std::string text = h.session.user_data.to_json();
+    const int32_t saved = lib::save_user_text(text, *path);
+    if (saved == lib::kSaveWritten) h.user_json_text.put(std::move(text));
+    return saved;
   });
 }
 
