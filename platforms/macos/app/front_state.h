@@ -11,6 +11,7 @@
 
 #include "VLCapturedText.h"
 #include "VLInk.h"
+#include "VLKeyState.h"
 #include "cache.h"
 #include "platform.h"
 #include "vorlen_ime.h"
@@ -97,6 +98,8 @@ struct FrontState {
   bool document_font_traced = false;
   // The text the strip shows and acts on, and the recent commits.
   VLCapturedText captured;
+  // Secure input, the last key, the pending Shift press, the converted punctuation.
+  VLKeyState keys;
 };
 
 FrontState& front_state();
