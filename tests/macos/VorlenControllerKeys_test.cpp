@@ -234,4 +234,71 @@ TEST_F(Keys, TogglesFromThePanelAndTheShortcuts) {
   EXPECT_EQ(vorlen_ime_get_correct(*saved, 1), 0);
 }
 
+TEST_F(Keys, AFullStopTakesBackOnlyTheFullStopsBeforeTheCaretThatItWrote) {
+  client->text = u"ab";
+  client->selection = {2, 0};
+  typeKeys("..");
+  EXPECT_EQ(text(), "ab。。");
+  // The caret goes back before them without a click: the third stop must not eat "ab".
+  client->selection = {2, 0};
+  typeKeys(".");
+  EXPECT_EQ(text(), "ab……。。");
+
+  // A click in the document forgets the stops typed before it.
+  typeKeys("..");
+  client->selection = {2, 0};
+  plat::Event click;
+  click.type = plat::EventType::LeftMouseDown;
+  p->monitors.deliver_global(click);
+  typeKeys(".");
+  EXPECT_EQ(text(), "ab。……。。。。");
+
+  // So does a new session.
+  client->text.clear();
+  client->selection = {0, 0};
+  typeKeys(" ..");
+  server->deactivate(client);
+  server->activate(client);
+  typeKeys(".");
+  EXPECT_EQ(text(), " 。。。");
+}
+
+TEST_F(Keys, TheKeyTraceNamesSpecialKeysAndOnlyTheClassOfOthers) {
+  typeKeys("ni");
+  press(us_key('5'), "5");
+  press(kComma, ",");
+  press(kc::kReturn);
+  std::vector<std::string> keys;
+  for (const auto& line : tracedStarting("key "))
+    keys.push_back(line.substr(0, line.find(" mods")));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key class=letter", "key class=letter",
+                                            "key class=digit", "key class=other", "key kc=36"}));
+  for (const auto& line : tracedStarting("key ")) EXPECT_EQ(line.find("u="), line.npos) << line;
+}
+
+TEST_F(Keys, AStoredModeWithoutKeysIsChinese) {
+  save_user_data([](ImeHandle* h) { vorlen_ime_set_mode(h, 7); });
+  server->deactivate(client);
+  server->activate(client);
+  EXPECT_EQ(VLStateInputMode(), 0);
+  typeKeys("ni");
+  EXPECT_EQ(c->preedit(), "ni");
+}
+
+TEST_F(Keys, TypedLettersCommittedWithReturnLearnNothingAgain) {
+  typeKeys("ni");
+  press(kc::kSpace, " ");
+  typeKeys("hao");
+  press(kc::kReturn);
+  EXPECT_EQ(text(), "你hao");
+  EXPECT_EQ(tracedStarting("coin: ").size(), 1u) << "the run of 你 is learned once";
+}
+
+TEST_F(Keys, EachToneMarkedCompositionIsARunOfItsOwn) {
+  VLStateSetInputMode(2);
+  typeKeys("ni3 hao3 ");
+  EXPECT_EQ(text(), "nǐhǎo");
+  EXPECT_EQ(VorlenController::contiguousCommitRun(), (std::vector<std::string>{"hǎo"}));
+}
+
 }  // namespace

@@ -11,14 +11,18 @@
 
 namespace keys_fixture {
 
-// 行 reads xíng, háng (glyph U+E004); 好 hǎo; three characters read shi4 for learning.
+// 行 reads xíng, háng (glyph U+E004); 好 hǎo; three characters read shi4 for learning; one
+// character beyond the BMP.
 inline constexpr const char* kIndex =
     R"({"chars":[{"c":20320,"d":"ni3","o":[]},{"c":22909,"d":"ha3o","o":[]},)"
     R"({"c":34892,"d":"xi2ng","o":[["ha2ng",57348]]},{"c":38134,"d":"yi2n","o":[]},)"
     R"({"c":20204,"d":"me2n","o":[]},{"c":26159,"d":"shi4","o":[]},)"
-    R"({"c":20107,"d":"shi4","o":[]},{"c":24066,"d":"shi4","o":[]}]})";
+    R"({"c":20107,"d":"shi4","o":[]},{"c":24066,"d":"shi4","o":[]},)"
+    R"({"c":131072,"d":"qi1","o":[]}]})";
 inline constexpr const char* kPhrases =
     R"({"你好":["ni3","ha3o"],"银行":["yi2n","ha2ng"],"你们":["ni3","me2n"]})";
+inline constexpr const char* kBigrams =
+    R"({"你":["好","们","行","银"],"们":["好","你"],"好":["你","们"]})";
 
 class Typing : public compose_fixture::Composing {
  protected:
@@ -27,6 +31,7 @@ class Typing : public compose_fixture::Composing {
     // The Shift-tap cycle is the process's: each case starts from its first tap.
     vorlen_ime_shift_reset();
     handle_fixture::write_file(data.dir / "phrases.json", kPhrases);
+    handle_fixture::write_file(data.dir / "bigrams.json", kBigrams);
     startSession(kIndex);
   }
   // One key: `code` with `chars` and `flags`; whether the controller took it.
