@@ -261,6 +261,15 @@ TEST_F(Keys, AFullStopTakesBackOnlyTheFullStopsBeforeTheCaretThatItWrote) {
   server->activate(client);
   typeKeys(".");
   EXPECT_EQ(text(), " 。。。");
+
+  // Another client activated before this one's deactivation.
+  typeKeys(" ..");
+  auto other = newClient();
+  other->text = u"。。";
+  other->selection = {2, 0};
+  server->activate(other);
+  plat::deliver_key(*server, other, plat::typed_key('.'));
+  EXPECT_EQ(other->text_utf8(), "。。。");
 }
 
 TEST_F(Keys, TheKeyTraceNamesSpecialKeysAndOnlyTheClassOfOthers) {
@@ -279,7 +288,10 @@ TEST_F(Keys, TheKeyTraceNamesSpecialKeysAndOnlyTheClassOfOthers) {
 TEST_F(Keys, AStoredModeWithoutKeysIsChinese) {
   save_user_data([](ImeHandle* h) { vorlen_ime_set_mode(h, 7); });
   server->deactivate(client);
+  client = newClient();
   server->activate(client);
+  c = controller(client);
+  ASSERT_EQ(vorlen_ime_get_mode(c->ime(), 0), 7) << "as stored";
   EXPECT_EQ(VLStateInputMode(), 0);
   typeKeys("ni");
   EXPECT_EQ(c->preedit(), "ni");
