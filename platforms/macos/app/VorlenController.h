@@ -174,6 +174,9 @@ class VorlenController : public plat::InputController,
   // The rows of the mode-0 key table for a non-empty composition.
   bool handleComposingKey(const plat::Event& event, char16_t c, bool shortcut,
                           plat::Client* client);
+  // Delete (the last letter, or the whole composition when one is left) and Escape; false
+  // when there is nothing to delete.
+  bool deleteOrCancel(std::uint16_t keyCode, plat::Client* client);
   // A key in Chinese mode, or a digit or letter in tone-marked mode, that starts a
   // composition counts a new run of commits.
   void noteCompositionStart();

@@ -250,20 +250,9 @@ bool VorlenController::handleComposingKey(const plat::Event& event, char16_t c, 
     case kc::kSpace:
       commitIndex(selectedIndex(), client);
       return true;
-    case kc::kDelete: {
-      const std::uint8_t decision = vorlen_ime_backspace_decision(ime);
-      if (decision == 0) return false;
-      if (decision == 1)
-        vorlen_ime_cancel(ime);
-      else
-        vorlen_ime_backspace(ime);
-      refreshWithClient(client);
-      return true;
-    }
+    case kc::kDelete:
     case kc::kEscape:
-      vorlen_ime_cancel(ime);
-      refreshWithClient(client);
-      return true;
+      return deleteOrCancel(code, client);
     default:
       break;
   }
@@ -353,24 +342,29 @@ bool VorlenController::handlePinyinModeKey(char16_t c, std::uint16_t keyCode, bo
       if (!composing) return insertConverted(c, client);
       commitPinyin(client);
       return true;
-    case kc::kDelete: {
-      const std::uint8_t decision = vorlen_ime_backspace_decision(ime);
-      if (decision == 0) return false;
-      if (decision == 1)
-        vorlen_ime_cancel(ime);
-      else
-        vorlen_ime_backspace(ime);
-      refreshWithClient(client);
-      return true;
-    }
+    case kc::kDelete:
     case kc::kEscape:
-      vorlen_ime_cancel(ime);
-      refreshWithClient(client);
-      return true;
+      return deleteOrCancel(keyCode, client);
     default:
       commitPinyin(client);
       return insertConverted(c, client);
   }
+}
+
+bool VorlenController::deleteOrCancel(std::uint16_t keyCode, plat::Client* client) {
+  ImeHandle* ime = _ime.get();
+  if (keyCode == kc::kDelete) {
+    const std::uint8_t decision = vorlen_ime_backspace_decision(ime);
+    if (decision == 0) return false;
+    if (decision == 2) {
+      vorlen_ime_backspace(ime);
+      refreshWithClient(client);
+      return true;
+    }
+  }
+  vorlen_ime_cancel(ime);
+  refreshWithClient(client);
+  return true;
 }
 
 void VorlenController::noteCompositionStart() {

@@ -49,50 +49,19 @@ Event typed_key(char ch, std::uint64_t flags) {
 }
 
 Event special_key(std::uint16_t key_code, std::uint64_t flags) {
-  char16_t ch = 0;
-  switch (key_code) {
-    case keycode::kReturn:
-      ch = u'\r';
-      break;
-    case keycode::kTab:
-      ch = u'\t';
-      break;
-    case keycode::kSpace:
-      ch = u' ';
-      break;
-    case keycode::kDelete:
-      ch = 0x7F;
-      break;
-    case keycode::kEscape:
-      ch = 0x1B;
-      break;
-    case keycode::kKeypadEnter:
-      ch = 0x03;
-      break;
-    case keycode::kHome:
-      ch = 0xF729;
-      break;
-    case keycode::kEnd:
-      ch = 0xF72B;
-      break;
-    case keycode::kLeftArrow:
-      ch = 0xF702;
-      break;
-    case keycode::kRightArrow:
-      ch = 0xF703;
-      break;
-    case keycode::kDownArrow:
-      ch = 0xF701;
-      break;
-    case keycode::kUpArrow:
-      ch = 0xF700;
-      break;
-    default:
-      break;
-  }
-  Event e = key_down(key_code, "", flags);
-  if (ch != 0) e.characters = e.characters_ignoring_modifiers = std::u16string(1, ch);
-  return e;
+  static constexpr struct {
+    std::uint16_t code;
+    char16_t ch;
+  } kKeys[] = {
+      {keycode::kReturn, u'\r'},      {keycode::kTab, u'\t'},        {keycode::kSpace, u' '},
+      {keycode::kDelete, 0x7F},       {keycode::kEscape, 0x1B},      {keycode::kKeypadEnter, 0x03},
+      {keycode::kHome, 0xF729},       {keycode::kEnd, 0xF72B},       {keycode::kLeftArrow, 0xF702},
+      {keycode::kRightArrow, 0xF703}, {keycode::kDownArrow, 0xF701}, {keycode::kUpArrow, 0xF700},
+  };
+  std::string chars;
+  for (const auto& key : kKeys)
+    if (key.code == key_code) chars = to_utf8(std::u16string(1, key.ch));
+  return key_down(key_code, chars, flags);
 }
 
 MonitorId EventMonitors::add_global(EventMask mask, std::function<void(const Event&)> fn) {
