@@ -226,6 +226,9 @@ TEST_F(Keys, TogglesFromThePanelAndTheShortcuts) {
   EXPECT_EQ(vorlen_ime_get_correct(c->ime(), 1), 0);
   button("scheme");
   EXPECT_EQ(VLStateScheme(), 0);
+  VLStateSetSchemeLocked(true);
+  EXPECT_TRUE(press(kKeyP, "\x10", mod::kControl));
+  EXPECT_EQ(VLStateScheme(), 0) << "a locked scheme stays";
 
   p->save_queue.drain();
   p->main.run_due();

@@ -30,6 +30,10 @@ struct VorlenPanelWindow;
 struct VorlenCandWindow;
 
 struct FrontState {
+  // Secure input, the last key, the pending Shift press, the converted punctuation. First, so
+  // that it outlives the server's controllers, which cancel a pending Shift tap as they go.
+  VLKeyState keys;
+
   // Process entry: the input-method server, kept for the life of the process.
   std::unique_ptr<plat::Server> server;
 
@@ -98,8 +102,6 @@ struct FrontState {
   bool document_font_traced = false;
   // The text the strip shows and acts on, and the recent commits.
   VLCapturedText captured;
-  // Secure input, the last key, the pending Shift press, the converted punctuation.
-  VLKeyState keys;
 };
 
 FrontState& front_state();
