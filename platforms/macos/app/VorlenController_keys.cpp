@@ -66,8 +66,11 @@ bool isNamedKey(std::uint16_t code) {
   }
 }
 
-std::string keyClass(char16_t c) {
-  return isLetter(c) ? "letter" : isDigit(c) ? "digit" : "other";
+// How a key appears in the trace: "kc=36" for the keys above, "class=letter", "class=digit"
+// or "class=other" for any other.
+std::string keyLabel(std::uint16_t code, char16_t c) {
+  if (isNamedKey(code)) return plat::format("kc=%d", code);
+  return isLetter(c) ? "class=letter" : isDigit(c) ? "class=digit" : "class=other";
 }
 
 std::string lowerAscii(std::u16string_view chars) {
@@ -188,16 +191,16 @@ bool VorlenController::handleEvent(const plat::Event& event, plat::Client& clien
   if (control && shift && code == kc::kSpace) return composing && handleSentenceKey(&client);
   if (handleArrowKey(code, &client)) return true;
   if (event.characters.empty()) {
-    VLTrace("key kc=%d mods=%lu chars=<empty> suggest=%lu", code, flags, _suggestRows.size());
+    VLTrace("key %@ mods=%lu chars=<empty> suggest=%lu", keyLabel(code, 0), flags,
+            _suggestRows.size());
     return false;
   }
 
   const char16_t c = event.characters[0];
-  const std::string key = isNamedKey(code) ? plat::format("kc=%d", code) : "class=" + keyClass(c);
   VLTrace("key %@ mods=%lu mode=%d punct=%d full=%d pre=%lu suggest=%lu candVis=%d panelVis=%d",
-          key, flags, VLStateInputMode(), VLStateCnPunct() ? 1 : 0, VLStateFullWidth() ? 1 : 0,
-          preedit().size(), _suggestRows.size(), _candWin && _candWin->isPanelVisible() ? 1 : 0,
-          panel->isPanelVisible() ? 1 : 0);
+          keyLabel(code, c), flags, VLStateInputMode(), VLStateCnPunct() ? 1 : 0,
+          VLStateFullWidth() ? 1 : 0, preedit().size(), _suggestRows.size(),
+          _candWin && _candWin->isPanelVisible() ? 1 : 0, panel->isPanelVisible() ? 1 : 0);
   const bool digit19 = c >= u'1' && c <= u'9';
   if (!_suggestRows.empty() && code != kc::kSpace && !digit19) clearSuggestions();
 
