@@ -72,9 +72,17 @@ bool follows(const std::vector<const std::vector<std::string>*>& lists, const st
   });
 }
 
+bool is_single(const std::string& word) {
+  return utf8::count(word) == 1;
+}
+
+std::vector<std::string>::const_iterator first_scored(const std::vector<std::string>& list) {
+  return list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), kWordsScored));
+}
+
 struct Choice {
   double score = -std::numeric_limits<double>::infinity();
-  std::string word;
+  const std::string* word = nullptr;  // into the list scored
 };
 
 struct BackLink {
@@ -97,23 +105,23 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
     std::size_t scored = 0;
     for (auto it = list.begin(); it != list.end() && scored < kWordsScored; ++it) {
       const std::string& word = *it;
-      if (single && utf8::count(word) != 1) continue;
+      if (single && !is_single(word)) continue;
       ++scored;
       const double freq = static_cast<double>(pinyin.corpus_freq_of(word));
       double s = std::min(std::log((freq + 1.0) / total), kMinPieceCost);
       if (pinyin.is_real_word(word)) s += kRealWordBonus;
       if (follows(followers, word)) s += kBigramBonus;
-      if (s > best.score) best = Choice{s, word};
+      if (s > best.score) best = Choice{s, &word};
     }
     return best;
   };
   std::vector<double> best(n + 1, kUnreached);
   std::vector<BackLink> back(n + 1);
   best[0] = 0.0;
-  const auto reach = [&](std::size_t i, std::size_t j, double score, RunPiece piece) {
-    if (best[i] + score > best[j]) {
-      best[j] = best[i] + score;
-      back[j] = BackLink{i, std::move(piece)};
+  const auto reach = [&](std::size_t i, std::size_t j, bool syllable, const Choice& choice) {
+    if (choice.word != nullptr && best[i] + choice.score > best[j]) {
+      best[j] = best[i] + choice.score;
+      back[j] = BackLink{i, RunPiece{syllable, *choice.word}};
     }
   };
   for (std::size_t i = 0; i < n; ++i) {
@@ -133,7 +141,7 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
       const bool phrase = pinyin.is_phrase_key(std::string(span));
       Choice choice = choose(*listed, false, followers);
       if (phrase && span.size() >= kLongSpan) choice.score += kLongSpanBonus;
-      reach(i, j, choice.score, RunPiece{false, std::move(choice.word)});
+      reach(i, j, false, choice);
     }
     const auto split = pinyin.split_syllable(key.substr(i));
     if (usable(split) && i + split->length <= n) {
@@ -141,8 +149,11 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
       // character, so there is one to choose).
       const std::size_t j = i + split->length;
       const auto* listed = pinyin.list_of(pinyin::IndexName::main, key.substr(i, split->length));
-      Choice choice = listed ? choose(*listed, true, followers) : Choice{};
-      if (!choice.word.empty()) reach(i, j, choice.score, RunPiece{true, std::move(choice.word)});
+      // A span of the same letters whose first words are all characters has scored the same
+      // choice already, and a tie keeps the span.
+      const bool scored_as_span = listed && split->length >= kMinSpan &&
+                                  std::all_of(listed->begin(), first_scored(*listed), is_single);
+      if (listed && !scored_as_span) reach(i, j, true, choose(*listed, true, followers));
     }
   }
   if (best[n] == kUnreached) return std::nullopt;
