@@ -8,7 +8,6 @@ id is the index of its string there. The dump has one section per order ("\\1-gr
 whose lines are `id... probability backoff (node, node)`.
 """
 import array
-import os
 import struct
 import subprocess
 
@@ -18,9 +17,9 @@ def read_lexicon(path):
         data = f.read()
     _, _, offset = struct.unpack_from("<III", data)
     units = array.array("I")
-    units.frombytes(data[offset:offset + (len(data) - offset) // 4 * 4])
     if units.itemsize != 4 or struct.pack("=I", 1) != struct.pack("<I", 1):
-        raise SystemExit("pydict_sc.bin: expected 4-byte little-endian units")
+        raise SystemExit("pydict_sc.bin: reading it needs 4-byte little-endian units")
+    units.frombytes(data[offset:offset + (len(data) - offset) // 4 * 4])
     words, current = [], []
     for unit in units:
         if unit == 0:
@@ -34,10 +33,8 @@ def read_lexicon(path):
 def read_model(model_path, lexicon_path, dump_path):
     """(unigrams, bigrams): word -> probability, and (first, second) -> probability of second
     after first, for the pairs the model stores."""
-    if not os.path.exists(dump_path):
-        with open(dump_path + ".tmp", "w", encoding="utf-8") as out:
-            subprocess.run(["tslminfo", "-v", "-p", model_path], stdout=out, check=True)
-        os.replace(dump_path + ".tmp", dump_path)
+    with open(dump_path, "w", encoding="utf-8") as out:
+        subprocess.run(["tslminfo", "-v", "-p", model_path], stdout=out, check=True)
     words = read_lexicon(lexicon_path)
     unigrams, bigrams = {}, {}
     order = 0
