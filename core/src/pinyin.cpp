@@ -404,6 +404,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   PinyinEngine engine;
   PinyinTables& tables = engine.own_tables();
   tables.corpus_freq = record.corpus_freq;
+  for (const auto& [word, freq] : record.corpus_freq) tables.corpus_total += freq + 1.0;
   tables.word_pack = record.word_pack;
   for (const auto& [cp, info] : record.char_info) {
     if (utf8::is_scalar(cp)) tables.default_readings.emplace(cp, toneless(info.default_reading));

@@ -69,6 +69,8 @@ struct PinyinTables {
   TextSet real_word_keys;  // main keys whose list holds a real word
   TextSet corpus_words;    // empty until the session installs the words of its bigram table
   std::unordered_map<std::string, std::uint32_t> corpus_freq;
+  // Every corpus word's frequency + 1, summed once: the whole of which a word's share is taken.
+  double corpus_total = 0.0;
   std::unordered_map<std::string, std::string> word_pack;
   CharRanks char_ranks;  // every character of a main-index word
   std::unordered_map<char32_t, std::string> default_readings;  // toneless
