@@ -4,9 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
+
+#include "file_read.h"
+#include "userdata.h"
 
 namespace term {
 
@@ -28,13 +29,12 @@ std::optional<std::string> read_user_json(const std::string& user_folder, std::s
   const std::string path = user_folder + "/userdata.json";
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!(in && text << in.rdbuf())) {
-    notice = "cannot read " + path + ": starting without the learned words";
+  auto text = file_read::read_regular(path, userdata::kMaxFileBytes);
+  if (!text) {
+    notice = "cannot read " + path + " (" + text.error() + "): starting without the learned words";
     return std::nullopt;
   }
-  return text.str();
+  return std::move(*text);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the commit it prints, the user data it saves in the XDG data folder and finds again next run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "core/fifo_fixture.h"
 
 namespace {
 
@@ -111,6 +114,31 @@ TEST(TermHost, UserDataPacksAndAnnotatedCommit) {
       << R"({"version":1,"settings":{"correct":true},"packs":["food"]})";
   const HostRun run = run_host(home, "--keys 'lesha<esc>yinhanghangzhang<space>'");
   EXPECT_EQ(missing_in_order(run.out, {"叻沙 [饮食]", "commit: 银行(háng)行(háng)长(zhǎng)\n"}), "")
+      << run.out;
+}
+
+// A FIFO at userdata.json would hold the host before it starts, and a file without end would
+// be read until memory runs out: neither is read, and the host starts without learned words.
+TEST(TermHost, UserDataThatIsNoRegularFileOrTooLargeIsNotRead) {
+  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
+  const fs::path home = fresh_data_home("special");
+  fs::create_directories(home / "vorlen");
+  const fs::path user_file = home / "vorlen" / "userdata.json";
+  {
+    const fifo_fixture::Fifo fifo(user_file.string());
+    ASSERT_TRUE(fifo.made());
+    const HostRun run = run_host(home, "--keys 'ni'");
+    EXPECT_NE(run.out.find("cannot read " + user_file.string() +
+                           " (not a regular file): starting without the learned words"),
+              std::string::npos)
+        << run.out;
+  }
+  // 257 MB of nothing, taking no room on the disk.
+  std::ofstream(user_file).close();
+  ASSERT_EQ(::truncate(user_file.c_str(), 257 << 20), 0);
+  const HostRun run = run_host(home, "--keys 'ni'");
+  EXPECT_NE(run.out.find("cannot read " + user_file.string() + " (larger than 268435456 bytes)"),
+            std::string::npos)
       << run.out;
 }
 

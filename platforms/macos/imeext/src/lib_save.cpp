@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "file_read.h"
 #include "userdata.h"
 #include "utf8.h"
 
@@ -35,8 +36,8 @@ bool is_user_data(std::string_view text) {
 }
 
 // The target as it is before the save: absent, or a regular file with its bytes when it could be
-// read. Anything that is not a regular file (a folder named userdata.json) is left to the rename,
-// which then fails.
+// read (and was not over the size bound). Anything that is not a regular file (a folder named
+// userdata.json) is left to the rename, which then fails.
 struct Existing {
   bool present = false;
   bool regular = false;
@@ -53,22 +54,10 @@ Existing look_at(const std::string& path) {
   existing.present = true;
   existing.regular = S_ISREG(info.st_mode);
   if (!existing.regular) return existing;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return existing;
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      existing.bytes = std::move(bytes);
-      break;
-    } else if (errno != EINTR) {
-      break;
-    }
+  // A file over the bound is not read: it counts as unreadable and is kept aside.
+  if (auto bytes = file_read::read_regular(path, userdata::kMaxFileBytes)) {
+    existing.bytes = std::move(*bytes);
   }
-  ::close(fd);
   return existing;
 }
 
