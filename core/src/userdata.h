@@ -48,6 +48,11 @@ inline constexpr std::uint32_t kMaxFormatVersion = 1;
 // until memory runs out.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
+// A save keeps an unreadable user data file at `path` under the first free one of these names:
+// attempt 0 is "{path}.unreadable", attempt n "{path}.unreadable.{n}", up to kMaxAsideAttempts.
+inline constexpr int kMaxAsideAttempts = 1000;
+std::string aside_path(const std::string& path, int attempt);
+
 // A default-constructed record is the fresh one: version 1, everything else empty or unset.
 struct UserData {
   std::uint32_t version = 1;

@@ -35,10 +35,12 @@ fs::path fresh_data_home(const std::string& name) {
   return dir;
 }
 
-// Runs the host with its XDG data folder at `data_home`; `args` are shell words.
-HostRun run_host(const fs::path& data_home, const std::string& args) {
+// Runs the host with its XDG data folder at `data_home` over the dictionary in `data_dir`;
+// `args` are shell words.
+HostRun run_host(const fs::path& data_home, const std::string& args,
+                 const std::string& data_dir = VORLEN_COREDATA_DIR) {
   const std::string command = "XDG_DATA_HOME='" + data_home.string() +
-                              "' '" VORLEN_TERM_PATH "' --data '" VORLEN_COREDATA_DIR "' " + args +
+                              "' '" VORLEN_TERM_PATH "' --data '" + data_dir + "' " + args +
                               " 2>&1";
   HostRun run;
   FILE* pipe = popen(command.c_str(), "r");
@@ -50,6 +52,16 @@ HostRun run_host(const fs::path& data_home, const std::string& args) {
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// A dictionary folder of four tiny files that load, for the tests that break one of them.
+fs::path tiny_dictionary(const std::string& name) {
+  const fs::path dir = fresh_data_home("dict_" + name);
+  std::ofstream(dir / "index.json") << R"({"chars":[]})";
+  std::ofstream(dir / "phrases.json") << "{}";
+  std::ofstream(dir / "words.json") << "{}";
+  std::ofstream(dir / "wubi86_min.json") << "{}";
+  return dir;
 }
 
 // Whether the pieces occur in the output in this order; the first missing one otherwise.
@@ -140,6 +152,53 @@ TEST(TermHost, UserDataThatIsNoRegularFileOrTooLargeIsNotRead) {
   EXPECT_NE(run.out.find("cannot read " + user_file.string() + " (larger than 268435456 bytes)"),
             std::string::npos)
       << run.out;
+}
+
+// A dictionary that does not load is named by the file at fault and what is wrong with it.
+TEST(TermHost, ADictionaryThatDoesNotLoadNamesTheFile) {
+  const fs::path home = fresh_data_home("dictionary");
+  struct Case {
+    const char* name;
+    void (*spoil)(const fs::path& dir);
+    const char* said;  // after the folder
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path& dir) { fs::remove(dir / "phrases.json"); },
+       "/phrases.json is missing"},
+      {"folder",
+       [](const fs::path& dir) {
+         fs::remove(dir / "words.json");
+         fs::create_directory(dir / "words.json");
+       },
+       "/words.json is not a regular file"},
+      {"invalid",
+       [](const fs::path& dir) { std::ofstream(dir / "phrases.json") << R"({"a":[1]})"; },
+       "/phrases.json: byte "},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = tiny_dictionary(c.name);
+    c.spoil(dir);
+    const HostRun run = run_host(home, "--keys 'ni'", dir.string());
+    EXPECT_EQ(run.status, 1) << c.name << "\n" << run.out;
+    EXPECT_NE(run.out.find(dir.string() + c.said), std::string::npos) << c.name << "\n" << run.out;
+  }
+}
+
+// The notice about an unreadable userdata.json names the file the next save keeps it under.
+TEST(TermHost, TheKeptAsideNoticeNamesTheNameUsed) {
+  const fs::path dir = tiny_dictionary("aside");
+  const fs::path home = fresh_data_home("aside");
+  fs::create_directories(home / "vorlen");
+  std::ofstream(home / "vorlen" / "userdata.json") << "{";
+  std::ofstream(home / "vorlen" / "userdata.json.unreadable") << "an earlier one";
+  // Switching annotation saves the settings.
+  const HostRun run = run_host(home, "--keys '<ctrl-t>'", dir.string());
+  EXPECT_NE(run.out.find("the next save keeps that file as userdata.json.unreadable.1\n"),
+            std::string::npos)
+      << run.out;
+  std::ifstream kept(home / "vorlen" / "userdata.json.unreadable.1");
+  std::string text;
+  EXPECT_TRUE(std::getline(kept, text) && text == "{") << text;
 }
 
 TEST(TermHost, RefusesABadNotationAndAMissingTerminal) {

@@ -88,9 +88,8 @@ bool flush_to_disk(int fd) {
 // link keeps the target in place until the rename replaces it; where links are refused, the
 // target is moved aside instead. False when no name could be taken: the save must not go on.
 bool keep_aside(const std::string& target) {
-  for (int n = 0; n < kMaxNameTries; ++n) {
-    std::string aside = target + ".unreadable";
-    if (n > 0) aside += "." + std::to_string(n);
+  for (int n = 0; n < userdata::kMaxAsideAttempts; ++n) {
+    const std::string aside = userdata::aside_path(target, n);
     if (::link(target.c_str(), aside.c_str()) == 0) return true;
     if (errno == EEXIST) continue;
     struct stat info {};
