@@ -12,6 +12,7 @@
 #include "data.h"
 #include "file_read.h"
 #include "userdata.h"
+#include "utf8.h"
 
 namespace term {
 
@@ -62,6 +63,12 @@ std::optional<std::string> read_user_json(const std::string& user_folder, std::s
     notice = "neither XDG_DATA_HOME nor HOME is set: learned words are not kept";
     return std::nullopt;
   }
+  if (!utf8::is_valid(user_folder)) {
+    notice = "the user data folder " + utf8::sanitize(user_folder) +
+             " is not valid UTF-8: learned words are not kept (the engine reads folder names as "
+             "UTF-8 and would save them elsewhere)";
+    return std::nullopt;
+  }
   const std::string path = user_folder + "/userdata.json";
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
@@ -86,12 +93,17 @@ std::string user_data_folder() {
 
 Result<TermSession> open_session(const std::string& data_dir, const std::string& user_folder,
                                  std::string& notice) {
+  // The engine reads every path as UTF-8, an invalid byte as U+FFFD: it would open another folder.
+  if (!utf8::is_valid(data_dir)) {
+    return Error{"the dictionary folder " + utf8::sanitize(data_dir) + " is not valid UTF-8"};
+  }
   std::error_code error;
   if (!std::filesystem::exists(data_dir + "/index.json", error)) {
     return Error{"no dictionary in " + data_dir + " (index.json is missing)"};
   }
   TermSession session;
-  session.user_folder = user_folder;
+  // A folder that is not valid UTF-8 is never saved to (read_user_json tells why).
+  if (utf8::is_valid(user_folder)) session.user_folder = user_folder;
   session.ime.reset(create_engine(data_dir, nullptr));
   if (!session.ime) return Error{dictionary_failure(data_dir)};
   const std::optional<std::string> user_json = read_user_json(user_folder, notice);

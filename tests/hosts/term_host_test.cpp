@@ -201,6 +201,26 @@ TEST(TermHost, TheKeptAsideNoticeNamesTheNameUsed) {
   EXPECT_TRUE(std::getline(kept, text) && text == "{") << text;
 }
 
+// The engine reads folder names as UTF-8: a folder whose name is not would be read under one
+// name and saved under another, so neither folder is used.
+TEST(TermHost, RefusesFoldersWhoseNamesAreNotUtf8) {
+  const fs::path dir = tiny_dictionary("utf8");
+  const fs::path home = fresh_data_home("utf8_\xFF");
+  const fs::path lossy = fs::temp_directory_path() / "vorlen_term_test_utf8_\uFFFD";
+  fs::remove_all(lossy);
+  const HostRun saved = run_host(home, "--keys '<ctrl-t>'", dir.string());
+  EXPECT_EQ(saved.status, 0) << saved.out;
+  EXPECT_NE(saved.out.find("is not valid UTF-8: learned words are not kept"), std::string::npos)
+      << saved.out;
+  EXPECT_FALSE(fs::exists(lossy)) << saved.out;
+  EXPECT_FALSE(fs::exists(home / "vorlen")) << saved.out;
+
+  const fs::path bad_dir = tiny_dictionary("utf8_\xFF");
+  const HostRun refused = run_host(fresh_data_home("utf8_ok"), "--keys 'ni'", bad_dir.string());
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.out.find("is not valid UTF-8"), std::string::npos) << refused.out;
+}
+
 TEST(TermHost, RefusesABadNotationAndAMissingTerminal) {
   const fs::path home = fresh_data_home("refusals");
   const HostRun bad = run_host(home, "--keys 'ni<enter>'");
