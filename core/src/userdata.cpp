@@ -288,7 +288,10 @@ std::size_t UserData::seed_brand_words() {
 
 std::string aside_path(const std::string& path, int attempt) {
   std::string aside = path + ".unreadable";
-  if (attempt > 0) aside += "." + std::to_string(attempt);
+  if (attempt > 0) {
+    aside += '.';
+    aside += std::to_string(attempt);
+  }
   return aside;
 }
 
