@@ -15,9 +15,11 @@
 
 namespace {
 
-// One session per program: building it takes seconds.
-ime::Ime* shared_session() {
+// One session per program, as building it takes seconds; null, with the benchmark skipped,
+// without coredata/.
+const ime::Ime* shared_session(benchmark::State& state) {
   static const std::unique_ptr<ime::Ime> session = bench::real_session();
+  if (session == nullptr) state.SkipWithError("no coredata/");
   return session.get();
 }
 
@@ -67,11 +69,8 @@ userdata::UserData user_with_long_word(std::size_t chars) {
 }
 
 void BM_LoadLongWord(benchmark::State& state) {
-  const ime::Ime* base = shared_session();
-  if (base == nullptr) {
-    state.SkipWithError("no coredata/");
-    return;
-  }
+  const ime::Ime* base = shared_session(state);
+  if (base == nullptr) return;
   const userdata::UserData data = user_with_long_word(static_cast<std::size_t>(state.range(0)));
   double peak_mb = 0;
   for (auto _ : state) {
@@ -95,11 +94,8 @@ BENCHMARK(BM_LoadLongWord)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
 // One letter typed at the end of a composition of range(0) letters; the letter is taken back
 // (untimed) so that every iteration types at the same length.
 void BM_KeyAtLength(benchmark::State& state) {
-  const ime::Ime* base = shared_session();
-  if (base == nullptr) {
-    state.SkipWithError("no coredata/");
-    return;
-  }
+  const ime::Ime* base = shared_session(state);
+  if (base == nullptr) return;
   const std::string letters = sentence_letters(static_cast<std::size_t>(state.range(0)));
   ime::Ime s = base->clone();
   s.composer.text = letters.substr(0, letters.size() - 1);
@@ -125,11 +121,8 @@ BENCHMARK(BM_KeyAtLength)
 // "ii" begins no syllable and ends no key, so no plan reaches the end: the lattice fails and
 // the greedy planner backtracks through all of its budget.
 void BM_SentenceCommitUnplannable(benchmark::State& state) {
-  const ime::Ime* base = shared_session();
-  if (base == nullptr) {
-    state.SkipWithError("no coredata/");
-    return;
-  }
+  const ime::Ime* base = shared_session(state);
+  if (base == nullptr) return;
   const std::string letters = sentence_letters(static_cast<std::size_t>(state.range(0)) - 2) + "ii";
   ime::Ime s = base->clone();
   bool planned = false;
