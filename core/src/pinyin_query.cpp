@@ -138,13 +138,13 @@ std::vector<std::string> PinyinEngine::query_short(std::string_view key, std::si
 
 std::optional<PrefixResult> PinyinEngine::short_prefix(std::string_view key,
                                                        std::size_t limit) const {
-  // Abbreviation keys run to about a dozen letters; a longer prefix cannot be one.
   if (!is_ascii(key)) return std::nullopt;
   return short_ascii_prefix(key, limit);
 }
 
 std::optional<PrefixResult> PinyinEngine::short_ascii_prefix(std::string_view key,
                                                              std::size_t limit) const {
+  // Abbreviation keys run to about a dozen letters; a longer prefix cannot be one.
   constexpr std::size_t kLongestShortKey = 12;
   if (key.size() < 2) return std::nullopt;
   for (std::size_t length = std::min(key.size(), kLongestShortKey); length >= 2; --length) {
