@@ -62,7 +62,7 @@ TEST(SegmentMemory, LongKeyNeedsMemoryLinearInItsLength) {
   EXPECT_EQ(splits[1].front(), "xi");
   EXPECT_EQ(splits[2].back(), "an");
   // Some 60 bytes per key byte, plus the three splits themselves (3 x 1,000 views). Full copies
-  // of every partial split would take about 50 MB here.
+  // of every partial split take over 100 MB here.
   EXPECT_LT(working, 1'000'000u);
 }
 
