@@ -522,6 +522,11 @@ std::vector<std::pair<std::string_view, const std::vector<std::string>*>> Pinyin
   return keys;
 }
 
+std::size_t PinyinEngine::longest_key(IndexName which) const {
+  return std::max(built_indexes->keys_named(which).longest(),
+                  changed_indexes.keys_named(which).longest());
+}
+
 bool PinyinEngine::has_key_starting(IndexName which, std::string_view prefix) const {
   const auto begins = [&](const WordIndex& index) {
     const auto it = index.lower_bound(prefix);
