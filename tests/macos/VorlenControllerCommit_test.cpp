@@ -46,8 +46,8 @@ TEST_F(Commit, ARunOfCommitsFromOneCompositionIsLearnedWholeAndSaved) {
   EXPECT_EQ(captured().recentOutput, (std::vector<std::string>{"好", "你"}));
 
   EXPECT_EQ(tracedStarting("coin: "), (std::vector<std::string>{
-                                          "coin: session=4 pieces=1 joined=好 -> refused",
-                                          "coin: session=4 pieces=2 joined=好你 -> COLLECTED",
+                                          "coin: session=4 pieces=1 joined=1 units -> refused",
+                                          "coin: session=4 pieces=2 joined=2 units -> COLLECTED",
                                       }));
 
   // The next composition starts a run of its own.
