@@ -76,6 +76,25 @@ TEST_F(SessionUserData, SavesAreWrittenOnTheSaveQueueInOrder) {
                        " -- 纠音开关、输入方案、词频都不会保存（宿主程序可能处于沙盒中）"});
 }
 
+TEST_F(SessionUserData, ReadsWaitForTheSavesAlreadyQueued) {
+  auto first = newClient(), second = newClient();
+  auto a = controller(first), b = controller(second);
+  server->activate(first);
+  // Full width turned on in one session, then a quick switch to another application.
+  vorlen_ime_set_full_width(a->ime(), 1);
+  a->persistUserData();
+  server->deactivate(first);
+  server->activate(second);
+  EXPECT_TRUE(VLStateFullWidth()) << "the toggle is not lost on the switch";
+
+  // A word learned and saved in one session, then a window's change reloads every session.
+  vorlen_ime_learn(b->ime(), "nihao", "你你");
+  b->persistUserData();
+  p->default_center.post(VorlenUserDataChangedNotification);
+  EXPECT_TRUE(holds(a->ime(), "你你"));
+  EXPECT_TRUE(holds(b->ime(), "你你")) << "the reload keeps the session's own save";
+}
+
 TEST_F(SessionUserData, AnotherWindowsSaveIsReloadedByEverySession) {
   auto client = newClient();
   auto a = controller(client), b = controller(newClient());
