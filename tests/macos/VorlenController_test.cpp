@@ -77,6 +77,16 @@ TEST_F(Sessions, SwitchingSessionsWithinTheBackstopDelayKeepsThePanel) {
   p->main.advance(1);
   EXPECT_TRUE(panel().isPanelVisible());
   EXPECT_FALSE(tracedAnything("deactivate backstop"));
+
+  // The deactivated session's client goes away before its backstop runs: the next session is
+  // active, so the panel stays all the same.
+  auto third = newClient();
+  server->deactivate(second);
+  server->activate(third);
+  server->end_session(*second);
+  p->main.advance(1);
+  EXPECT_TRUE(panel().isPanelVisible());
+  EXPECT_FALSE(tracedAnything("deactivate backstop"));
 }
 
 TEST_F(Sessions, TheBackstopHidesThePanelOnlyForAForeignSource) {
