@@ -11,6 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using frontend_fixture::read_file;
 using settings_fixture::find_view;
 using settings_fixture::SettingsWindow;
 
@@ -76,17 +77,33 @@ TEST_F(SettingsWindow, OptionsShowWhatIsStoredAndSaveWhatIsChecked) {
   EXPECT_STREQ(vorlen_ime_get_packs(*saved), R"(["law","it"])") << "in the manifest's order";
 }
 
-TEST_F(SettingsWindow, TheAutoHideFieldIsReadAsItsLeadingInteger) {
+TEST_F(SettingsWindow, TheAutoHideFieldTakesWholeSecondsUpToADay) {
   struct Case {
     const char* typed;
     std::uint32_t stored;
-  } cases[] = {{"abc", 0}, {"", 10}, {" \n", 10}, {"12s", 12}, {"-1", 4294967295u}};
+  } cases[] = {{"", 10}, {" \n", 10}, {" 0 ", 0}, {"86400", 86400}, {"007", 7}};
   for (const auto& c : cases) {
     auto& w = open("options");
     w._autoHideField->text = c.typed;
     click("保存");
+    EXPECT_EQ(w._optionsStatus->text, "已保存") << '"' << c.typed << '"';
     EXPECT_EQ(vorlen_ime_get_auto_hide(*saved_user_data()), c.stored) << '"' << c.typed << '"';
   }
+
+  // Anything else is refused: the stored value shows again and nothing is saved.
+  save_user_data([](ImeHandle* h) { vorlen_ime_set_auto_hide(h, 25); });
+  const std::string before = read_file(user_file());
+  const int notifiedBefore = notified;
+  for (const char* typed : {"abc", "12s", "-1", "+5", "1.5", "86401", "4294967296"}) {
+    auto& w = open("options");
+    click(*w._optFuzzy);
+    w._autoHideField->text = typed;
+    click("保存");
+    EXPECT_EQ(w._autoHideField->text, "25") << typed;
+    EXPECT_EQ(w._optionsStatus->text, "自动隐藏的秒数须为 0 到 86400 的整数；未保存") << typed;
+    EXPECT_EQ(read_file(user_file()), before) << typed;
+  }
+  EXPECT_EQ(notified, notifiedBefore);
 }
 
 TEST_F(SettingsWindow, TheLastCheckedSchemeCannotBeUnchecked) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <limits>
 
 #include "VLHttp.h"
 #include "VorlenController.h"
@@ -71,22 +70,21 @@ std::vector<std::string> read_pack_ids(const char* packs_json) {
   return ids;
 }
 
-// The leading decimal integer of a text after white space, with its sign, as the platform's
-// integer value reads it: "abc" is 0, "-1" is -1, a run too long saturates.
-std::int64_t leading_integer(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    const int digit = text[i] - '0';
-    if (value > (kMax - digit) / 10)
-      return negative ? std::numeric_limits<std::int64_t>::min() : kMax;
-    value = value * 10 + digit;
+constexpr std::uint32_t kDefaultAutoHideSeconds = 10;
+constexpr std::uint32_t kMaxAutoHideSeconds = 86'400;
+
+// The auto-hide field's seconds: the default for an empty field, else a whole number from 0 to
+// a day written in decimal digits; none for anything else (a sign, a fraction, letters, more
+// than a day), which would otherwise wrap or cut to a delay the user never asked for.
+std::optional<std::uint32_t> auto_hide_seconds(std::string_view trimmed) {
+  if (trimmed.empty()) return kDefaultAutoHideSeconds;
+  std::uint32_t value = 0;
+  for (const char ch : trimmed) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + std::uint32_t(ch - '0');
+    if (value > kMaxAutoHideSeconds) return std::nullopt;
   }
-  return negative ? -value : value;
+  return value;
 }
 
 }  // namespace
@@ -341,7 +339,7 @@ plat::TabItem VorlenSettingsWindow::optionsTab() {
   const bool suggest = h ? vorlen_ime_get_feature_option(h, 0, 0) : false;
   const bool typo = h ? vorlen_ime_get_feature_option(h, 1, 1) : true;
   const bool fuzzy = h ? vorlen_ime_get_feature_option(h, 2, 0) : false;
-  const std::uint32_t auto_hide = h ? vorlen_ime_get_auto_hide(h) : 10;
+  const std::uint32_t auto_hide = h ? vorlen_ime_get_auto_hide(h) : kDefaultAutoHideSeconds;
 
   // A font size of 0 keeps the control's own font.
   auto add_checkbox = [&](const std::string& title, plat::Rect frame, double font_size, bool on,
@@ -442,12 +440,15 @@ void VorlenSettingsWindow::saveOptions() {
     return;
   }
   VorlenLoadUserData(h);
+  const auto seconds = auto_hide_seconds(utf8::trim(_autoHideField->text));
+  if (!seconds) {
+    _autoHideField->text = plat::format("%u", vorlen_ime_get_auto_hide(h));
+    _optionsStatus->text = "自动隐藏的秒数须为 0 到 86400 的整数；未保存";
+    return;
+  }
   vorlen_ime_set_scheme_options(h, _optPinyin->on, _optWubi->on);
   vorlen_ime_set_feature_options(h, _optSuggest->on, _optTypo->on, _optFuzzy->on);
-  const std::string seconds(utf8::trim(_autoHideField->text));
-  // "-1" wraps to a very large number of seconds, as the field's integer value does.
-  vorlen_ime_set_auto_hide(
-      h, seconds.empty() ? 10u : static_cast<std::uint32_t>(leading_integer(seconds)));
+  vorlen_ime_set_auto_hide(h, *seconds);
   std::string packs = "[";
   for (const auto& box : _packSwitches) {
     if (!box->on) continue;
