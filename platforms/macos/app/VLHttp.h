@@ -10,7 +10,8 @@
 #include "url.h"
 
 // Bundle keys: the version service's base URLs on its primary and fallback hosts (scheme, host
-// and "/wp-json/vorlen/v1"), and the download page opened from the About tab.
+// and the service's own path prefix "/api/vorlen/v1"), and the download page opened from the
+// About tab.
 inline constexpr const char* kVorlenVersionServiceBaseKey = "VorlenVersionServiceBase";
 inline constexpr const char* kVorlenVersionServiceFallbackBaseKey =
     "VorlenVersionServiceFallbackBase";
