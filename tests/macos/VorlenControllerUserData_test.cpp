@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "VLState.h"
+#include "VorlenSettingsWindow.h"
 #include "VorlenUserData.h"
 #include "controller_fixture.h"
+#include "settings_fixture.h"
 #include "vorlen_ime.h"
 
 namespace {
@@ -93,6 +95,35 @@ TEST_F(SessionUserData, ReadsWaitForTheSavesAlreadyQueued) {
   p->default_center.post(VorlenUserDataChangedNotification);
   EXPECT_TRUE(holds(a->ime(), "你你"));
   EXPECT_TRUE(holds(b->ime(), "你你")) << "the reload keeps the session's own save";
+}
+
+TEST_F(SessionUserData, TheAboutTabsCheckReachesTheSessionsAndTheBadge) {
+  save_user_data(
+      [&](ImeHandle* h) { vorlen_ime_record_update_check(h, today().c_str(), "9.0.0"); });
+  auto client = newClient();
+  auto c = controller(client);
+  server->activate(client);
+  ASSERT_TRUE(panel().updateAvailable()) << "the stored finding; today's check already ran";
+
+  // The About tab's check finds our own version and clears the finding.
+  p->url.responder = [](const plat::UrlRequest&) {
+    return plat::UrlResponse{200, R"({"version":"0.9.78"})", std::nullopt};
+  };
+  VorlenSettingsWindow::showSettings();
+  auto& window = *VorlenSettingsWindow::shared();
+  auto button = settings_fixture::find_view(window._tabs, "检查新版本");
+  ASSERT_TRUE(button);
+  button->action(*button);
+  p->main.run_due();
+
+  // The session saves a change of its own: the finding does not come back.
+  vorlen_ime_learn(c->ime(), "nihao", "你你");
+  c->persistUserData();
+  p->save_queue.drain();
+  EXPECT_EQ(std::string(vorlen_ime_update_state(*saved_user_data())), today() + "|0");
+  server->deactivate(client);
+  server->activate(client);
+  EXPECT_FALSE(panel().updateAvailable());
 }
 
 TEST_F(SessionUserData, AnotherWindowsSaveIsReloadedByEverySession) {

@@ -198,7 +198,20 @@ TEST_F(ManualCheck, AnswersInAnAlert) {
     EXPECT_EQ(p->ui.alerts[0].buttons, c.alert.buttons) << c.name;
   }
   EXPECT_TRUE(p->workspace.opened_urls.empty());
-  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(notified, 1) << "only the answer with a version changed the user data";
+}
+
+TEST_F(ManualCheck, AnErrorStatusGoesToTheFallbackAndTheLogKeepsTheBodysStart) {
+  std::string page = "<html>";
+  for (int i = 0; i < 100; ++i) page += "页";
+  check({503, R"({"version":"9.9.9"})", {}}, {200, page, {}});
+  ASSERT_EQ(p->url.answered.size(), 2u);
+  ASSERT_EQ(p->ui.alerts.size(), 1u);
+  EXPECT_EQ(p->ui.alerts[0].message, "无法解析服务端的版本信息。");
+  // 200 bytes cut back to the last whole character: "<html>" and 64 of the three-byte 页.
+  std::string start = "<html>";
+  for (int i = 0; i < 64; ++i) start += "页";
+  EXPECT_EQ(p->log.captured().back(), "Vorlen: version check got no version; body: " + start);
 }
 
 TEST_F(ManualCheck, ANewerVersionOffersTheDownloadPageAndClearsTheFinding) {

@@ -21,6 +21,16 @@ constexpr double kTabWidth = 536;
 constexpr double kTabHeight = 532;
 constexpr unsigned kFollowsWindow = plat::autoresize::kWidth | plat::autoresize::kHeight;
 constexpr std::size_t kMaxPackSwitches = 16;
+constexpr std::size_t kLoggedBody = 200;
+
+// At most the first `limit` bytes of a text, cut at a character boundary: the log shows how a
+// reply starts, not a whole page of whatever the server sent.
+std::string utf8_prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t end = limit;
+  while (end > 0 && !utf8::is_boundary(text, end)) --end;
+  return std::string(text.substr(0, end));
+}
 
 std::shared_ptr<plat::View> make_tab_view() {
   auto v = plat::View::make(plat::Rect{{0, 0}, {kTabWidth, kTabHeight}});
@@ -297,21 +307,21 @@ void VorlenSettingsWindow::checkForNewVersion(plat::View& sender) {
       p.ui.run_alert({"无法连接版本服务", why.empty() ? "请检查网络后重试。" : why, {"关闭"}});
       return;
     }
-    const char* found = vorlen_published_version(text->c_str());
-    if (!found || !*found) {
-      plat::log("Vorlen: version check got no version; body: %@", *text);
+    const std::string published = VorlenPublishedVersion(*text);
+    if (published.empty()) {
+      plat::log("Vorlen: version check got no version; body: %@", utf8_prefix(*text, kLoggedBody));
       p.ui.run_alert({"无法解析服务端的版本信息。", "", {"关闭"}});
       return;
     }
-    const std::string published = found;
     const std::string ours = bundleVersion();
     const bool newer = vorlen_version_is_newer(published.c_str(), ours.c_str());
     plat::log("Vorlen: version check: published=%@ ours=%@ newer=%d", published, ours, newer);
-    // The user has seen the answer: the stored finding goes, as does the badge.
+    // The user has seen the answer: the stored finding goes, as does the badge. The sessions
+    // reload, so that their next save does not write the finding back.
     if (ImeHandle* h = scratchHandle()) {
       VorlenLoadUserData(h);
       vorlen_ime_clear_update_flag(h);
-      saveUserData(h);
+      if (!saveUserData(h)) notifySessionsUserDataChanged();
     }
     VorlenPanelWindow::sharedPanel()->setUpdateAvailable(false);
     if (newer) {

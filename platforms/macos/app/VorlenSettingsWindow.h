@@ -45,7 +45,7 @@ class VorlenSettingsWindow : public std::enable_shared_from_this<VorlenSettingsW
   void checkForNewVersion(plat::View& sender);
   void optionsChanged();
   void saveOptions();
-  void notifySessionsUserDataChanged();
+  static void notifySessionsUserDataChanged();
   // Saves the handle's user data into the user data folder; the status text to show when the
   // file was not written (no folder, or the write failed), none when it holds the data.
   static std::optional<std::string> saveUserData(ImeHandle* handle);
