@@ -54,7 +54,8 @@ TEST_F(SettingsWindow, OptionsShowWhatIsStoredAndSaveWhatIsChecked) {
   EXPECT_EQ(w._packSwitches[1]->text, "it");
   EXPECT_EQ(w._packSwitches[2]->text, "汽车（car）");
   EXPECT_EQ(w._packSwitches[2]->frame.origin,
-            (plat::Point{252, w._packSwitches[0]->frame.origin.y - 24}))
+            (plat::Point{w._packSwitches[0]->frame.origin.x + 220,
+                         w._packSwitches[0]->frame.origin.y - 24}))
       << "the entry without an id leaves its place empty";
   EXPECT_FALSE(w._packSwitches[0]->on);
   EXPECT_TRUE(w._packSwitches[2]->on);
@@ -118,15 +119,34 @@ TEST_F(SettingsWindow, TheLastCheckedSchemeCannotBeUnchecked) {
   EXPECT_TRUE(w._optWubi->enabled);
 }
 
-TEST_F(SettingsWindow, AManifestOf20PacksShows16InEightRows) {
+TEST_F(SettingsWindow, AManifestOf20PacksShows16InEightRowsThatScrollAboveTheSaveButton) {
   std::string manifest = "[";
   for (int i = 0; i < 20; ++i) manifest += (i ? "," : "") + plat::format(R"({"id":"p%d"})", i);
   handle_fixture::write_file(data.dir / "packs" / "manifest.json", manifest + "]");
   auto& w = open("options");
   ASSERT_EQ(w._packSwitches.size(), 16u);
   EXPECT_EQ(w._packSwitches[15]->identifier, "p15");
-  EXPECT_EQ(w._packSwitches[15]->frame.origin.x, 252);
+  EXPECT_EQ(w._packSwitches[15]->frame.origin.x - w._packSwitches[14]->frame.origin.x, 220);
   EXPECT_EQ(w._packSwitches[0]->frame.origin.y - w._packSwitches[15]->frame.origin.y, 7 * 24);
+
+  // The grid lies clear of the status line and the Save button.
+  auto in_window = [](const plat::View& v) { return v.convert_to_window(v.bounds()); };
+  ASSERT_TRUE(w._packGrid);
+  const plat::Rect grid = in_window(*w._packGrid);
+  EXPECT_EQ(plat::overlap_area(grid, in_window(*w._optionsStatus)), 0);
+  EXPECT_EQ(plat::overlap_area(grid, in_window(*find_view(w._tabs, "保存"))), 0);
+
+  // Every pack can be switched: scrolled to, then clicked where the window shows it.
+  for (std::size_t i = 0; i < w._packSwitches.size(); ++i) {
+    w._packGrid->scroll_document_to(24 * double(i / 2));
+    click(*w._packSwitches[i]);
+    EXPECT_TRUE(w._packSwitches[i]->on) << w._packSwitches[i]->identifier;
+  }
+  click("保存");
+  EXPECT_EQ(w._optionsStatus->text, "已保存");
+  EXPECT_STREQ(vorlen_ime_get_packs(*saved_user_data()),
+               R"(["p0","p1","p2","p3","p4","p5","p6","p7","p8","p9","p10","p11","p12","p13",)"
+               R"("p14","p15"])");
 }
 
 TEST_F(SettingsWindow, WithoutAnEngineTheDefaultsShowAndNothingIsSaved) {

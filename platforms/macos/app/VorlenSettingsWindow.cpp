@@ -21,6 +21,9 @@ constexpr double kTabWidth = 536;
 constexpr double kTabHeight = 532;
 constexpr unsigned kFollowsWindow = plat::autoresize::kWidth | plat::autoresize::kHeight;
 constexpr std::size_t kMaxPackSwitches = 16;
+constexpr double kPackRowHeight = 24;
+constexpr double kPackGridLeft = 20;
+constexpr double kOptionsStatusY = 60;
 constexpr std::size_t kLoggedBody = 200;
 
 // At most the first `limit` bytes of a text, cut at a character boundary: the log shows how a
@@ -399,6 +402,7 @@ plat::TabItem VorlenSettingsWindow::optionsTab() {
   y -= 34;
 
   _packSwitches.clear();
+  _packGrid.reset();
   const auto manifest = read_manifest();
   if (manifest && !manifest->empty()) {
     labelInto(*tab, y, "专业词库（可选）");
@@ -408,25 +412,49 @@ plat::TabItem VorlenSettingsWindow::optionsTab() {
     tab->add_subview(packs_note);
     y -= 30;
     const auto enabled = read_pack_ids(h ? vorlen_ime_get_packs(h) : nullptr);
-    for (std::size_t i = 0; i < manifest->size() && i < kMaxPackSwitches; ++i) {
+    const std::size_t shown = std::min(manifest->size(), kMaxPackSwitches);
+    auto grid = packGrid(*tab, y + kPackRowHeight, (shown + 1) / 2);
+    const double grid_top = grid->frame.size.height;
+    for (std::size_t i = 0; i < shown; ++i) {
       const ManifestEntry& entry = (*manifest)[i];
       if (entry.id.empty()) continue;  // its place in the grid stays empty
-      const double x = i % 2 == 0 ? 32 : 252;
-      const double row_y = y - 24 * double(i / 2);
+      // The tab's columns at x 32 and 252, in the grid's own coordinates.
+      const double x = (i % 2 == 0 ? 32 : 252) - kPackGridLeft - 1;
+      const double row_y = grid_top - kPackRowHeight * double(i / 2 + 1) + 1;
       const std::string title =
           entry.title.empty() ? entry.id : plat::format("%@（%@）", entry.title, entry.id);
-      const bool on = std::find(enabled.begin(), enabled.end(), entry.id) != enabled.end();
-      auto box = add_checkbox(title, {{x, row_y}, {200, 22}}, 11, on, nullptr);
+      auto box = plat::View::make({{x, row_y}, {200, 22}}, plat::ViewKind::Checkbox);
+      box->text = title;
+      box->font = plat::system_font(11);
+      box->on = std::find(enabled.begin(), enabled.end(), entry.id) != enabled.end();
       box->identifier = entry.id;
+      grid->add_subview(box);
       _packSwitches.push_back(box);
     }
   }
 
-  _optionsStatus = fieldAt(20, 60, 504, "");
+  _optionsStatus = fieldAt(20, kOptionsStatusY, 504, "");
   tab->add_subview(_optionsStatus);
   auto save = button("保存", *tab, 32, 24, target(&VorlenSettingsWindow::saveOptions));
   save->frame.size.width = 104;
   return {"options", "选项", tab};
+}
+
+std::shared_ptr<plat::View> VorlenSettingsWindow::packGrid(plat::View& tab, double top,
+                                                           std::size_t rows) {
+  // Between the packs' note and the status line: as many rows as fit show at once, and more
+  // packs scroll, so none of them lies under the status line or the Save button.
+  const double bottom = kOptionsStatusY + 20 + 2;
+  auto scroll =
+      plat::View::make({{kPackGridLeft, bottom}, {504, top - bottom}}, plat::ViewKind::ScrollView);
+  scroll->background_color = plat::Color::white(0.9);
+  const double height = kPackRowHeight * double(rows);
+  scroll->has_vertical_scroller = scroll->bordered = height > scroll->frame.size.height - 2;
+  tab.add_subview(scroll);
+  auto document = plat::View::make({{0, 0}, {0, height}});
+  scroll->set_document_view(document);
+  _packGrid = scroll;
+  return document;
 }
 
 void VorlenSettingsWindow::optionsChanged() {

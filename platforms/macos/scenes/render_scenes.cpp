@@ -2,13 +2,18 @@
 //   vorlen_scenes OUT_DIR [SCENE...]     (no scene named: all of them)
 // Each scene sets up a virtual platform with one screen, opens its windows and writes the
 // screen composite at scale 2 as OUT_DIR/scene-SCENE.png.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "VorlenSettingsWindow.h"
+#include "front_state.h"
 #include "platform.h"
 
 namespace {
@@ -207,8 +212,48 @@ Windows settings_scene(plat::Platform& p) {
   return {w};
 }
 
+// The settings window's Options tab with 16 word packs, more than fit between the packs' note
+// and the status line: the grid scrolls, shown at its top or scrolled to its end. The bundle
+// holds only the pack manifest, so the window has no engine and shows the built-in defaults.
+Windows options_packs_scene(plat::Platform& p, bool scrolled) {
+  p.screens = {{Rect{{0, 0}, {600, 680}}, Rect{{0, 0}, {600, 680}}, 1, 2}};
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vorlen-scenes-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "packs");
+  const char* packs[][2] = {
+      {"it", "计算机与科技"},   {"law", "法律"},
+      {"car", "汽车"},          {"food", "饮食"},
+      {"animal", "动物"},       {"diming", "地名"},
+      {"caijing", "财经"},      {"medical", "医学"},
+      {"chengyu", "成语"},      {"lishimingren", "历史名人"},
+      {"sports", "体育"},       {"shici", "诗词"},
+      {"chemistry", "化学"},    {"astronomy", "天文"},
+      {"architecture", "建筑"}, {"music", "音乐"},
+  };
+  std::string manifest = "[";
+  for (const auto& [id, title] : packs)
+    manifest +=
+        plat::format(R"(%@{"id":"%@","title":"%@"})", manifest.size() > 1 ? "," : "", id, title);
+  std::ofstream(dir / "packs" / "manifest.json") << manifest << "]";
+  p.bundle.resource_dir = dir;
+  p.folders.library = dir / "Library";
+
+  reset_front_state();
+  VorlenSettingsWindow::showSettings();
+  auto window = VorlenSettingsWindow::shared();
+  window->_tabs->select_tab("options");
+  window->_packSwitches[1]->on = window->_packSwitches[8]->on = true;
+  window->_packSwitches[14]->on = true;
+  window->_optionsStatus->text = "已保存";
+  if (scrolled) window->_packGrid->scroll_document_to(1e9);
+  std::filesystem::remove_all(dir);
+  return {window->_win};
+}
+
 const std::map<std::string, std::function<Windows(plat::Platform&)>>& scenes() {
   static const std::map<std::string, std::function<Windows(plat::Platform&)>> all = {
+      {"options-16-packs", [](plat::Platform& p) { return options_packs_scene(p, false); }},
+      {"options-16-packs-scrolled", [](plat::Platform& p) { return options_packs_scene(p, true); }},
       {"settings", settings_scene},
       {"test", test_scene},
   };
