@@ -137,6 +137,16 @@ TEST_F(Commit, AClientAnsweringNothingIsAskedABoundedNumberOfTimes) {
   EXPECT_EQ(c->clientTextForRange(0, 2, *client), u"");
 }
 
+TEST_F(Commit, AClientAnsweringMoreThanAskedGivesOnlyTheRange) {
+  client->text = u"你好世界 and more";
+  client->substring_overrun = 5;
+  EXPECT_EQ(c->clientTextForRange(0, 2, *client), u"你好");
+  EXPECT_EQ(c->clientTextForRange(2, 10, *client), u"世界 and mor");
+  client->selection = {0, 2};
+  ASSERT_TRUE(c->syncSelectionToStrip());
+  EXPECT_EQ(captured().lastCommitRaw, "你好");
+}
+
 TEST_F(Commit, TheCapturedTextIsWiped60SecondsAfterTheLastCapture) {
   type("ni");
   pick("你");

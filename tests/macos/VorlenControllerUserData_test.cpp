@@ -126,6 +126,23 @@ TEST_F(SessionUserData, TheAboutTabsCheckReachesTheSessionsAndTheBadge) {
   EXPECT_FALSE(panel().updateAvailable());
 }
 
+TEST_F(SessionUserData, AnUnreadableFileIsKeptAsideByTheNextSave) {
+  const std::string broken[] = {"{\"version\":1,", "{\"packs\":[\"\xFF\"]}"};
+  for (const std::string& text : broken) {
+    fs::remove_all(user_folder());
+    handle_fixture::write_file(user_file(), text);
+    auto c = controller(newClient());
+    EXPECT_EQ(read_file(user_file()), text) << "loading leaves it alone, seeding nothing";
+
+    vorlen_ime_learn(c->ime(), "nihao", "你你");
+    c->persistUserData();
+    p->save_queue.drain();
+    p->main.run_due();
+    EXPECT_EQ(read_file(user_folder() / "userdata.json.unreadable"), text);
+    EXPECT_EQ(read_file(user_file()), vorlen_ime_user_json(c->ime()));
+  }
+}
+
 TEST_F(SessionUserData, AnotherWindowsSaveIsReloadedByEverySession) {
   auto client = newClient();
   auto a = controller(client), b = controller(newClient());

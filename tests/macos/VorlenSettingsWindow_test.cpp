@@ -149,6 +149,18 @@ TEST_F(SettingsWindow, AManifestOf20PacksShows16InEightRowsThatScrollAboveTheSav
                R"("p14","p15"])");
 }
 
+TEST_F(SettingsWindow, APackIdWithAQuoteCannotSpoilTheSavedList) {
+  handle_fixture::write_file(data.dir / "packs" / "manifest.json",
+                             R"([{"id":"law"},{"id":"x\"],\"y"},{"id":"car"}])");
+  auto& w = open("options");
+  ASSERT_EQ(w._packSwitches.size(), 3u);
+  EXPECT_EQ(w._packSwitches[1]->identifier, "x\"],\"y");
+  for (const auto& box : w._packSwitches) click(*box);
+  click("保存");
+  EXPECT_STREQ(vorlen_ime_get_packs(*saved_user_data()), R"(["law","car"])")
+      << "the odd id is dropped by the engine, the others stay";
+}
+
 TEST_F(SettingsWindow, WithoutAnEngineTheDefaultsShowAndNothingIsSaved) {
   fs::remove(data.dir / "index.json");
   auto& w = open("options");
