@@ -95,6 +95,12 @@ TEST_F(SessionUserData, ReadsWaitForTheSavesAlreadyQueued) {
   p->default_center.post(VorlenUserDataChangedNotification);
   EXPECT_TRUE(holds(a->ime(), "你你"));
   EXPECT_TRUE(holds(b->ime(), "你你")) << "the reload keeps the session's own save";
+
+  // A word saved by a session, then the settings window opened at once: its lexicon shows it.
+  vorlen_ime_learn(a->ime(), "haohao", "好好");
+  a->persistUserData();
+  VorlenSettingsWindow::showSettings();
+  EXPECT_NE(VorlenSettingsWindow::shared()->_lexiconView->text.find("好好"), std::string::npos);
 }
 
 TEST_F(SessionUserData, TheAboutTabsCheckReachesTheSessionsAndTheBadge) {
