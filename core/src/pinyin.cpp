@@ -4,6 +4,7 @@
 #include "pinyin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -470,7 +471,13 @@ const KeyLengthIndex& WordIndexes::keys_named(IndexName which) const {
   return which == IndexName::abbrev ? abbrev_keys : main_keys;
 }
 
+void PinyinEngine::mark_changed() {
+  static std::atomic<std::uint64_t> last_revision{0};
+  revision = ++last_revision;
+}
+
 WordIndexes& PinyinEngine::own_built_indexes() {
+  mark_changed();
   if (built_indexes.use_count() != 1) built_indexes = std::make_shared<WordIndexes>(*built_indexes);
   // Every WordIndexes is made by make_shared<WordIndexes> (never const), and no other engine
   // holds this one, so writing to it changes no other engine.
@@ -478,6 +485,7 @@ WordIndexes& PinyinEngine::own_built_indexes() {
 }
 
 PinyinTables& PinyinEngine::own_tables() {
+  mark_changed();
   if (tables.use_count() != 1) tables = std::make_shared<PinyinTables>(*tables);
   // As with the indexes: made non-const, and now held by this engine alone.
   return const_cast<PinyinTables&>(*tables);
@@ -536,6 +544,7 @@ bool PinyinEngine::has_key_starting(IndexName which, std::string_view prefix) co
 }
 
 void PinyinEngine::put_first(IndexName which, std::string_view key, const std::string& word) {
+  mark_changed();
   WordIndex& changed = changed_indexes.named(which);
   auto it = changed.find(key);
   if (it == changed.end()) {
