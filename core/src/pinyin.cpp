@@ -317,17 +317,6 @@ WordIndex sorted_index(BuildIndex& index) {
   return sorted;
 }
 
-// Keys whose list holds a phrase or an extra word. Every entry that is not a single character
-// is one (characters alone enter as single characters), so only those need the set.
-void mark_real_word_keys(PinyinTables& tables, const BuildIndex& index) {
-  const auto is_real = [&](const std::string& word) {
-    return utf8::count(word) != 1 || tables.real_words.contains(word);
-  };
-  for (const auto& [key, words] : index) {
-    if (std::any_of(words.begin(), words.end(), is_real)) tables.real_word_keys.insert(key);
-  }
-}
-
 // Both length indexes from the finished maps, which walk their keys in byte order.
 void index_key_lengths(WordIndexes& indexes) {
   for (const auto& [key, words] : indexes.main) indexes.main_keys.insert(key);
@@ -403,7 +392,10 @@ SyllableTable build_syllable_index(const std::vector<std::string>& syllables) {
 PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   PinyinEngine engine;
   PinyinTables& tables = engine.own_tables();
-  tables.corpus_freq = record.corpus_freq;
+  tables.words.reserve(record.corpus_freq.size() + record.phrase_readings.size());
+  for (const auto& [word, freq] : record.corpus_freq) {
+    tables.word_freq[tables.mark(word, kHasFreq)] = freq;
+  }
   tables.word_pack = record.word_pack;
   for (const auto& [cp, info] : record.char_info) {
     if (utf8::is_scalar(cp)) tables.default_readings.emplace(cp, toneless(info.default_reading));
@@ -434,10 +426,8 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   add_short_keys(record, engine, index, *indexes);
   add_u_aliases(tables, index);
 
-  tables.real_words.reserve(record.phrase_readings.size() + record.word_alternatives.size());
-  for (const auto& [word, readings] : record.phrase_readings) tables.real_words.insert(word);
-  for (const auto& [word, alts] : record.word_alternatives) tables.real_words.insert(word);
-  mark_real_word_keys(tables, index);
+  for (const auto& [word, readings] : record.phrase_readings) tables.mark(word, kRealWord);
+  for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
 
   indexes->main = sorted_index(index);
   index_key_lengths(*indexes);
@@ -480,6 +470,27 @@ PinyinTables& PinyinEngine::own_tables() {
   if (tables.use_count() != 1) tables = std::make_shared<PinyinTables>(*tables);
   // As with the indexes: made non-const, and now held by this engine alone.
   return const_cast<PinyinTables&>(*tables);
+}
+
+std::uint8_t PinyinTables::marks_of(std::string_view word) const {
+  const auto id = words.find(word);
+  return id ? word_marks[*id] : 0;
+}
+
+std::optional<std::uint32_t> PinyinTables::freq_of(std::string_view word) const {
+  const auto id = words.find(word);
+  if (!id || (word_marks[*id] & kHasFreq) == 0) return std::nullopt;
+  return word_freq[*id];
+}
+
+std::uint32_t PinyinTables::mark(std::string_view word, std::uint8_t marks) {
+  const std::uint32_t id = words.add(word);
+  if (id == word_marks.size()) {
+    word_marks.push_back(0);
+    word_freq.push_back(0);
+  }
+  word_marks[id] |= marks;
+  return id;
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "pinyin_query.h"
 #include "pinyin_rank.h"
 #include "pinyin_segment.h"
+#include "word_pool.h"
 
 namespace pinyin {
 
@@ -62,13 +63,20 @@ struct CharReadingHash {
 };
 
 // What the build and the corpus install set and learning never changes.
+inline constexpr std::uint8_t kHasFreq = 0x01;
+inline constexpr std::uint8_t kRealWord = 0x02;
+inline constexpr std::uint8_t kCorpusWord = 0x04;
+
 struct PinyinTables {
-  TextSet phrase_keys;     // the key of every phrase, plus u-spelled aliases
-  TextSet alt_keys;        // default-reading keys admitted for phrases and extra words
-  TextSet real_words;      // every phrase and every word with per-character alternatives
-  TextSet real_word_keys;  // main keys whose list holds a real word
-  TextSet corpus_words;    // empty until the session installs the words of its bigram table
-  std::unordered_map<std::string, std::uint32_t> corpus_freq;
+  TextSet phrase_keys;  // the key of every phrase, plus u-spelled aliases
+  TextSet alt_keys;     // default-reading keys admitted for phrases and extra words
+  // Per-word facts by id in `words`: every word with a corpus frequency, every real word (a
+  // phrase or a word with per-character alternatives) and every corpus word (one of the
+  // session's bigram table, none until it installs one).
+  word_pool::WordPool words;
+  std::vector<std::uint32_t> word_freq;  // 0 for a word without a frequency
+  std::vector<std::uint8_t> word_marks;  // kHasFreq, kRealWord, kCorpusWord
+  std::size_t corpus_word_count = 0;
   std::unordered_map<std::string, std::string> word_pack;
   CharRanks char_ranks;  // every character of a main-index word
   std::unordered_map<char32_t, std::string> default_readings;  // toneless
@@ -81,6 +89,17 @@ struct PinyinTables {
   // First two letters -> the syllables beginning with them, longer first: the syllable
   // measures of completions look a tail up here among a handful, not among a letter's dozens.
   std::vector<std::vector<std::string>> syllables_by_pair;
+
+  // The marks of a word, 0 for one not in `words`.
+  std::uint8_t marks_of(std::string_view word) const;
+  // The corpus frequency, none for a word without one.
+  std::optional<std::uint32_t> freq_of(std::string_view word) const;
+  bool is_real_word(std::string_view word) const { return (marks_of(word) & kRealWord) != 0; }
+  bool is_corpus_word(std::string_view word) const {
+    return corpus_word_count != 0 && (marks_of(word) & kCorpusWord) != 0;
+  }
+  // Adds `marks` to the word's, taking the word into `words` when new; returns its id.
+  std::uint32_t mark(std::string_view word, std::uint8_t marks);
 };
 
 struct PinyinEngine {

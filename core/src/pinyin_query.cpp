@@ -192,7 +192,7 @@ std::vector<PrefixResult> PinyinEngine::prefix_tiers(std::string_view key,
 }
 
 bool PinyinEngine::is_real_word(const std::string& word) const {
-  return tables->real_words.contains(word) || user_promoted.contains(word);
+  return tables->is_real_word(word) || user_promoted.contains(word);
 }
 
 bool PinyinEngine::is_phrase_key(const std::string& key) const {
@@ -200,8 +200,7 @@ bool PinyinEngine::is_phrase_key(const std::string& key) const {
 }
 
 std::uint32_t PinyinEngine::corpus_freq_of(const std::string& word) const {
-  const auto it = tables->corpus_freq.find(word);
-  return it == tables->corpus_freq.end() ? 0 : it->second;
+  return tables->freq_of(word).value_or(0);
 }
 
 std::optional<std::string> PinyinEngine::pack_of(const std::string& word) const {

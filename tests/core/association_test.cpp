@@ -2,6 +2,8 @@
 // the text already ends with are dropped, the limit cuts, and the feature bit gates it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/pinyin_fixture.h"
 #include "ime.h"
 
@@ -82,10 +84,17 @@ TEST(Association, SetBigramsRebuilds) {
 
 TEST(Association, SetBigramsInstallsTheCorpusWords) {
   Ime s = session_with_table();
-  EXPECT_EQ(s.pinyin.tables->corpus_words, ime::corpus_words(kTable));
-  EXPECT_TRUE(s.pinyin.tables->corpus_words.contains("共和国"));
+  const auto installs_table = [&] {
+    const pinyin::TextSet words = ime::corpus_words(kTable);
+    return s.pinyin.tables->corpus_word_count == words.size() &&
+           std::all_of(words.begin(), words.end(),
+                       [&](const std::string& w) { return s.pinyin.tables->is_corpus_word(w); });
+  };
+  EXPECT_TRUE(installs_table());
+  EXPECT_TRUE(s.pinyin.tables->is_corpus_word("共和国"));
+  EXPECT_FALSE(s.pinyin.tables->is_corpus_word("国"));
   s.set_bigrams({});
-  EXPECT_EQ(s.pinyin.tables->corpus_words, ime::corpus_words(kTable));
+  EXPECT_TRUE(installs_table());
 }
 
 TEST(Association, CorpusWordsAreKeysAndFollowers) {
