@@ -21,6 +21,10 @@ bool holds(const std::vector<std::string>* list, std::string_view word) {
   return list != nullptr && std::find(list->begin(), list->end(), word) != list->end();
 }
 
+bool holds(const std::optional<pinyin::WordList>& list, std::string_view word) {
+  return list && std::find(list->begin(), list->end(), word) != list->end();
+}
+
 }  // namespace
 
 std::string Ime::plain_text(std::string_view text) const {

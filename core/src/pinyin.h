@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data.h"
+#include "pinyin_flat_index.h"
 #include "pinyin_key_index.h"
 #include "pinyin_keys.h"
 #include "pinyin_query.h"
@@ -35,7 +36,8 @@ using TextSet = std::unordered_set<std::string>;
 // The three word indexes, for the methods that reach them.
 enum class IndexName { main, abbrev, mixed };
 
-// The three word indexes with the length indexes of the main and abbreviation keys.
+// The three word indexes with the length indexes of the main and abbreviation keys, as maps:
+// the lists a copy of the engine changed, and the form tests and tools read and write.
 struct WordIndexes {
   WordIndex main;
   WordIndex abbrev;
@@ -47,6 +49,19 @@ struct WordIndexes {
   const WordIndex& named(IndexName which) const;
   // The length index of main or abbrev keys; mixed keys have none and get the main one's.
   KeyLengthIndex& keys_named(IndexName which);
+  const KeyLengthIndex& keys_named(IndexName which) const;
+};
+
+// The same indexes as built, flat, their words named by id in the engine's word pool.
+struct BuiltIndexes {
+  FlatIndex main;
+  FlatIndex abbrev;
+  FlatIndex mixed;
+  KeyLengthIndex main_keys;
+  KeyLengthIndex abbrev_keys;
+
+  FlatIndex& named(IndexName which);
+  const FlatIndex& named(IndexName which) const;
   const KeyLengthIndex& keys_named(IndexName which) const;
 };
 
@@ -108,7 +123,7 @@ struct PinyinEngine {
   // ("nh") -> words, no repeats, in short-list order. Mixed key, one syllable whole and the
   // others by initial ("nih", "nhao") -> words. Built once and shared read-only by every copy
   // of the engine: a session clone costs no index.
-  std::shared_ptr<const WordIndexes> built_indexes = std::make_shared<WordIndexes>();
+  std::shared_ptr<const BuiltIndexes> built_indexes = std::make_shared<BuiltIndexes>();
   // What this copy changed: every list it reordered, copied whole on its first change, and in
   // the length indexes only the keys that the built indexes lack.
   WordIndexes changed_indexes;
@@ -136,8 +151,8 @@ struct PinyinEngine {
 
   // Index access. Queries and updates reach the indexes only through these, so that their
   // representation can change under them.
-  // The list under `key`, or null; valid until the next update.
-  const std::vector<std::string>* list_of(IndexName which, std::string_view key) const;
+  // The list under `key`, or none; valid until the next update.
+  std::optional<WordList> list_of(IndexName which, std::string_view key) const;
   // Calls f(key, list) for each key of main_index or abbrev_index (mixed keys have no
   // completions) longer than `prefix` and beginning with it, shorter first and then bytewise,
   // until f returns false.
@@ -150,13 +165,13 @@ struct PinyinEngine {
     constexpr std::size_t kWalkedRange = 2048;
     if (built_keys.count_longer(prefix) + added_keys.count_longer(prefix) <= kWalkedRange) {
       for (const auto& [key, list] : longer_keys(which, prefix)) {
-        if (!f(key, *list)) return;
+        if (!f(key, list)) return;
       }
       return;
     }
     built_keys.for_each_longer_merged(added_keys, prefix, [&](std::string_view key) {
-      const std::vector<std::string>* list = list_of(which, key);
-      return list == nullptr || f(key, *list);
+      const std::optional<WordList> list = list_of(which, key);
+      return !list || f(key, *list);
     });
   }
   // Whether some key of the index is `prefix` or begins with it.
@@ -169,10 +184,15 @@ struct PinyinEngine {
   // them it first takes its own copy of every index.
   template <class F>
   void update_each_list(IndexName which, F&& f) {
-    WordIndex& built = own_built_indexes().named(which);
+    FlatIndex& built = own_built_indexes().named(which);
     WordIndex& changed = changed_indexes.named(which);
-    for (auto& [key, list] : built) {
-      if (!changed.contains(key)) f(std::string_view(key), list);
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+      const std::string_view key = built.key(i);
+      if (changed.contains(key)) continue;
+      words = built.list(i, tables->words).to_vector();
+      f(key, words);
+      store_reordered(built, i, words);
     }
     for (auto& [key, list] : changed) f(std::string_view(key), list);
   }
@@ -180,6 +200,9 @@ struct PinyinEngine {
   std::size_t key_count(IndexName which) const;
   // A copy of the whole index as this copy sees it, for tests and tools.
   WordIndex index_copy(IndexName which) const;
+  // Replaces the built indexes with these lists (their length indexes are made here), for the
+  // build, tests and tools.
+  void set_built_indexes(const WordIndexes& indexes);
 
   // Syllables and key variants of typed keys (pinyin_keys.cpp). Keys are byte strings.
   bool is_syllable(std::string_view text) const;
@@ -224,9 +247,9 @@ struct PinyinEngine {
   std::optional<PrefixResult> short_prefix(std::string_view key, std::size_t limit) const;
   // Up to four tiers of words for proper prefixes of the key.
   std::vector<PrefixResult> prefix_tiers(std::string_view key, std::size_t limit) const;
-  bool is_real_word(const std::string& word) const;
+  bool is_real_word(std::string_view word) const;
   bool is_phrase_key(const std::string& key) const;
-  std::uint32_t corpus_freq_of(const std::string& word) const;
+  std::uint32_t corpus_freq_of(std::string_view word) const;
   std::optional<std::string> pack_of(const std::string& word) const;
 
   // Updates by learning and by the session's bigram table (pinyin_update.cpp).
@@ -240,10 +263,12 @@ struct PinyinEngine {
  private:
   // The keys longer than `prefix` beginning with it and their lists, shorter first and then
   // bytewise, from one walk of the map range.
-  std::vector<std::pair<std::string_view, const std::vector<std::string>*>> longer_keys(
-      IndexName which, std::string_view prefix) const;
+  std::vector<std::pair<std::string_view, WordList>> longer_keys(IndexName which,
+                                                                 std::string_view prefix) const;
   // The built indexes, first copied when another engine shares them.
-  WordIndexes& own_built_indexes();
+  BuiltIndexes& own_built_indexes();
+  // Writes back the built list i after `f` reordered its words (a changed count aborts).
+  void store_reordered(FlatIndex& index, std::size_t i, const std::vector<std::string>& words);
 };
 
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty

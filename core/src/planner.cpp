@@ -67,7 +67,7 @@ std::vector<const std::vector<std::string>*> follower_lists(const data::Bigrams&
   return lists;
 }
 
-bool follows(const std::vector<const std::vector<std::string>*>& lists, const std::string& word) {
+bool follows(const std::vector<const std::vector<std::string>*>& lists, std::string_view word) {
   return std::any_of(lists.begin(), lists.end(), [&](const std::vector<std::string>* list) {
     return std::find(list->begin(), list->end(), word) != list->end();
   });
@@ -94,17 +94,17 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
                                        : std::vector<const std::vector<std::string>*>{};
     for (std::size_t j = i + kMinSpan; j <= std::min(n, i + kMaxSpan); ++j) {
       const std::string_view span = key.substr(i, j - i);
-      const std::vector<std::string>* listed = pinyin.list_of(pinyin::IndexName::main, span);
+      const auto listed = pinyin.list_of(pinyin::IndexName::main, span);
       // No key begins with "qx": no longer span from i can be listed either.
-      if (listed == nullptr && !pinyin.has_key_starting(pinyin::IndexName::main, span)) break;
-      if (listed == nullptr || listed->empty()) continue;
-      const std::vector<std::string>& list = *listed;
-      RunPiece piece{false, list.front()};
+      if (!listed && !pinyin.has_key_starting(pinyin::IndexName::main, span)) break;
+      if (!listed || listed->empty()) continue;
+      const pinyin::WordList& list = *listed;
+      RunPiece piece{false, std::string(list.front())};
       double score = kNonPhraseScore;
       if (pinyin.is_phrase_key(std::string(span))) {
         double word_best = kUnreached;
         for (std::size_t w = 0; w < std::min(list.size(), kWordsScored); ++w) {
-          const std::string& word = list[w];
+          const std::string_view word = list[w];
           const double freq = static_cast<double>(pinyin.corpus_freq_of(word));
           double s = std::min(std::log(freq + 1.0), kMaxFreqTerm);
           if (pinyin.is_real_word(word)) s += kRealWordBonus;

@@ -14,8 +14,8 @@ using pinyin::PinyinEngine;
 using pinyin::IndexName;
 
 Words list_of(const PinyinEngine& e, IndexName which, std::string_view key) {
-  const auto* list = e.list_of(which, key);
-  return list == nullptr ? Words{} : *list;
+  const auto list = e.list_of(which, key);
+  return list ? list->to_vector() : Words{};
 }
 
 TEST(Build, EmptyRecordGivesAnEmptyEngine) {
@@ -153,7 +153,7 @@ TEST(Build, CorpusLimitsMixedKeys) {
   EXPECT_EQ(list_of(e, IndexName::abbrev, "xa"), (Words{"西安", "先"}));
   EXPECT_EQ(list_of(e, IndexName::mixed, "xia"), Words{"西安"});  // only words with a frequency
   EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});
-  EXPECT_EQ(e.list_of(IndexName::mixed, "anx"), nullptr);  // no word of anxi has a frequency
+  EXPECT_FALSE(e.list_of(IndexName::mixed, "anx").has_value());  // no word of anxi has a frequency
   EXPECT_EQ(e.tables->freq_of("西安"), 5u);
   EXPECT_EQ(e.tables->freq_of("安西"), std::nullopt);
 }

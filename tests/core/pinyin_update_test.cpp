@@ -29,8 +29,8 @@ const PinyinEngine& built() {
 }
 
 Words list(const PinyinEngine& e, IndexName which, std::string_view key) {
-  const auto* words = e.list_of(which, key);
-  return words == nullptr ? Words{} : *words;
+  const auto words = e.list_of(which, key);
+  return words ? words->to_vector() : Words{};
 }
 
 TEST(Update, LearnedWordMovesToTheFrontOnce) {

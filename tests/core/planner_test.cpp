@@ -49,7 +49,8 @@ TEST(PlanLattice, Gates) {
 // Equal scores keep the word listed first; a bigram follower of the word before gains 1.5.
 TEST(PlanLattice, TiesAndBigrams) {
   Ime s = session();
-  const std::vector<std::string>& list = *s.pinyin.list_of(pinyin::IndexName::main, "beijing");
+  const std::vector<std::string> list =
+      s.pinyin.list_of(pinyin::IndexName::main, "beijing")->to_vector();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
   // The context is the previous word's last one to four characters.
