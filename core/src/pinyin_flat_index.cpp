@@ -6,13 +6,6 @@
 
 namespace pinyin {
 
-std::vector<std::string> WordList::to_vector() const {
-  std::vector<std::string> out;
-  out.reserve(size_);
-  for (std::string_view word : *this) out.emplace_back(word);
-  return out;
-}
-
 std::size_t FlatIndex::lower_bound(std::string_view text) const {
   std::size_t low = 0;
   std::size_t high = size();

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,56 +14,7 @@
 
 namespace pinyin {
 
-// A word list as the indexes hand it out: a built run of ids into the word pool, or a list a
-// copy of the engine changed. Valid until the next update of the engine.
-class WordList {
- public:
-  WordList(const std::uint32_t* ids, std::size_t size, const word_pool::WordPool& pool)
-      : ids_(ids), size_(size), pool_(&pool) {}
-  explicit WordList(const std::vector<std::string>& words) : size_(words.size()), words_(&words) {}
-
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  std::string_view operator[](std::size_t i) const {
-    return words_ != nullptr ? std::string_view((*words_)[i]) : pool_->word(ids_[i]);
-  }
-  std::string_view front() const { return (*this)[0]; }
-  std::vector<std::string> to_vector() const;
-
-  class iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = std::string_view;
-    iterator() = default;
-    iterator(const WordList* list, std::size_t at) : list_(list), at_(at) {}
-    std::string_view operator*() const { return (*list_)[at_]; }
-    iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator before = *this;
-      ++at_;
-      return before;
-    }
-    bool operator==(const iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const WordList* list_ = nullptr;
-    std::size_t at_ = 0;
-  };
-  iterator begin() const { return iterator(this, 0); }
-  iterator end() const { return iterator(this, size_); }
-
- private:
-  const std::uint32_t* ids_ = nullptr;
-  std::size_t size_ = 0;
-  const word_pool::WordPool* pool_ = nullptr;
-  const std::vector<std::string>* words_ = nullptr;
-};
+using word_pool::WordList;
 
 struct FlatIndex {
   std::string key_bytes;                 // every key back to back, in byte order

@@ -51,9 +51,9 @@ bool usable(const std::optional<pinyin::SyllableSplit>& split) {
 
 // The follower lists of the last 1 to 4 characters of the previous word, longest first:
 // after 北京 the lists of 北京 and 京.
-std::vector<const std::vector<std::string>*> follower_lists(const data::Bigrams& bigrams,
-                                                            std::string_view context) {
-  std::vector<const std::vector<std::string>*> lists;
+std::vector<word_pool::WordList> follower_lists(const data::BigramTable& bigrams,
+                                                std::string_view context) {
+  std::vector<word_pool::WordList> lists;
   if (context.empty() || bigrams.empty()) return lists;
   std::vector<std::size_t> starts;  // start of the last 1, 2, ... characters
   for (std::size_t pos = context.size(); pos > 0 && starts.size() < kBigramContext;) {
@@ -61,15 +61,14 @@ std::vector<const std::vector<std::string>*> follower_lists(const data::Bigrams&
     starts.push_back(pos);
   }
   for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-    const auto found = bigrams.find(std::string(context.substr(*it)));
-    if (found != bigrams.end()) lists.push_back(&found->second);
+    if (const auto found = bigrams.followers_of(context.substr(*it))) lists.push_back(*found);
   }
   return lists;
 }
 
-bool follows(const std::vector<const std::vector<std::string>*>& lists, std::string_view word) {
-  return std::any_of(lists.begin(), lists.end(), [&](const std::vector<std::string>* list) {
-    return std::find(list->begin(), list->end(), word) != list->end();
+bool follows(const std::vector<word_pool::WordList>& lists, std::string_view word) {
+  return std::any_of(lists.begin(), lists.end(), [&](const word_pool::WordList& list) {
+    return std::find(list.begin(), list.end(), word) != list.end();
   });
 }
 
@@ -91,7 +90,7 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
     // A path that reached i through a lone syllable gives no context.
     const bool has_context = i > 0 && !back[i].piece.syllable;
     const auto followers = has_context ? follower_lists(*bigrams, back[i].piece.text)
-                                       : std::vector<const std::vector<std::string>*>{};
+                                       : std::vector<word_pool::WordList>{};
     for (std::size_t j = i + kMinSpan; j <= std::min(n, i + kMaxSpan); ++j) {
       const std::string_view span = key.substr(i, j - i);
       const auto listed = pinyin.list_of(pinyin::IndexName::main, span);

@@ -70,4 +70,11 @@ void WordPool::reserve(std::size_t words) {
   if (slot_count > slots.size()) rehash(*this, slot_count);
 }
 
+std::vector<std::string> WordList::to_vector() const {
+  std::vector<std::string> out;
+  out.reserve(size_);
+  for (std::string_view word : *this) out.emplace_back(word);
+  return out;
+}
+
 }  // namespace word_pool

@@ -104,3 +104,21 @@ TEST(Association, CorpusWordsAreKeysAndFollowers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Followers that are keys of their own, keys without followers, and words that are only
+// followers all come back as loaded.
+TEST(Association, FlatTableKeepsEveryListInFileOrder) {
+  const data::Bigrams loaded = {{"你好", {"吗", "你"}}, {"你", {"好", "你好"}}, {"空", {}}};
+  const auto table = data::BigramTable::build(loaded);
+  for (const auto& [key, followers] : loaded) {
+    const auto found = table.followers_of(key);
+    ASSERT_TRUE(found.has_value()) << key;
+    EXPECT_EQ(found->to_vector(), followers) << key;
+  }
+  EXPECT_FALSE(table.followers_of("吗").has_value());
+  EXPECT_FALSE(data::BigramTable::build({}).followers_of("").has_value());
+}
+
+}  // namespace

@@ -198,7 +198,7 @@ TEST(Ime, CloneIsIndependent) {
               std::vector<std::string>{"你好"});
     EXPECT_TRUE(other->pinyin.user_promoted.empty());
     EXPECT_EQ(other->wubi.words_of("wqvb"), nullptr);
-    EXPECT_EQ(other->bigrams->size(), 1u);
+    EXPECT_EQ(other->bigrams->follower_ends.size(), 1u);
   }
   // The record is never changed after the build, so the copies read one.
   EXPECT_EQ(a.corrector_data, b.corrector_data);

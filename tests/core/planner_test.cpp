@@ -55,11 +55,13 @@ TEST(PlanLattice, TiesAndBigrams) {
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
   // The context is the previous word's last one to four characters.
   for (const char* context : {"你好", "好"}) {
-    s.bigrams = std::make_shared<const data::Bigrams>(data::Bigrams{{context, {list[1]}}});
+    s.bigrams = std::make_shared<const data::BigramTable>(
+        data::BigramTable::build(data::Bigrams{{context, {list[1]}}}));
     EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[1]) << context;
   }
   // A follower of a word that is not the one before gains nothing.
-  s.bigrams = std::make_shared<const data::Bigrams>(data::Bigrams{{"你", {list[1]}}});
+  s.bigrams = std::make_shared<const data::BigramTable>(
+      data::BigramTable::build(data::Bigrams{{"你", {list[1]}}}));
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
 }
 
