@@ -13,6 +13,7 @@ Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
   session.pinyin = ::pinyin::PinyinEngine::build(record);
   // The pinyin tables hold the frequencies now; the record's copy would go unread.
   record.corpus_freq = {};
+  record.seal();
   session.corrector_data = std::make_shared<const data::CorrectorData>(std::move(record));
   session.wubi = std::move(wubi);
   return session;

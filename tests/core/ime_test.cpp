@@ -39,7 +39,7 @@ TEST(Ime, NewSession) {
   EXPECT_EQ(s.user_data, userdata::UserData{});
   EXPECT_TRUE(s.bigrams->empty());
   ASSERT_NE(s.corrector_data, nullptr);
-  EXPECT_EQ(s.corrector_data->phrase_readings.size(), 1u);
+  EXPECT_EQ(s.corrector_data->phrase_count(), 1u);
   // The engine was built from the record before the session took it over.
   EXPECT_TRUE(s.pinyin.list_of(pinyin::IndexName::main, "nihao").has_value());
 }
