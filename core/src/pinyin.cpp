@@ -64,8 +64,8 @@ bool within_combination_limit(const std::vector<std::vector<std::string>>& alter
 // None when the word is skipped (an empty list, or more than kMaxCombinations after a
 // character); an empty list when every combination was left out.
 std::optional<std::vector<std::string>> extra_word_keys(
-    const std::vector<std::vector<std::string>>& alternatives, const TextSet& phrase_keys,
-    const std::string* own_phrase_key) {
+    const std::vector<std::vector<std::string>>& alternatives,
+    const word_pool::WordSet& phrase_keys, const std::string* own_phrase_key) {
   std::vector<std::string> current{std::string()};
   for (const auto& alts : alternatives) {
     if (alts.empty()) return std::nullopt;

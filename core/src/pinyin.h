@@ -83,8 +83,8 @@ inline constexpr std::uint8_t kRealWord = 0x02;
 inline constexpr std::uint8_t kCorpusWord = 0x04;
 
 struct PinyinTables {
-  TextSet phrase_keys;  // the key of every phrase, plus u-spelled aliases
-  TextSet alt_keys;     // default-reading keys admitted for phrases and extra words
+  word_pool::WordSet phrase_keys;  // the key of every phrase, plus u-spelled aliases
+  word_pool::WordSet alt_keys;     // default-reading keys admitted for phrases and extra words
   // Per-word facts by id in `words`: every word with a corpus frequency, every real word (a
   // phrase or a word with per-character alternatives) and every corpus word (one of the
   // session's bigram table, none until it installs one).

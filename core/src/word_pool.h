@@ -31,6 +31,22 @@ struct WordPool {
   void reserve(std::size_t words);
 };
 
+// A set of distinct texts kept as a word pool: a few bytes a text instead of a hash node.
+struct WordSet {
+  WordPool pool;
+
+  // False when the text was held already.
+  bool insert(std::string_view text) {
+    const std::size_t before = pool.size();
+    pool.add(text);
+    return pool.size() != before;
+  }
+  bool contains(std::string_view text) const { return pool.find(text).has_value(); }
+  bool empty() const { return pool.size() == 0; }
+  std::size_t size() const { return pool.size(); }
+  void reserve(std::size_t texts) { pool.reserve(texts); }
+};
+
 // A list of words as a table hands it out: a run of ids into a pool, or a vector of words (a
 // list a copy of an engine changed). Valid while both stay unchanged.
 class WordList {

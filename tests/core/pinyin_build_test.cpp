@@ -60,8 +60,11 @@ TEST(Build, PhrasesAndDefaultReadingKeys) {
   f.phrase("长城", {"cha2ng", "che2ng"});  // default key "zhangcheng" is admitted
   const auto e = PinyinEngine::build(f.record);
 
-  EXPECT_EQ(e.tables->alt_keys, pinyin::TextSet{"zhangcheng"});
-  EXPECT_EQ(e.tables->phrase_keys, (pinyin::TextSet{"nihao", "eyi", "changcheng"}));
+  EXPECT_TRUE(e.tables->alt_keys.size() == 1 && e.tables->alt_keys.contains("zhangcheng"));
+  EXPECT_EQ(e.tables->phrase_keys.size(), 3u);
+  for (const char* key : {"nihao", "eyi", "changcheng"}) {
+    EXPECT_TRUE(e.tables->phrase_keys.contains(key)) << key;
+  }
   EXPECT_EQ(list_of(e, IndexName::main, "zhangcheng"), Words{"长城"});
   EXPECT_EQ(list_of(e, IndexName::main, "changcheng"), Words{"长城"});
   EXPECT_EQ(list_of(e, IndexName::main, "ayi"), Words{});
