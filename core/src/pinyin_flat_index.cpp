@@ -28,10 +28,7 @@ std::optional<std::size_t> FlatIndex::find(std::string_view wanted) const {
 
 void FlatIndex::append(std::string_view key, const std::vector<std::uint32_t>& ids) {
   constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
-  if (key_bytes.size() + key.size() > kMax || word_ids.size() + ids.size() > kMax ||
-      (size() > 0 && !(this->key(size() - 1) < key))) {
-    std::abort();
-  }
+  if (key_bytes.size() + key.size() > kMax || word_ids.size() + ids.size() > kMax) std::abort();
   key_bytes.append(key);
   key_ends.push_back(static_cast<std::uint32_t>(key_bytes.size()));
   word_ids.insert(word_ids.end(), ids.begin(), ids.end());

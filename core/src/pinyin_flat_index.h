@@ -43,7 +43,8 @@ struct FlatIndex {
   // Position of the first key not ordered before `text`.
   std::size_t lower_bound(std::string_view text) const;
   std::optional<std::size_t> find(std::string_view key) const;
-  // Appends a key ordered after every held key, with its word ids.
+  // Appends a key with its word ids. Keys must come in the order the lookups assume: lower_bound
+  // and find take bytewise order; other orders bring their own search.
   void append(std::string_view key, const std::vector<std::uint32_t>& ids);
 };
 

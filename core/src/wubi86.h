@@ -15,6 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pinyin_flat_index.h"
+#include "word_pool.h"
+
 namespace wubi86 {
 
 // The order of every code listing: shorter codes first, then bytewise ("y" < "aa" < "ab").
@@ -69,8 +72,9 @@ struct PackedCodes {
 
 // The table as loaded, never changed afterwards.
 struct WubiTable {
-  // Code -> words in file order.
-  CodeMap codes;
+  // Code -> words in file order: the codes in CodeOrder, their words by id in `words`.
+  pinyin::FlatIndex codes;
+  word_pool::WordPool words;
   // CJK character -> its longest code of 1 to 4 letters (equal lengths: the bytewise smaller).
   std::unordered_map<char32_t, std::string> char_code;
   PackedCodes packed;  // the codes of `codes`
@@ -108,8 +112,8 @@ struct WubiEngine {
   // outside the CJK blocks or without a code, or a joined code longer than 4 letters.
   std::optional<std::string> code_for_word(std::string_view word) const;
 
-  // The words under `code`, learned ones first, or null; valid until the next add_word.
-  const std::vector<std::string>* words_of(std::string_view code) const;
+  // The words under `code`, learned ones first, or none; valid until the next add_word.
+  std::optional<word_pool::WordList> words_of(std::string_view code) const;
   // How many codes have a list, in the table or learned.
   std::size_t code_count() const;
 

@@ -197,7 +197,7 @@ TEST(Ime, CloneIsIndependent) {
     EXPECT_EQ(other->pinyin.list_of(pinyin::IndexName::main, "nihao")->to_vector(),
               std::vector<std::string>{"你好"});
     EXPECT_TRUE(other->pinyin.user_promoted.empty());
-    EXPECT_EQ(other->wubi.words_of("wqvb"), nullptr);
+    EXPECT_FALSE(other->wubi.words_of("wqvb").has_value());
     EXPECT_EQ(other->bigrams->follower_ends.size(), 1u);
   }
   // The record is never changed after the build, so the copies read one.

@@ -223,7 +223,7 @@ TEST(WubiCodes, ShortCodesOfCharacters) {
   }
   EXPECT_EQ(engine.table->char_code.at(U'王'), "gggg");
   EXPECT_EQ(engine.table->char_code.at(U'雨'), "fca");
-  EXPECT_EQ(engine.words_of("\xC3\xA9"), nullptr);
+  EXPECT_FALSE(engine.words_of("\xC3\xA9").has_value());
 
   // The file's order does not decide between equally long codes.
   const WubiEngine reversed = load_text(R"({"codes": {"fca": ["雨"], "fcu": ["雨"]}})");
