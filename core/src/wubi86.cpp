@@ -5,6 +5,7 @@
 #include "wubi86.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "json.h"
@@ -254,7 +255,11 @@ WubiEngine WubiEngine::load(const std::string& path) {
   if (!read_table(r, codes) || !r.finish()) return engine;
 
   auto table = std::make_shared<WubiTable>();
-  table->char_code = longest_char_codes(codes);
+  for (const auto& [ch, code] : longest_char_codes(codes)) {
+    table->char_codes.push_back({ch, pack(code), static_cast<std::uint8_t>(code.size())});
+  }
+  std::sort(table->char_codes.begin(), table->char_codes.end(),
+            [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) { return a.ch < b.ch; });
   table->packed = packed_codes(codes);
   store_flat(codes, *table);
   engine.table = std::move(table);
@@ -353,10 +358,17 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
   return std::move(found.items);
 }
 
+std::optional<std::string> WubiTable::char_code(char32_t ch) const {
+  const auto it = std::lower_bound(char_codes.begin(), char_codes.end(), ch,
+                                   [](const CharCode& entry, char32_t c) { return entry.ch < c; });
+  if (it == char_codes.end() || it->ch != ch) return std::nullopt;
+  return unpack(it->packed, it->length);
+}
+
 std::optional<std::string> WubiEngine::short_code(char32_t ch) const {
-  auto it = table->char_code.find(ch);
-  if (it == table->char_code.end()) return std::nullopt;
-  return it->second.substr(0, kShortCode);
+  const std::optional<std::string> code = table->char_code(ch);
+  if (!code) return std::nullopt;
+  return code->substr(0, kShortCode);
 }
 
 std::optional<std::string> WubiEngine::code_for_word(std::string_view word) const {

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "pinyin_flat_index.h"
@@ -75,9 +74,18 @@ struct WubiTable {
   // Code -> words in file order: the codes in CodeOrder, their words by id in `words`.
   pinyin::FlatIndex codes;
   word_pool::WordPool words;
-  // CJK character -> its longest code of 1 to 4 letters (equal lengths: the bytewise smaller).
-  std::unordered_map<char32_t, std::string> char_code;
+  // CJK character -> its longest code of 1 to 4 letters (equal lengths: the bytewise smaller),
+  // sorted by character, the code packed as in PackedCodes.
+  struct CharCode {
+    char32_t ch = 0;
+    std::uint32_t packed = 0;
+    std::uint8_t length = 0;
+  };
+  std::vector<CharCode> char_codes;
   PackedCodes packed;  // the codes of `codes`
+
+  // The character's code from char_codes; none for a character without one.
+  std::optional<std::string> char_code(char32_t ch) const;
 };
 
 struct WubiEngine {

@@ -159,7 +159,7 @@ TEST_F(Coredata, EveryTableCharacterHasAReadingAndLevelOneAWubiCode) {
     ASSERT_NE(info, record->char_info.end()) << utf8::encode(table[i]);
     EXPECT_FALSE(info->second.default_reading.empty());
     if (i < kLevel1) {
-      EXPECT_TRUE(wubi.table->char_code.count(table[i])) << utf8::encode(table[i]);
+      EXPECT_TRUE(wubi.table->char_code(table[i]).has_value()) << utf8::encode(table[i]);
     }
   }
 }
