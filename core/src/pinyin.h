@@ -179,9 +179,10 @@ struct PinyinEngine {
   // Moves `word` to the front of the list under `key`, creating the key when it is new; the word
   // then stands there once.
   void put_first(IndexName which, std::string_view key, const std::string& word);
-  // Calls f(key, list) for every list of the index, which f may reorder. Run on the engine a
-  // session builds, before any clone, it sorts the built lists in place; on a copy that shares
-  // them it first takes its own copy of every index.
+  // Calls f(key, list) for every list of two words or more of the index, which f may reorder
+  // (a shorter list has one order). Run on the engine a session builds, before any clone, it
+  // sorts the built lists in place; on a copy that shares them it first takes its own copy of
+  // every index.
   template <class F>
   void update_each_list(IndexName which, F&& f) {
     FlatIndex& built = own_built_indexes().named(which);
@@ -189,12 +190,14 @@ struct PinyinEngine {
     std::vector<std::string> words;
     for (std::size_t i = 0; i < built.size(); ++i) {
       const std::string_view key = built.key(i);
-      if (changed.contains(key)) continue;
+      if (built.list_size(i) < 2 || changed.contains(key)) continue;
       words = built.list(i, tables->words).to_vector();
       f(key, words);
       store_reordered(built, i, words);
     }
-    for (auto& [key, list] : changed) f(std::string_view(key), list);
+    for (auto& [key, list] : changed) {
+      if (list.size() >= 2) f(std::string_view(key), list);
+    }
   }
   // How many keys the index holds, as this copy sees it.
   std::size_t key_count(IndexName which) const;
