@@ -428,50 +428,6 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   return engine;
 }
 
-WordIndex& WordIndexes::named(IndexName which) {
-  switch (which) {
-    case IndexName::main:
-      return main;
-    case IndexName::abbrev:
-      return abbrev;
-    case IndexName::mixed:
-      return mixed;
-  }
-  std::abort();
-}
-
-const WordIndex& WordIndexes::named(IndexName which) const {
-  return const_cast<WordIndexes*>(this)->named(which);
-}
-
-KeyLengthIndex& WordIndexes::keys_named(IndexName which) {
-  return which == IndexName::abbrev ? abbrev_keys : main_keys;
-}
-
-const KeyLengthIndex& WordIndexes::keys_named(IndexName which) const {
-  return which == IndexName::abbrev ? abbrev_keys : main_keys;
-}
-
-FlatIndex& BuiltIndexes::named(IndexName which) {
-  switch (which) {
-    case IndexName::main:
-      return main;
-    case IndexName::abbrev:
-      return abbrev;
-    case IndexName::mixed:
-      return mixed;
-  }
-  std::abort();
-}
-
-const FlatIndex& BuiltIndexes::named(IndexName which) const {
-  return const_cast<BuiltIndexes*>(this)->named(which);
-}
-
-const KeyLengthIndex& BuiltIndexes::keys_named(IndexName which) const {
-  return which == IndexName::abbrev ? abbrev_keys : main_keys;
-}
-
 BuiltIndexes& PinyinEngine::own_built_indexes() {
   if (built_indexes.use_count() != 1)
     built_indexes = std::make_shared<BuiltIndexes>(*built_indexes);

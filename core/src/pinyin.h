@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,34 +37,40 @@ using TextSet = std::unordered_set<std::string>;
 // The three word indexes, for the methods that reach them.
 enum class IndexName { main, abbrev, mixed };
 
-// The three word indexes with the length indexes of the main and abbreviation keys, as maps:
-// the lists a copy of the engine changed, and the form tests and tools read and write.
-struct WordIndexes {
-  WordIndex main;
-  WordIndex abbrev;
-  WordIndex mixed;
+// The three word indexes with the length indexes of the main and abbreviation keys.
+template <class Index>
+struct IndexSet {
+  Index main;
+  Index abbrev;
+  Index mixed;
   KeyLengthIndex main_keys;
   KeyLengthIndex abbrev_keys;
 
-  WordIndex& named(IndexName which);
-  const WordIndex& named(IndexName which) const;
+  Index& named(IndexName which) {
+    switch (which) {
+      case IndexName::main:
+        return main;
+      case IndexName::abbrev:
+        return abbrev;
+      case IndexName::mixed:
+        return mixed;
+    }
+    std::abort();
+  }
+  const Index& named(IndexName which) const { return const_cast<IndexSet*>(this)->named(which); }
   // The length index of main or abbrev keys; mixed keys have none and get the main one's.
-  KeyLengthIndex& keys_named(IndexName which);
-  const KeyLengthIndex& keys_named(IndexName which) const;
+  KeyLengthIndex& keys_named(IndexName which) {
+    return which == IndexName::abbrev ? abbrev_keys : main_keys;
+  }
+  const KeyLengthIndex& keys_named(IndexName which) const {
+    return which == IndexName::abbrev ? abbrev_keys : main_keys;
+  }
 };
 
-// The same indexes as built, flat, their words named by id in the engine's word pool.
-struct BuiltIndexes {
-  FlatIndex main;
-  FlatIndex abbrev;
-  FlatIndex mixed;
-  KeyLengthIndex main_keys;
-  KeyLengthIndex abbrev_keys;
-
-  FlatIndex& named(IndexName which);
-  const FlatIndex& named(IndexName which) const;
-  const KeyLengthIndex& keys_named(IndexName which) const;
-};
+// As maps: the lists a copy of the engine changed, and the form tests and tools read and write.
+using WordIndexes = IndexSet<WordIndex>;
+// As built, flat, their words named by id in the engine's word pool.
+using BuiltIndexes = IndexSet<FlatIndex>;
 
 // A character paired with one of its toneless readings.
 struct CharReading {
