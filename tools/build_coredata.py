@@ -11,6 +11,7 @@ same readings after a rebuild.
 import bz2
 import collections
 import json
+import math
 import os
 import re
 import sqlite3
@@ -18,6 +19,7 @@ import subprocess
 import sys
 
 import notation
+import sunpinyin_model
 from build_font import FAMILY, build_font
 from render_sample import render_sample
 
@@ -28,8 +30,7 @@ NODE = os.path.join(TOOLS, "node_modules")
 UNIHAN = os.path.join(X, "unicode-data/usr/share/unicode")
 JIEBA_DICT = os.path.join(X, "python3-jieba/usr/lib/python3/dist-packages/jieba/dict.txt")
 WUBI_DB = os.path.join(X, "ibus-table-wubi/usr/share/ibus-table/tables/wubi-jidian86.db")
-PREDICT = os.path.join(X, "libime-data-language-model/usr/lib/x86_64-linux-gnu/libime/"
-                       "zh_CN.lm.predict")
+SUNPINYIN = os.path.join(X, "sunpinyin-data/usr/lib/x86_64-linux-gnu/sunpinyin/data")
 FONT_SOURCE = os.path.join(X, "fonts-lxgw-wenkai/usr/share/fonts/truetype/lxgw-wenkai/"
                            "LXGWWenKai-Regular.ttf")
 FONT_FILE = FAMILY + ".ttf"
@@ -42,9 +43,13 @@ README_TEMPLATE = os.path.join(TOOLS, "data", "coredata-README.md")
 TABLE_LIST = os.path.join(TOOLS, "data", "table2013.txt")
 
 PUA_BASE, PUA_END = 0xE000, 0xF8FF
-# A phrase is kept when jieba counts it at least this often (see coredata/README.md).
+# A phrase is kept when jieba counts it at least this often or the word model knows it (see
+# coredata/README.md).
 MIN_PHRASE_COUNT = 5
 MAX_FOLLOWERS = 15
+# A follower is listed when the model gives it at least this many times its own share after the
+# word: e^1.5, what the sentence planner's bigram bonus of 1.5 adds to a log share.
+MIN_FOLLOWER_LIFT = 4.48
 MAX_PACK_WORDS = 20000
 HAN_RANGES = ((0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x20000, 0x2FA1F),
               (0x30000, 0x323AF))
@@ -302,13 +307,23 @@ class Build:
         self.all_phrases = {w: citation_tones(w, r) for w, r in words.items()
                             if len(w) >= 2 and all(is_han(c) for c in w)}
 
-    def phrases(self, jieba):
+    def phrases(self, jieba, model_words):
         kept = {}
         for word in sorted(self.all_phrases):
-            if jieba.get(word, 0) < MIN_PHRASE_COUNT:
+            if jieba.get(word, 0) < MIN_PHRASE_COUNT and word not in model_words:
                 continue
             if all(ord(c) in self.readings for c in word):
                 kept[word] = self.all_phrases[word]
+        # The word model's own words that no dictionary lists are mostly function-word compounds
+        # (我的, 的话) that sentences are cut into: pinyin-pro's converter reads them.
+        unlisted = sorted(w for w in model_words if len(w) >= 2 and w not in self.all_phrases
+                          and all(is_han(c) and ord(c) in self.readings for c in w))
+        converted = pinyin_pro([], unlisted)["words"]
+        for word in unlisted:
+            readings = [notation.from_marked(r) for r in converted.get(word, [])]
+            if len(readings) == len(word) and None not in readings:
+                kept[word] = citation_tones(word, readings)
+        kept = dict(sorted(kept.items()))
         self.phrase_words = kept
         self.write_json("phrases.json", kept)
         self.counts["phrases"] = len(kept)
@@ -347,7 +362,7 @@ class Build:
 
     # -- frequencies and bigrams
 
-    def wordfreq(self, jieba):
+    def wordfreq(self, jieba, unigrams):
         out = {}
         for word in sorted(jieba):
             # Traditional-only words (發展) and junk n-grams (一一例) stay out: a word must be a
@@ -355,28 +370,31 @@ class Build:
             if not all(ord(c) in self.tgh for c in word):
                 continue
             if len(word) == 1 or word in self.all_phrases:
-                out[word] = min(jieba[word], 0xFFFFFFFF)
+                out[word] = jieba[word]
+        # The word model's probability as a count of jieba's total; where both count a word, their
+        # geometric mean, so that neither corpus's quirks decide alone.
+        total = sum(out.values())
+        for word, probability in unigrams.items():
+            if not (len(word) == 1 and ord(word) in self.readings or word in self.phrase_words):
+                continue
+            count = max(1, round(probability * total))
+            out[word] = max(1, round(math.sqrt(count * out[word]))) if word in out else count
+        out = {word: min(count, 0xFFFFFFFF) for word, count in sorted(out.items())}
         self.freq = out
         self.write_json("wordfreq.json", out)
         self.counts["word frequencies"] = len(out)
 
-    def bigrams(self):
-        dump = os.path.join(WORK, "predict.txt")
-        subprocess.run(["libime_prediction", "-d", PREDICT, dump], check=True,
-                       capture_output=True)
+    def bigrams(self, unigrams, pairs):
+        """Followers from the word model's bigram table: those it gives at least
+        MIN_FOLLOWER_LIFT times their own share after the word, most likely first."""
         followers = collections.defaultdict(list)
-        with open(dump, encoding="utf-8") as f:
-            for line in f:
-                pair, score = line.rsplit(" ", 1)
-                first, second = pair.split("|", 1)
-                if self.is_word(first) and self.is_word(second):
-                    followers[first].append((-float(score), second))
+        for (first, second), probability in pairs.items():
+            if (self.is_word(first) and self.is_word(second)
+                    and probability >= MIN_FOLLOWER_LIFT * unigrams.get(second, 1.0)):
+                followers[first].append((-probability, second.encode(), second))
         out = {}
         for word in sorted(followers):
-            # Words before single characters: raw lists lead with 的, 是 and 在, which are no
-            # use as a suggestion after 我们.
-            ranked = sorted(followers[word], key=lambda p: (len(p[1]) == 1, p[0], p[1].encode()))
-            out[word] = [w for _, w in ranked[:MAX_FOLLOWERS]]
+            out[word] = [w for _, _, w in sorted(followers[word])[:MAX_FOLLOWERS]]
         self.write_json("bigrams.json", out)
         self.counts["bigram keys"] = len(out)
         self.counts["bigram pairs"] = sum(map(len, out.values()))
@@ -514,6 +532,9 @@ def main():
     log("characters")
     b.characters()
     jieba, tags = load_jieba()
+    unigrams, pairs = sunpinyin_model.read_model(
+        os.path.join(SUNPINYIN, "lm_sc.t3g"), os.path.join(SUNPINYIN, "pydict_sc.bin"),
+        os.path.join(WORK, "sunpinyin_lm.txt"))
     log("phrase sources")
     b.phrase_sources()
     phrase_chars = {ord(c) for w in b.all_phrases for c in w}
@@ -523,13 +544,13 @@ def main():
     extra = b.char_candidates(phrase_chars)
     pp_chars = pinyin_pro([chr(cp) for cp in b.table + extra], [])["chars"]
     b.index(extra, pp_chars)
-    b.phrases(jieba)
+    b.phrases(jieba, unigrams)
     b.phrase_neutral_tones()
     b.glyph_codes()
     b.write_index()
     b.words()
-    b.wordfreq(jieba)
-    b.bigrams()
+    b.wordfreq(jieba, unigrams)
+    b.bigrams(unigrams, pairs)
     b.wubi()
     b.packs(jieba, tags)
     log("font")

@@ -6,14 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # Data packages, unpacked only: their files are inputs, not programs.
-data_packages=(unicode-data python3-jieba ibus-table-wubi libime-data-language-model
-  fonts-lxgw-wenkai)
+data_packages=(unicode-data python3-jieba ibus-table-wubi sunpinyin-data fonts-lxgw-wenkai)
 # Programs the builder runs, each with the test that shows it is there (a Node from elsewhere
 # than Debian serves as well).
 declare -A tool_checks=(
   [python3-fonttools]="/usr/bin/python3 -c 'import fontTools'"
   [python3-pil]="/usr/bin/python3 -c 'import PIL'"
-  [libime-bin]="command -v libime_prediction"
+  [sunpinyin-utils]="command -v tslminfo"
   [nodejs]="command -v node"
   [npm]="command -v npm"
 )

@@ -389,6 +389,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   tables.words.reserve(record.corpus_freq.size() + record.phrase_readings.size());
   for (const auto& [word, freq] : record.corpus_freq) {
     tables.word_freq[tables.mark(word, kHasFreq)] = freq;
+    tables.corpus_total += freq + 1.0;
   }
   tables.word_pack = record.word_pack;
   for (const auto& [cp, info] : record.char_info) {

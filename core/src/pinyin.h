@@ -99,6 +99,8 @@ struct PinyinTables {
   std::vector<std::uint32_t> word_freq;  // 0 for a word without a frequency
   std::vector<std::uint8_t> word_marks;  // kHasFreq, kRealWord, kCorpusWord
   std::size_t corpus_word_count = 0;
+  // Every corpus word's frequency + 1, summed once: the whole of which a word's share is taken.
+  double corpus_total = 0.0;
   std::unordered_map<std::string, std::string> word_pack;
   CharRanks char_ranks;  // every character of a main-index word
   std::unordered_map<char32_t, std::string> default_readings;  // toneless

@@ -1,6 +1,7 @@
 // Whole-sentence planning. The lattice scores every span of 2 to 16 letters by the word it
-// would be (corpus frequency, dictionary word, follower of the previous word in the bigram
-// table, long span) and keeps the best path; the greedy planner takes the longest known
+// would be (the log of its share of the corpus, dictionary word, follower of the previous word
+// in the bigram table, long span) and keeps the best path: every piece costs, so a run is cut
+// finer only when the pieces' frequencies earn it. The greedy planner takes the longest known
 // prefix first and backtracks within a shared budget of calls.
 #include <algorithm>
 #include <cmath>
@@ -31,15 +32,13 @@ constexpr std::size_t kMaxSpan = 16;
 constexpr std::size_t kWordsScored = 8;
 constexpr std::size_t kBigramContext = 4;
 constexpr std::size_t kPrefixWords = 8;
-constexpr double kMaxFreqTerm = 9.0;
+// A piece's share term is at most this, so that even with no frequencies at all (every share
+// then 1) a piece costs and one phrase beats the characters it is made of.
+constexpr double kMinPieceCost = -1.0;
 constexpr double kRealWordBonus = 0.5;
 constexpr double kBigramBonus = 1.5;
 constexpr double kLongSpanBonus = 0.5;
 constexpr std::size_t kLongSpan = 5;
-// A span listed under a key that is no phrase key ("shi" listing single characters), and a
-// lone syllable, cost the same: a path of real phrases wins over either.
-constexpr double kNonPhraseScore = -1.0;
-constexpr double kSyllableScore = -1.0;
 constexpr double kUnreached = -std::numeric_limits<double>::infinity();
 
 // Whether the split gives a character that can be shown: the engine marks a syllable
@@ -72,6 +71,20 @@ bool follows(const std::vector<word_pool::WordList>& lists, std::string_view wor
   });
 }
 
+bool is_single(std::string_view word) {
+  return utf8::count(word) == 1;
+}
+
+pinyin::WordList::iterator first_scored(const pinyin::WordList& list) {
+  return pinyin::WordList::iterator(&list, std::min(list.size(), kWordsScored));
+}
+
+struct Choice {
+  double score = -std::numeric_limits<double>::infinity();
+  bool chosen = false;
+  std::string_view word;  // into the list scored
+};
+
 struct BackLink {
   std::size_t from = 0;
   RunPiece piece;
@@ -82,9 +95,35 @@ struct BackLink {
 std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) const {
   const std::size_t n = key.size();
   if (n < kMinLatticeKey || !pinyin::is_ascii(key)) return std::nullopt;
+  const double total = std::max(pinyin.tables->corpus_total, 1.0);
+  // The best of the first words of a list (of its single characters when `single`): its share
+  // of the corpus, + dictionary word, + bigram follower. Strictly greater: of two words scoring
+  // alike, the one listed first stays.
+  const auto choose = [&](const pinyin::WordList& list, bool single,
+                          const std::vector<pinyin::WordList>& followers) {
+    Choice best;
+    std::size_t scored = 0;
+    for (auto it = list.begin(); it != list.end() && scored < kWordsScored; ++it) {
+      const std::string_view word = *it;
+      if (single && !is_single(word)) continue;
+      ++scored;
+      const double freq = static_cast<double>(pinyin.corpus_freq_of(word));
+      double s = std::min(std::log((freq + 1.0) / total), kMinPieceCost);
+      if (pinyin.is_real_word(word)) s += kRealWordBonus;
+      if (follows(followers, word)) s += kBigramBonus;
+      if (s > best.score) best = Choice{s, true, word};
+    }
+    return best;
+  };
   std::vector<double> best(n + 1, kUnreached);
   std::vector<BackLink> back(n + 1);
   best[0] = 0.0;
+  const auto reach = [&](std::size_t i, std::size_t j, bool syllable, const Choice& choice) {
+    if (choice.chosen && best[i] + choice.score > best[j]) {
+      best[j] = best[i] + choice.score;
+      back[j] = BackLink{i, RunPiece{syllable, std::string(choice.word)}};
+    }
+  };
   for (std::size_t i = 0; i < n; ++i) {
     if (best[i] == kUnreached) continue;
     // A path that reached i through a lone syllable gives no context.
@@ -97,37 +136,24 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
       // No key begins with "qx": no longer span from i can be listed either.
       if (!listed && !pinyin.has_key_starting(pinyin::IndexName::main, span)) break;
       if (!listed || listed->empty()) continue;
-      const pinyin::WordList& list = *listed;
-      RunPiece piece{false, std::string(list.front())};
-      double score = kNonPhraseScore;
-      if (pinyin.is_phrase_key(std::string(span))) {
-        double word_best = kUnreached;
-        for (std::size_t w = 0; w < std::min(list.size(), kWordsScored); ++w) {
-          const std::string_view word = list[w];
-          const double freq = static_cast<double>(pinyin.corpus_freq_of(word));
-          double s = std::min(std::log(freq + 1.0), kMaxFreqTerm);
-          if (pinyin.is_real_word(word)) s += kRealWordBonus;
-          if (follows(followers, word)) s += kBigramBonus;
-          // Strictly greater: of two words scoring alike, the one listed first stays.
-          if (s > word_best) {
-            word_best = s;
-            piece.text = word;
-          }
-        }
-        score = word_best + (span.size() >= kLongSpan ? kLongSpanBonus : 0.0);
-      }
-      if (best[i] + score > best[j]) {
-        best[j] = best[i] + score;
-        back[j] = BackLink{i, std::move(piece)};
-      }
+      // A span that is no phrase key ("shi" listing single characters) is a lone character:
+      // scored by its own share, with no bonus for its length.
+      const bool phrase = pinyin.is_phrase_key(std::string(span));
+      Choice choice = choose(*listed, false, followers);
+      if (phrase && span.size() >= kLongSpan) choice.score += kLongSpanBonus;
+      reach(i, j, false, choice);
     }
     const auto split = pinyin.split_syllable(key.substr(i));
-    if (usable(split)) {
+    if (usable(split) && i + split->length <= n) {
+      // The syllable's characters compete as a span's words do (its key lists the split's
+      // character, so there is one to choose).
       const std::size_t j = i + split->length;
-      if (j <= n && best[i] + kSyllableScore > best[j]) {
-        best[j] = best[i] + kSyllableScore;
-        back[j] = BackLink{i, RunPiece{true, split->character}};
-      }
+      const auto listed = pinyin.list_of(pinyin::IndexName::main, key.substr(i, split->length));
+      // A span of the same letters whose first words are all characters has scored the same
+      // choice already, and a tie keeps the span.
+      const bool scored_as_span = listed && split->length >= kMinSpan &&
+                                  std::all_of(listed->begin(), first_scored(*listed), is_single);
+      if (listed && !scored_as_span) reach(i, j, true, choose(*listed, true, followers));
     }
   }
   if (best[n] == kUnreached) return std::nullopt;

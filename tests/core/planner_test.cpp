@@ -1,6 +1,6 @@
-// Whole-sentence planning on small inline dictionaries: the lattice's gates, its scores (phrase
-// words over lone characters, bigram followers, ties kept by list order) and the greedy
-// planner's backtracking, depth limit and shared budget.
+// Whole-sentence planning on small inline dictionaries: the lattice's gates, its scores (every
+// piece costs its share of the corpus, phrase words over lone characters, bigram followers, ties
+// kept by list order) and the greedy planner's backtracking, depth limit and shared budget.
 #include "planner.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +37,12 @@ TEST(PlanLattice, Gates) {
     const char* key;
     const char* expected;
   } cases[] = {
-      {"woa", "none"},         // under 4 bytes
-      {"wo你ai", "none"},      // not ASCII
-      {"nihaoq", "none"},      // q cuts into nothing
-      {"nihao", "你好"},       // one phrase beats 你 + 好 at -1.0 each
-      {"woaini", "我 爱 你"},  // keys that are no phrase keys still plan, at -1.0 a span
+      {"woa", "none"},     // under 4 bytes
+      {"wo你ai", "none"},  // not ASCII
+      {"nihaoq", "none"},  // q cuts into nothing
+      // With no frequencies every piece still costs: one phrase beats 你 + 好.
+      {"nihao", "你好"},
+      {"woaini", "我 爱 你"},  // keys that are no phrase keys still plan, as lone characters
   };
   for (const auto& c : cases) EXPECT_EQ(shown(s.plan_lattice(c.key)), c.expected) << c.key;
 }
@@ -63,6 +64,35 @@ TEST(PlanLattice, TiesAndBigrams) {
   s.bigrams = std::make_shared<const data::BigramTable>(
       data::BigramTable::build(data::Bigrams{{"你", {list[1]}}}));
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
+}
+
+// With frequencies a piece scores the log of its share of the corpus, so two frequent characters
+// cost more than one rarer phrase spanning both: frequent words no longer win by their number.
+// 的 stands for the rest of a corpus, whose total makes every share small.
+TEST(PlanLattice, FrequentPiecesDoNotWinByTheirNumber) {
+  Fixture f;
+  f.ch("元", {"yua2n"}).ch("两", {"lia3ng"}).ch("原", {"yua2n"}).ch("谅", {"lia4ng"});
+  f.ch("的", {"de5"});
+  // 元 and 两 are phrases of their own, so their keys are phrase keys.
+  f.phrase("元", {"yua2n"}).phrase("两", {"lia3ng"}).phrase("原谅", {"yua2n", "lia4ng"});
+  f.freq("元", 1000).freq("两", 1000).freq("原谅", 50).freq("的", 100000);
+  const Ime s = Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
+  EXPECT_EQ(shown(s.plan_lattice("yuanliang")), "原谅");
+}
+
+// A lone syllable chooses among its characters as a phrase span chooses among its words: a
+// character following the word before in the bigram table wins over the more frequent first.
+TEST(PlanLattice, LoneSyllableTakesBigramFollower) {
+  Fixture f;
+  f.ch("你", {"ni3"}).ch("好", {"ha3o"}).ch("大", {"da4"}).ch("打", {"da3"}).ch("的", {"de5"});
+  f.phrase("你好", {"ni3", "ha3o"});
+  f.freq("大", 3000).freq("打", 1000).freq("你好", 500).freq("的", 100000);
+  Ime s = Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
+  ASSERT_EQ(s.pinyin.list_of(pinyin::IndexName::main, "da")->front(), "大");
+  EXPECT_EQ(plan_text(*s.plan_lattice("nihaoda")), "你好大");
+  s.bigrams = std::make_shared<const data::BigramTable>(
+      data::BigramTable::build(data::Bigrams{{"你好", {"打"}}}));
+  EXPECT_EQ(plan_text(*s.plan_lattice("nihaoda")), "你好打");
 }
 
 TEST(PlanRun, Backtracking) {

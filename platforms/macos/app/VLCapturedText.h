@@ -41,6 +41,12 @@ bool VLIsPuaUnit(char16_t unit);
 // empty when the file is missing or cannot be read.
 std::unordered_map<std::uint32_t, std::uint32_t> VLReadPuaToCp(const std::filesystem::path& path);
 
+// Where a commit about to be inserted into `client` will start: its marked text, else its
+// selection; not found without a client or an answer.
+std::uint64_t VLCommitLocation(plat::Client* client);
+// Inserts into the client; a client that raises keeps what it had.
+void VLInsertText(plat::Client& client, const plat::AttributedText& text, plat::Range replacement);
+
 // (Re)starts the 60 s countdown to the wipe of the captured text.
 void VLArmPrivacyTimer();
 // Wipes the captured text when another application becomes active, the space changes or the

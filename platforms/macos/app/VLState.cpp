@@ -7,6 +7,9 @@
 int VLStateInputMode() {
   return front_state().ui.mode;
 }
+int VLValidInputMode(int stored) {
+  return stored >= 0 && stored <= 2 ? stored : 0;
+}
 void VLStateSetInputMode(int mode) {
   front_state().ui.mode = mode;
 }

@@ -5,6 +5,8 @@
 
 // Input mode: 0 Chinese, 1 English, 2 tone-marked pinyin.
 int VLStateInputMode();
+// A stored mode as the key handling can use it: one it has no keys for is Chinese.
+int VLValidInputMode(int stored);
 void VLStateSetInputMode(int mode);
 // Scheme: 0 pinyin, 1 wubi86.
 int VLStateScheme();

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "VLCapturedText.h"
+#include "VLKeyState.h"
 #include "VLState.h"
 #include "VLTrace.h"
 #include "VorlenCandWindow.h"
@@ -88,8 +89,10 @@ std::shared_ptr<VorlenController> VorlenController::initWithServer(
   self->commit_composition = [weak](plat::Client& c) {
     if (auto s = weak.lock()) s->commitComposition(c);
   };
-  // Key handling (handleEvent) is set here once it exists; until then every key takes the
-  // client's default action.
+  self->handle_event = [weak](const plat::Event& e, plat::Client& c) {
+    auto s = weak.lock();
+    return s && s->handleEvent(e, c);
+  };
   self->setUp();
   return self;
 }
@@ -117,7 +120,7 @@ void VorlenController::setUp() {
 }
 
 VorlenController::~VorlenController() {
-  // A pending Shift tap is cancelled here (cancelShiftTap) once Shift taps exist.
+  cancelShiftTap();
   stopSelectionPolling();
   if (_userDataObserver) plat::platform().default_center.remove_observer(*_userDataObserver);
   _ime.reset();
@@ -144,17 +147,20 @@ void VorlenController::activateServer(plat::Client&) {
   state.active = weak_from_this();
   state.last_active = weak_from_this();
   clearCapturedText();
+  // The caret may be anywhere in the new session: the converter takes nothing back.
+  VLResetPunctuation();
   if (!state.session_observers_installed) {
     state.session_observers_installed = true;
     VLInstallPrivacyObservers();
-    // The Shift-key monitors go after this one.
     VLInstallInputSourceObserver();
+    VLInstallShiftMonitors();
   }
   if (ImeHandle* ime = _ime.get()) {
     VorlenLoadTogglesInto(ime);
     VLStateSetScheme(vorlen_ime_get_scheme(ime) & 0xFF);
     VLStateSetSchemeLocked(vorlen_ime_scheme_locked(ime) != 0);
-    VLStateSetInputMode(vorlen_ime_get_mode(ime, std::uint8_t(VLStateInputMode())) & 0xFF);
+    VLStateSetInputMode(
+        VLValidInputMode(vorlen_ime_get_mode(ime, std::uint8_t(VLStateInputMode()))));
     VLStateSetFullWidth(vorlen_ime_get_full_width(ime, VLStateFullWidth()) != 0);
     VLStateSetCnPunct(vorlen_ime_get_cn_punct(ime, VLStateCnPunct()) != 0);
     VLStateSetCorrect(vorlen_ime_get_correct(ime, VLStateCorrect()) != 0);
@@ -170,17 +176,30 @@ void VorlenController::wirePanelForActiveSession() {
     auto self = weak.lock();
     if (!self) return;
     self->noteInput();
-    // "mode", "scheme", "width", "punct" and "correct" go to the toggles of the key handling.
-    if (key == "settings") VorlenSettingsWindow::showSettings();
+    auto target = self->client.lock();
+    if (key == "mode")
+      self->toggleInputModeWithClient(target.get());
+    else if (key == "scheme")
+      self->toggleSchemeWithClient(target.get());
+    else if (key == "width")
+      self->toggleFullWidth();
+    else if (key == "punct")
+      self->toggleCnPunct();
+    else if (key == "correct")
+      self->toggleCorrect();
+    else if (key == "settings")
+      VorlenSettingsWindow::showSettings();
   });
-  panel->setOnStripAction([weak](const std::string&) {
+  panel->setOnStripAction([weak](const std::string& key) {
     auto self = weak.lock();
     if (!self) return;
     self->noteInput();
-    // The strip action itself runs here (handleStripAction).
+    self->handleStripAction(key);
   });
-  // A click on the strip takes the document's selection first. The right-click menu
-  // (popStripMenuAt) is handed to the panel here once it exists.
+  panel->setStripMenuBlock([weak](const plat::Event& event, plat::View& view) {
+    if (auto self = weak.lock()) self->popStripMenuAt(event, view);
+  });
+  // A click on the strip takes the document's selection first.
   panel->setStripClickBlock([weak] {
     if (auto self = weak.lock()) self->syncSelectionToStrip();
   });
@@ -190,7 +209,7 @@ void VorlenController::wirePanelForActiveSession() {
   // The captured text was wiped at activation and no selection is synced yet: the strip is
   // empty.
   panel->setStripText("");
-  // The strip's action buttons are updated here (updateStripActions).
+  updateStripActions();
   panel->showPanel();
   startSelectionPolling();
 }
@@ -198,7 +217,8 @@ void VorlenController::wirePanelForActiveSession() {
 void VorlenController::deactivateServer(plat::Client&) {
   stopSelectionPolling();
   clearCapturedText();
-  // A pending Shift tap is cancelled here once Shift taps exist.
+  cancelShiftTap();
+  VLResetPunctuation();
   if (_ime) vorlen_ime_cancel(_ime.get());
   VorlenCandWindow::sharedPanel()->hidePanel();
   _pageStart = 0;

@@ -121,11 +121,65 @@ class VorlenController : public plat::InputController,
   static const std::unordered_map<std::uint32_t, std::uint32_t>& puaToCpMap();
   static void clearCapturedText();
 
+  // Key handling: every event of the session's client comes here first; true when the input
+  // method took it. The toggles run from the shortcuts and from the panel's buttons.
+  bool handleEvent(const plat::Event& event, plat::Client& client);
+  bool handleArrowKey(std::uint16_t keyCode, plat::Client* client);
+  bool handlePinyinModeKey(char16_t c, std::uint16_t keyCode, bool anyLetter, bool shortcut,
+                           plat::Client* client);
+  bool handleSentenceKey(plat::Client* client);
+  // Inserts `c` as Chinese punctuation or in full width when those are on; false when `c` is
+  // left to the client.
+  bool insertConverted(char16_t c, plat::Client* client);
+  void toggleInputModeWithClient(plat::Client* client);
+  void toggleSchemeWithClient(plat::Client* client);
+  void toggleFullWidth();
+  void toggleCnPunct();
+  void toggleCorrect();
+  void refreshStripForModeChange();
+  // Shift taps: a press of Shift alone released within 0.6 s switches the input mode.
+  void shiftFlagsChanged(const plat::Event& event);
+  void armShiftTapWithClient(const std::shared_ptr<plat::Client>& client);
+  void shiftTapReleased();
+  void shiftTapFiredWithClient(std::shared_ptr<plat::Client> client);
+  void shiftMouseActivity();
+  static void cancelShiftTap();
+  void commitRawOnModeSwitch(plat::Client* client);
+
+  // Strip actions and association suggestions: reading buttons for a single captured
+  // character, one automatic re-annotation for several, suggestion buttons after a commit,
+  // and the suggestions as the candidate list.
+  void updateStripActions();
+  void handleStripAction(const std::string& key);
+  void autoCorrectStrip();
+  void replaceLastCommitWith(const std::string& text);
+  void copyStrip();
+  void popStripMenuAt(const plat::Event& event, plat::View& view);
+  void openSettings();
+  std::string tonelessPinyinForWord(const std::string& word);
+  static std::string recentOutputText();
+  void showSuggestionsWithClient(plat::Client* client);
+  void showSuggestionsOnStrip(const std::vector<std::string>& rows);
+  void clearSuggestions();
+  void acceptSuggestion(const std::string& word);
+  const std::vector<std::string>& suggestRows() const { return _suggestRows; }
+
  private:
   VorlenController() = default;
   void setUp();
   // Highlights `line` (1-based) of `page`, the page currently shown, when it is on it.
   void drawSelectedRow(std::int64_t line, const std::vector<std::string>& page);
+  // The engine the strip's reading menus ask: the active session's, else this one's.
+  ImeHandle* menuHandle() const;
+  // The rows of the mode-0 key table for a non-empty composition.
+  bool handleComposingKey(const plat::Event& event, char16_t c, bool shortcut,
+                          plat::Client* client);
+  // Delete (the last letter, or the whole composition when one is left) and Escape; false
+  // when there is nothing to delete.
+  bool deleteOrCancel(std::uint16_t keyCode, plat::Client* client);
+  // A key in Chinese mode, or a digit or letter in tone-marked mode, that starts a
+  // composition counts a new run of commits.
+  void noteCompositionStart();
 
   VorlenImePtr _ime;
   std::optional<std::string> _packsJSON;

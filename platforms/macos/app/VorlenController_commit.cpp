@@ -53,10 +53,21 @@ std::size_t composedEnd(std::u16string_view text, std::size_t at) {
   return end;
 }
 
+void showCaptured(VorlenController& controller, const std::string& text, std::uint64_t location) {
+  VLCapturedText& captured = front_state().captured;
+  captured.lastCommitRaw = text;
+  captured.lastCommitLocation = location;
+  VorlenPanelWindow::sharedPanel()->setStripText(text);
+  controller.updateStripActions();
+  VLArmPrivacyTimer();
+}
+
+}  // namespace
+
 // Where a commit about to be inserted will start. It replaces the marked text, so that is
 // where it starts when there is one: the caret inside "ni" (location 2 after "ni" typed at 0)
 // would make a later strip action replace the wrong character.
-std::uint64_t commitLocation(plat::Client* client) {
+std::uint64_t VLCommitLocation(plat::Client* client) {
   if (!client) return plat::kNotFound;
   try {
     if (client->responds_to(plat::ClientCall::MarkedRange)) {
@@ -70,16 +81,12 @@ std::uint64_t commitLocation(plat::Client* client) {
   return plat::kNotFound;
 }
 
-void showCaptured(const std::string& text, std::uint64_t location) {
-  VLCapturedText& captured = front_state().captured;
-  captured.lastCommitRaw = text;
-  captured.lastCommitLocation = location;
-  VorlenPanelWindow::sharedPanel()->setStripText(text);
-  // The strip's action buttons follow here (updateStripActions) once they exist.
-  VLArmPrivacyTimer();
+void VLInsertText(plat::Client& client, const plat::AttributedText& text, plat::Range replacement) {
+  try {
+    client.insert_text(text, replacement);
+  } catch (const plat::ClientRaised&) {
+  }
 }
-
-}  // namespace
 
 void VorlenController::insertCommit(const std::string& text, plat::Client* client, bool record) {
   // A commit ends any pairing of quotes or brackets: the next "“" opens afresh.
@@ -96,15 +103,13 @@ void VorlenController::insertCommit(const std::string& text, plat::Client* clien
   recordCommit(text, client, record);
   if (client) {
     auto attributed = attributedCommitText(text, client);
-    try {
-      client->insert_text(attributed ? *attributed : plat::AttributedText{plat::to_utf16(text), {}},
-                          plat::Range{});
-    } catch (const plat::ClientRaised&) {
-    }
+    VLInsertText(*client, attributed ? *attributed : plat::AttributedText{plat::to_utf16(text), {}},
+                 plat::Range{});
   }
-  // The whole run so far is learned again at each commit: "你" then "好" from one composition
-  // teaches "你" and then "你好".
-  const std::vector<std::string> run = contiguousCommitRun();
+  // The whole run so far is learned again at each recorded commit: "你" then "好" from one
+  // composition teaches "你" and then "你好". An unrecorded commit is no part of the run, and
+  // learning the run again for it would count its words twice.
+  const std::vector<std::string> run = record ? contiguousCommitRun() : std::vector<std::string>();
   if (!run.empty() && _ime) {
     std::string learning, joined;
     for (const std::string& piece : run) {
@@ -121,7 +126,7 @@ void VorlenController::insertCommit(const std::string& text, plat::Client* clien
 void VorlenController::recordCommit(const std::string& text, plat::Client* client,
                                     bool updateStrip) {
   if (!updateStrip) return;
-  const std::uint64_t location = commitLocation(client);
+  const std::uint64_t location = VLCommitLocation(client);
   VLCapturedText& captured = front_state().captured;
   captured.recentOutput.push_back(text);
   captured.recentOutputSession.push_back(captured.preeditSession);
@@ -129,7 +134,7 @@ void VorlenController::recordCommit(const std::string& text, plat::Client* clien
     captured.recentOutput.erase(captured.recentOutput.begin());
     captured.recentOutputSession.erase(captured.recentOutputSession.begin());
   }
-  showCaptured(text, location);
+  showCaptured(*this, text, location);
 }
 
 std::optional<plat::AttributedText> VorlenController::attributedCommitText(const std::string& text,
@@ -196,7 +201,7 @@ bool VorlenController::syncSelectionToStrip() {
   if (!range.found() || range.length == 0) return false;
   const auto text = clientTextForRange(range.location, range.length, *target);
   if (!text || text->empty() || hanziCpsIn(*text).empty()) return false;
-  showCaptured(plat::to_utf8(*text), range.location);
+  showCaptured(*this, plat::to_utf8(*text), range.location);
   return true;
 }
 
@@ -266,6 +271,5 @@ void VorlenController::clearCapturedText() {
   if (!had) return;
   VLTrace("privacy: captured text wiped (%@)", plat::is_main_thread() ? "main" : "bg");
   VorlenPanelWindow::sharedPanel()->setStripText("");
-  // The active controller's strip actions are updated here (updateStripActions) once they
-  // exist.
+  if (auto active = front_state().active.lock()) active->updateStripActions();
 }

@@ -172,12 +172,21 @@ void VorlenController::renderPanel(plat::Client*) {
 }
 
 void VorlenController::candPanelPickedRow(std::int64_t row) {
-  if (_candWin) _candWin->hideSoon();
+  if (!_candWin) return;
+  _candWin->hideSoon();
   VLTrace("candPanelPickedRow: row0=%ld", row);
   if (row < 0) return;
-  // While association suggestions show, the row accepts a suggestion (acceptSuggestion); they
-  // are not offered yet, so every row is a candidate.
-  if (!_suggestRows.empty()) return;
+  // Only a row the window shows now counts: a click that lands after the page changed, or
+  // after the suggestions went, would commit a word the user did not pick.
+  const std::vector<std::string> page = currentPage();
+  const auto& shown = _candWin->rows();
+  if (row >= std::int64_t(page.size()) || row >= std::int64_t(shown.size()) ||
+      shown[std::size_t(row)]->_text != page[std::size_t(row)])
+    return;
+  if (!_suggestRows.empty()) {
+    acceptSuggestion(page[std::size_t(row)]);
+    return;
+  }
   auto target = client.lock();
   commitIndex(_pageStart + row, target.get());
 }
@@ -201,7 +210,7 @@ void VorlenController::refreshWithClient(plat::Client* client) {
   const std::uint64_t start = monotonicUs();
   _pageStart = 0;
   traceDocumentFontOnce();
-  // The association suggestions are cleared here (clearSuggestions) once they exist.
+  clearSuggestions();
   const std::uint64_t clearUs = monotonicUs() - start;
 
   const std::uint64_t preStart = monotonicUs();
@@ -317,7 +326,7 @@ void VorlenController::updateStripForSelection() {
     const char* preview = vorlen_ime_commit_preview(ime, std::int32_t(idx));
     panel->setStripText(preview && *preview ? std::string(preview) : list[std::size_t(idx)]);
   }
-  // The strip's action buttons follow here (updateStripActions) once they exist.
+  updateStripActions();
 }
 
 void VorlenController::commitIndex(std::int64_t index, plat::Client* client) {
@@ -325,13 +334,10 @@ void VorlenController::commitIndex(std::int64_t index, plat::Client* client) {
   const char* committed = _ime ? vorlen_ime_commit(_ime.get(), std::int32_t(index)) : nullptr;
   // Index -1 commits the typed letters: inserted, but neither shown on the strip nor learned.
   insertCommit(committed ? committed : "", client, index >= 0);
-  if (!preedit().empty()) {
+  if (!preedit().empty())
     refreshWithClient(client);
-  } else if (_candWin) {
-    // The association suggestions take over here (showSuggestionsWithClient); until they
-    // exist, the finished composition just lets the window go.
-    _candWin->hideSoon();
-  }
+  else
+    showSuggestionsWithClient(client);
 }
 
 void VorlenController::commitPinyin(plat::Client* client) {

@@ -11,6 +11,7 @@
 
 #include "VLCapturedText.h"
 #include "VLInk.h"
+#include "VLKeyState.h"
 #include "cache.h"
 #include "platform.h"
 #include "vorlen_ime.h"
@@ -29,6 +30,10 @@ struct VorlenPanelWindow;
 struct VorlenCandWindow;
 
 struct FrontState {
+  // Secure input, the last key, the pending Shift press, the converted punctuation. First, so
+  // that it outlives the server's controllers, which cancel a pending Shift tap as they go.
+  VLKeyState keys;
+
   // Process entry: the input-method server, kept for the life of the process.
   std::unique_ptr<plat::Server> server;
 

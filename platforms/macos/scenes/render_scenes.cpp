@@ -1,217 +1,194 @@
-// Renders named scenes to PNG files so that a person can look at what the windows draw:
+// Renders named scenes to PNG files so that a person can look at what the front end draws:
 //   vorlen_scenes OUT_DIR [SCENE...]     (no scene named: all of them)
-// Each scene sets up a virtual platform with one screen, opens its windows and writes the
-// screen composite at scale 2 as OUT_DIR/scene-SCENE.png.
+// Each scene runs the real front end on a virtual platform with one screen and the bundled
+// dictionary: a client application's session is activated, keys are typed into it as the
+// system delivers them, and the screen composite is written at scale 2 as
+// OUT_DIR/scene-SCENE.png. The user data lives in a folder of its own, removed afterwards.
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "VorlenCandWindow.h"
+#include "VorlenController.h"
+#include "VorlenPanelWindow.h"
+#include "VorlenSettingsWindow.h"
+#include "VorlenUserData.h"
+#include "front_state.h"
 #include "platform.h"
 
 namespace {
 
-using plat::Color;
-using plat::Graphics;
-using plat::Point;
-using plat::Rect;
-using plat::View;
-using plat::Window;
+namespace fs = std::filesystem;
 
-// A scene's windows: they stay open while they are held.
-using Windows = std::vector<std::shared_ptr<Window>>;
+constexpr double kTextSize = 22;
+constexpr plat::Rect kDocument{{40, 330}, {520, 110}};
+constexpr double kTextLeft = 18, kTextTop = 34;
 
-constexpr const char* kAnnotationFontName = "Selmaru-Pinyin-Kai-Simplified";
-
-// A view that only draws: `paint` runs in the view's own coordinates.
-std::shared_ptr<View> painter(Rect frame, bool flipped,
-                              std::function<void(const View&, Graphics&)> paint) {
-  auto v = View::make(frame);
-  v->flipped = flipped;
-  v->draw = [paint = std::move(paint)](View& self, Graphics& g) { paint(self, g); };
-  return v;
-}
-
-std::optional<plat::Font> annotation_font(double size) {
-  const std::filesystem::path file =
-      std::filesystem::path(VORLEN_COREDATA_DIR) / (std::string(kAnnotationFontName) + ".ttf");
-  if (std::filesystem::exists(file)) plat::register_font_file(file);
-  return plat::font_named(kAnnotationFontName, size);
-}
-
-// A dark rounded button with a centred title, optionally turned about its centre and badged.
-std::shared_ptr<View> dark_button(Rect frame, std::string title, plat::Font font,
-                                  double rotation = 0, bool badge = false) {
-  return painter(frame, true, [=](const View& v, Graphics& g) {
-    const Rect b = v.bounds();
-    const Rect shape{{1, 1}, {b.size.width - 2, b.size.height - 2}};
-    g.set_color(Color::white(0.3));
-    g.fill_rounded_rect(shape, 7);
-    g.set_color(Color::white(1, 0.55));
-    g.stroke_rounded_rect(shape, 7, 1);
-    const plat::TextStyle style{.font = font,
-                                .color = Color::white(1),
-                                .align = plat::TextAlign::Center,
-                                .line_break = plat::LineBreak::TruncateTail};
-    const plat::Size size = plat::text_size(title, style);
-    g.save();
-    if (rotation != 0) {
-      g.translate(b.size.width / 2, b.size.height / 2);
-      g.rotate_degrees(rotation);
-      g.translate(-b.size.width / 2, -b.size.height / 2);
+// The client's document as a text editor would draw it: its text in the annotation font (so a
+// glyph tag shows its reading), the marked text underlined, the selection or the caret.
+std::shared_ptr<plat::Window> documentWindow(const std::shared_ptr<plat::Client>& client) {
+  auto window = plat::Window::make(kDocument, plat::window_style::kTitled);
+  window->title = "文稿";
+  window->background_color = plat::Color::white(1);
+  auto view = plat::View::make(plat::Rect{{0, 0}, kDocument.size});
+  view->flipped = true;
+  view->draw = [weak = std::weak_ptr(client)](plat::View&, plat::Graphics& g) {
+    auto c = weak.lock();
+    if (!c) return;
+    const plat::Font font = plat::font_named(kVorlenFontPostScriptName, kTextSize)
+                                .value_or(plat::system_font(kTextSize));
+    const plat::TextStyle style{.font = font, .color = plat::Color::white(0.1)};
+    double x = kTextLeft;
+    const auto advance = [&](std::uint64_t from, std::uint64_t to) {
+      return plat::text_size(plat::to_utf8(c->text.substr(from, to - from)), style).width;
+    };
+    plat::draw_text(g, c->text_utf8(), style, plat::Point{x, kTextTop});
+    const double baseline = kTextTop + plat::text_size("中", style).height + 2;
+    if (c->marked.found()) {
+      const double from = x + advance(0, c->marked.location);
+      g.set_color(plat::Color::white(0.2));
+      g.fill_rect(
+          plat::Rect{{from, baseline}, {advance(c->marked.location, c->marked.end()), 1.5}});
     }
-    const double top = (b.size.height - size.height) / 2;
-    plat::draw_text(g, title, style, Rect{{2, top}, {b.size.width - 4, size.height}});
-    if (badge) {
-      g.set_color(Color{0.84, 0.19, 0.19, 1});
-      const double x = std::min((b.size.width + size.width) / 2 + 1, b.size.width - 8);
-      g.fill_oval(Rect{{x, std::max(top - 2, 1.0)}, {7, 7}});
+    const std::uint64_t from = std::min<std::uint64_t>(c->selection.location, c->text.size());
+    const std::uint64_t to = std::min<std::uint64_t>(c->selection.end(), c->text.size());
+    const double left = x + advance(0, from);
+    if (to > from) {
+      g.set_color(plat::Color{0.2, 0.44, 0.85, 0.25});
+      g.fill_rect(plat::Rect{{left, kTextTop - 14}, {advance(from, to), baseline - kTextTop + 14}});
+    } else {
+      g.set_color(plat::Color{0.2, 0.44, 0.85, 1});
+      g.fill_rect(plat::Rect{{left, kTextTop - 2}, {2, baseline - kTextTop + 2}});
     }
-    g.restore();
-  });
+  };
+  window->content_view()->add_subview(view);
+  window->order_front();
+  return window;
 }
 
-// Text in the Latin, CJK and annotation fonts on a dark translucent panel, a row of rounded
-// buttons (one turned by 30°, one with a badge), and a white card with a highlighted row.
-Windows test_scene(plat::Platform& p) {
-  p.screens = {{Rect{{0, 0}, {640, 340}}, Rect{{0, 0}, {640, 340}}, 1, 2}};
-  auto panel = Window::make(Rect{{20, 20}, {380, 150}}, plat::window_style::kNonactivatingPanel);
-  panel->opaque = false;
-  panel->level = plat::kFloatingWindowLevel;
-  auto strip = painter(Rect{{0, 0}, {380, 150}}, false, [](const View& v, Graphics& g) {
-    const Rect b = v.bounds();
-    const Rect shape{{0.5, 0.5}, {b.size.width - 1, b.size.height - 1}};
-    g.set_color(Color::white(0.13, 0.8));
-    g.fill_rounded_rect(shape, 8);
-    g.set_color(Color::white(1, 0.15));
-    g.stroke_rounded_rect(shape, 8, 1);
-  });
-  panel->content_view()->add_subview(strip);
-  const auto annotation = annotation_font(20);
-  struct Line {
-    std::string text;
-    plat::Font font;
-  } lines[] = {
-      {"Latin UI font: Vorlen draws real pixels", plat::system_font(16)},
-      {"CJK UI font: 中文输入法，汉字与标点。", plat::system_font(16)},
-      {annotation ? "拼音注音字体：重庆 银行" : "(annotation font not installed yet)",
-       annotation.value_or(plat::system_font(16, plat::FontWeight::Semibold))},
-  };
-  double y = 140;
-  for (const auto& line : lines) {
-    const double h = plat::text_size(line.text, line.font).height;
-    y -= h + 4;
-    auto label = View::make(Rect{{10, y}, {360, h}}, plat::ViewKind::TextField);
-    label->text = line.text;
-    label->font = line.font;
-    label->text_color = Color::white(1);
-    label->line_break = plat::LineBreak::TruncateTail;
-    panel->content_view()->add_subview(label);
+// One client application with this input method's session active in it, and the window that
+// shows its document.
+struct Session {
+  std::unique_ptr<plat::Server> server;
+  std::shared_ptr<plat::Client> client;
+  std::shared_ptr<plat::Window> document;
+
+  void type(std::string_view keys) {
+    for (char ch : keys) plat::deliver_key(*server, client, plat::typed_key(ch));
   }
-  // A label turned by 20° about its centre, as the width button turns its moon.
-  panel->content_view()->add_subview(
-      painter(Rect{{236, 34}, {150, 60}}, true, [](const View& v, Graphics& g) {
-        g.translate(v.frame.size.width / 2, v.frame.size.height / 2);
-        g.rotate_degrees(-20);
-        g.translate(-v.frame.size.width / 2, -v.frame.size.height / 2);
-        plat::draw_text(g, "旋转 rotated",
-                        {.font = plat::bold_system_font(14),
-                         .color = Color{1, 0.8, 0.3, 1},
-                         .align = plat::TextAlign::Center,
-                         .line_break = plat::LineBreak::Clip},
-                        Rect{{0, 20}, {150, 20}});
-      }));
-  const plat::Font semibold = plat::system_font(12, plat::FontWeight::Semibold);
-  const char* titles[] = {"中", "拼音", "☾", "，。", "纠音开", "设置"};
-  for (int i = 0; i < 6; ++i) {
-    const bool width = i == 2;
-    auto font = i == 2 || i == 3 ? plat::system_font(19) : semibold;
-    panel->content_view()->add_subview(
-        dark_button(Rect{{8.5 + 61 * i, 4}, {58, 30}}, titles[i], font, width ? 30 : 0, i == 5));
+  void press(std::uint16_t key_code) {
+    plat::deliver_key(*server, client, plat::special_key(key_code));
   }
-  panel->order_front();
+  std::shared_ptr<VorlenController> controller() {
+    return std::static_pointer_cast<VorlenController>(server->session(client));
+  }
+};
 
-  auto card = Window::make(Rect{{420, 150}, {210, 170}}, plat::window_style::kNonactivatingPanel);
-  card->opaque = false;
-  card->content_view()->add_subview(
-      painter(Rect{{0, 0}, {210, 170}}, true, [](const View& v, Graphics& g) {
-        const Rect b = v.bounds();
-        g.set_color(Color::white(1));
-        g.fill_rounded_rect(Rect{{0.5, 0.5}, {b.size.width - 1, b.size.height - 1}}, 10);
-        g.set_color(Color{0.2, 0.44, 0.85, 1});
-        g.fill_rounded_rect(Rect{{4, 45}, {b.size.width - 8, 40}}, 6);
-        const char* rows[] = {"输入法", "输入", "书"};
-        for (int i = 0; i < 3; ++i) {
-          const Color c = i == 1 ? Color::white(1) : Color::white(0.13);
-          plat::draw_text(g, std::to_string(i + 1), {.font = plat::system_font(12), .color = c},
-                          Point{10, 5 + 40.0 * i + 13});
-          plat::draw_text(g, rows[i], {.font = plat::system_font(20), .color = c},
-                          Point{34, 5 + 40.0 * i + 8});
-        }
-        plat::draw_text(g, "mono: wubi86 → 0123", {.font = plat::monospaced_system_font(11)},
-                        Point{10, 135});
-        g.set_color(Color{0.13, 0.52, 0.3, 1});
-        g.fill_oval(Rect{{170, 128}, {24, 24}});
-      }));
-  card->order_front();
-  return {panel, card};
+// The screen, the bundle and the user's folders; `settings` is the user data's settings
+// object, written before the session starts.
+Session start(plat::Platform& p, const fs::path& library, plat::Size screen,
+              std::string_view settings = "{}") {
+  p.screens = {{plat::Rect{{0, 0}, screen}, plat::Rect{{0, 0}, screen}, 1, 2}};
+  p.main_screen = 0;
+  p.folders.library = library;
+  p.bundle.resource_dir = VORLEN_COREDATA_DIR;
+  if (auto info = plat::read_info_plist(VORLEN_APP_INFO_PLIST)) p.bundle.info = *info;
+  p.input_sources.current = plat::InputSource{"com.quorvantel.inputmethod.Vorlen.pinyin"};
+  p.url.responder = [](const plat::UrlRequest&) {
+    return plat::UrlResponse{0, "", plat::UrlError{plat::url_error::kCannotFindHost, "offline"}};
+  };
+  if (auto folder = VorlenUserDataPath()) {
+    fs::create_directories(*folder);
+    std::FILE* f = std::fopen((fs::path(*folder) / "userdata.json").c_str(), "wb");
+    if (f) {
+      std::fprintf(f, "{\"version\":1,\"settings\":%.*s}", int(settings.size()), settings.data());
+      std::fclose(f);
+    }
+  }
+  VorlenController::registerClass();
+  Session s;
+  s.server = plat::create_server("Vorlen_1_Connection", "com.quorvantel.inputmethod.Vorlen");
+  s.client = std::make_shared<plat::Client>();
+  // The document's line on screen: the candidate window opens below its caret.
+  s.client->line_rect = {{kDocument.min_x() + kTextLeft, kDocument.max_y() - kTextTop - 28},
+                         {0, 28}};
+  s.client->unit_advance = kTextSize;
+  s.document = documentWindow(s.client);
+  s.server->activate(s.client);
+  return s;
 }
 
-// A titled settings-like window: tabs, a bold label, checkboxes, an
-// editable field, a bordered scroll view with monospaced text and push buttons.
-Windows settings_scene(plat::Platform& p) {
-  p.screens = {{Rect{{0, 0}, {600, 660}}, Rect{{0, 0}, {600, 660}}, 1, 2}};
-  auto w = Window::make(Rect{{20, 10}, {560, 618}}, plat::window_style::kTitled);
-  w->title = "输入法 设置";
-  auto tabs = View::make(Rect{{12, 12}, {536, 568}}, plat::ViewKind::TabView);
-  tabs->font = plat::system_font(13);
-  const char* tab_names[][2] = {{"about", "关于"}, {"options", "选项"}, {"lexicon", "用户词库"}};
-  for (const auto& [id, label] : tab_names)
-    tabs->add_tab({id, label, View::make(Rect{{0, 0}, {536, 532}})});
-  tabs->select_tab("lexicon");
-  auto& page = *tabs->tabs[2].view;
-  auto add = [&](plat::ViewKind kind, Rect frame, std::string text, plat::Font font) {
-    auto v = View::make(frame, kind);
-    v->text = std::move(text);
-    v->font = font;
-    page.add_subview(v);
-    return v;
-  };
-  add(plat::ViewKind::TextField, Rect{{20, 502}, {496, 20}},
-      "用户词库（每行：词<TAB>读音<TAB>次数）", plat::bold_system_font(12));
-  auto scroll = View::make(Rect{{32, 186}, {472, 310}}, plat::ViewKind::ScrollView);
-  scroll->has_vertical_scroller = true;
-  page.add_subview(scroll);
-  auto text = View::make(Rect{{0, 0}, {0, 300}}, plat::ViewKind::TextView);
-  text->font = plat::monospaced_system_font(11);
-  text->editable = true;
-  text->text = "重庆\tchong2 qing4\t12\n银行\tyin2 hang2\t7\n长大\tzhang3 da4\t3";
-  scroll->set_document_view(text);
-  auto check = add(plat::ViewKind::Checkbox, Rect{{32, 150}, {496, 22}},
-                   "词语联想（上屏后联想后续词语）", plat::system_font(12));
-  check->on = true;
-  add(plat::ViewKind::Checkbox, Rect{{32, 126}, {496, 22}}, "南方模糊音（如 n=l、en=eng）",
-      plat::system_font(12));
-  auto field =
-      add(plat::ViewKind::TextField, Rect{{32, 96}, {120, 22}}, "30", plat::system_font(12));
-  field->editable = field->bordered = field->draws_background = true;
-  add(plat::ViewKind::TextField, Rect{{20, 66}, {504, 20}}, "已保存 3 行", plat::system_font(11));
-  const char* buttons[] = {"导入…", "导出…", "清空词库", "保存"};
-  for (int i = 0; i < 4; ++i)
-    add(plat::ViewKind::Button, Rect{{45 + 114.0 * i, 24}, {104, 28}}, buttons[i],
-        plat::system_font(13));
-  w->content_view()->add_subview(tabs);
-  w->order_front();
-  return {w};
+constexpr plat::Size kScreen{800, 470};
+
+// "yinhang" typed: the marked letters, the candidate window with 银行 read yín háng first,
+// and the strip previewing it.
+Session candidates(plat::Platform& p, const fs::path& library) {
+  Session s = start(p, library, kScreen);
+  s.type("yinhang");
+  return s;
 }
 
-const std::map<std::string, std::function<Windows(plat::Platform&)>>& scenes() {
-  static const std::map<std::string, std::function<Windows(plat::Platform&)>> all = {
-      {"settings", settings_scene},
-      {"test", test_scene},
+// 银行 committed, then its 行 selected in the document: the strip shows the character as the
+// annotation font draws it and one button per reading, háng highlighted.
+Session readings(plat::Platform& p, const fs::path& library) {
+  Session s = start(p, library, kScreen);
+  s.type("yinhang ");
+  s.client->selection = {1, 1};
+  p.main.advance(1);  // the selection poll
+  return s;
+}
+
+// Association on: after 你好 the candidate window lists the words that commonly follow.
+Session suggestions(plat::Platform& p, const fs::path& library) {
+  Session s = start(p, library, kScreen, R"({"suggest":true})");
+  s.type("nihao ");
+  p.main.advance(1);
+  return s;
+}
+
+// Association on, in a space where the candidate window cannot open: up to three
+// suggestions go on the strip after the committed text's own action.
+Session suggestionsOnStrip(plat::Platform& p, const fs::path& library) {
+  Session s = start(p, library, kScreen, R"({"suggest":true})");
+  VorlenCandWindow::sharedPanel()->window()->can_be_shown = false;
+  s.type("women ");
+  p.main.advance(1);
+  return s;
+}
+
+// The settings window opened from the status panel's button, on one of its tabs, after a few
+// words were typed (the lexicon tab lists what was learned).
+std::function<Session(plat::Platform&, const fs::path&)> settings(std::size_t tab) {
+  return [tab](plat::Platform& p, const fs::path& library) {
+    Session s = start(p, library, {760, 700});
+    for (int i = 0; i < 3; ++i) s.type("woxihuanchongqing1 1 ");
+    p.save_queue.drain();
+    p.main.advance(1);
+    VorlenPanelWindow::sharedPanel()->onButton()("settings");
+    if (auto window = front_state().settings_window) {
+      auto& tabs = *window->_tabs;
+      if (tab < tabs.tabs.size()) tabs.select_tab(tabs.tabs[tab].identifier);
+    }
+    return s;
   };
+}
+
+const std::map<std::string, std::function<Session(plat::Platform&, const fs::path&)>>& scenes() {
+  static const std::map<std::string, std::function<Session(plat::Platform&, const fs::path&)>> all =
+      {
+          {"candidates", candidates},        {"readings", readings},
+          {"suggestions", suggestions},      {"suggestions-strip", suggestionsOnStrip},
+          {"settings-about", settings(0)},   {"settings-options", settings(1)},
+          {"settings-lexicon", settings(2)},
+      };
   return all;
 }
 
@@ -222,12 +199,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUT_DIR [SCENE...]\n", argv[0]);
     return 2;
   }
-  const std::filesystem::path out = argv[1];
+  const fs::path out = argv[1];
   std::vector<std::string> names(argv + 2, argv + argc);
   if (names.empty())
     for (const auto& [name, build] : scenes()) names.push_back(name);
   std::error_code ec;
-  std::filesystem::create_directories(out, ec);
+  fs::create_directories(out, ec);
   int status = 0;
   for (const auto& name : names) {
     auto it = scenes().find(name);
@@ -236,10 +213,24 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
+    std::string pattern = (fs::temp_directory_path() / "vorlen_scene_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "cannot make a folder for the user data\n");
+      return 1;
+    }
+    const fs::path library = pattern;
+    reset_front_state();
     auto& p = plat::install(std::make_unique<plat::Platform>(plat::MainLoop::Kind::Virtual));
-    const Windows open = it->second(p);
+    bool written = false;
     const auto path = out / ("scene-" + name + ".png");
-    if (!plat::write_png(plat::render_screen(0, 2), path)) {
+    {
+      Session session = it->second(p, library);
+      written = plat::write_png(plat::render_screen(0, 2), path);
+      p.save_queue.drain();
+    }
+    reset_front_state();
+    fs::remove_all(library, ec);
+    if (!written) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       status = 1;
       continue;

@@ -37,6 +37,7 @@ struct MenuItem {
 
 struct Menu {
   std::vector<MenuItem> items;
+  std::string title = {};
 };
 
 struct Alert {

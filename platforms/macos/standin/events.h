@@ -73,6 +73,14 @@ struct Event {
 // A key-down event for `chars` typed on `key_code` with `flags`.
 Event key_down(std::uint16_t key_code, std::string_view chars, std::uint64_t flags = 0);
 Event flags_changed(std::uint16_t key_code, std::uint64_t flags);
+// The key code of the key that types the printable ASCII `ch` on a US keyboard (Shift for
+// upper case and the upper symbols is up to the caller); 0xFFFF for any other character.
+std::uint16_t us_key_code(char ch);
+// A key-down event for the printable ASCII `ch` as a US keyboard types it, Shift included.
+Event typed_key(char ch, std::uint64_t flags = 0);
+// A key-down event for one of the keys in `keycode`, with the characters the system gives it
+// (Return "\r", Delete DEL, the arrows, Home and End their function-key characters).
+Event special_key(std::uint16_t key_code, std::uint64_t flags = 0);
 
 using MonitorId = std::uint64_t;
 

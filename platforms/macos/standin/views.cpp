@@ -359,6 +359,7 @@ void Window::set_alpha(double a) {
 }
 
 void Window::order_front() {
+  if (!can_be_shown) return;
   visible_ = true;
   auto& list = platform().app_windows;
   auto self = weak_from_this();

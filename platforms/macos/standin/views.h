@@ -151,6 +151,9 @@ struct Window : std::enable_shared_from_this<Window> {
   bool movable_by_background = false;
   bool can_become_key = true;
   bool is_key = false;
+  // False: the system keeps this window off screen (a floating panel over a full-screen
+  // space that does not let it in); ordering it front leaves it hidden.
+  bool can_be_shown = true;
 
   std::int64_t number() const { return number_; }
   Rect frame() const { return frame_; }
