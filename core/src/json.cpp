@@ -2,9 +2,13 @@
 // containers are checked by the read_object / read_array loops that consume them.
 #include "json.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "file_read.h"
 #include "utf8.h"
 
 namespace json {
@@ -32,8 +36,14 @@ Reader::Reader(std::string_view text) : Reader() {
 Reader::~Reader() = default;
 
 Result<std::unique_ptr<Reader>> Reader::open(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Error{std::strerror(errno)};
+  const auto fd = file_read::open_regular(path);
+  if (!fd) return Error{fd.error()};
+  std::FILE* f = ::fdopen(*fd, "rb");
+  if (!f) {
+    const int why = errno;
+    ::close(*fd);
+    return Error{std::strerror(why)};
+  }
   std::unique_ptr<Reader> r(new Reader());
   r->src_->file = f;
   r->src_->start = r->src_->cur = r->src_->end = r->src_->buf;

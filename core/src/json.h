@@ -30,7 +30,8 @@ class Reader {
  public:
   // Reads JSON text held in memory; the text must outlive the reader.
   explicit Reader(std::string_view text);
-  // Opens a file read-only; fails with the system's error text.
+  // Opens a regular file read-only; fails with the system's error text, or with
+  // file_read::kNotRegular for a FIFO, a device or a folder (which would block or never end).
   static Result<std::unique_ptr<Reader>> open(const std::string& path);
   ~Reader();
   Reader(const Reader&) = delete;

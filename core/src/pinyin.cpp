@@ -535,6 +535,11 @@ std::vector<std::pair<std::string_view, WordList>> PinyinEngine::longer_keys(
   return keys;
 }
 
+std::size_t PinyinEngine::longest_key(IndexName which) const {
+  return std::max(built_indexes->keys_named(which).longest(),
+                  changed_indexes.keys_named(which).longest());
+}
+
 bool PinyinEngine::has_key_starting(IndexName which, std::string_view prefix) const {
   const FlatIndex& built = built_indexes->named(which);
   const std::size_t at = built.lower_bound(prefix);

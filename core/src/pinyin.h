@@ -208,6 +208,8 @@ struct PinyinEngine {
       if (list.size() >= 2) f(std::string_view(key), list);
     }
   }
+  // No key of main_index or abbrev_index, as this copy sees it, is longer than this.
+  std::size_t longest_key(IndexName which) const;
   // How many keys the index holds, as this copy sees it.
   std::size_t key_count(IndexName which) const;
   // A copy of the whole index as this copy sees it, for tests and tools.
@@ -227,6 +229,9 @@ struct PinyinEngine {
   // at most six; none when the key splits whole.
   std::vector<std::string> typo_keys(std::string_view key) const;
   std::optional<SyllableSplit> split_syllable(std::string_view key) const;
+  // split_syllable of a key the caller has found to be ASCII: the planners check a composition
+  // once, not again at every position they cut it.
+  std::optional<SyllableSplit> split_ascii_syllable(std::string_view ascii_key) const;
   // Syllables in the key after byte `from`, taking the longest each time; 0 for an empty tail
   // (or `from` past the end), kNoSplit when the tail does not split.
   std::size_t extra_syllables(std::string_view key, std::size_t from) const;
@@ -257,6 +262,9 @@ struct PinyinEngine {
   std::vector<std::string> query_short(std::string_view key, std::size_t limit) const;
   // Words of the longest abbreviation or mixed prefix of 2 to 12 bytes.
   std::optional<PrefixResult> short_prefix(std::string_view key, std::size_t limit) const;
+  // short_prefix of a key the caller has found to be ASCII.
+  std::optional<PrefixResult> short_ascii_prefix(std::string_view ascii_key,
+                                                 std::size_t limit) const;
   // Up to four tiers of words for proper prefixes of the key.
   std::vector<PrefixResult> prefix_tiers(std::string_view key, std::size_t limit) const;
   bool is_real_word(std::string_view word) const;

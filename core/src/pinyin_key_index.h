@@ -19,6 +19,9 @@ struct KeyLengthIndex {
   // Adds the key unless it is held already; the empty key is never held.
   void insert(std::string_view key);
 
+  // No held key is longer than this.
+  std::size_t longest() const { return groups.empty() ? 0 : groups.size() - 1; }
+
   // How many held keys are longer than `prefix` and begin with it.
   std::size_t count_longer(std::string_view prefix) const;
 

@@ -165,11 +165,31 @@ const std::vector<std::string>& PinyinEngine::syllables_starting(std::string_vie
 }
 
 std::optional<SyllableSplit> PinyinEngine::split_syllable(std::string_view key) const {
-  if (!is_ascii(key)) return std::nullopt;
-  // The list order (longer first, u-forms last) finds "lu" in "lue..." before the u-form "lue".
-  const auto syllable = std::find_if(tables->syllable_list.begin(), tables->syllable_list.end(),
-                                     [&](const std::string& s) { return key.starts_with(s); });
-  if (syllable == tables->syllable_list.end()) return std::nullopt;
+  return is_ascii(key) ? split_ascii_syllable(key) : std::nullopt;
+}
+
+std::optional<SyllableSplit> PinyinEngine::split_ascii_syllable(std::string_view key) const {
+  // The first syllable of syllable_list that the key begins with. The list order (longer
+  // first, u-forms last) finds "lu" in "lue..." before the u-form "lue", so the longest plain
+  // syllable wins, and a u-form only when no plain one matches. The plain syllables are looked
+  // for among the few sharing the key's first two letters: the sentence planners split at every
+  // position of the composition.
+  const auto& rules = tables->uv_rules;
+  const auto is_u_form = [&](const std::string& s) {
+    return std::any_of(rules.begin(), rules.end(),
+                       [&](const auto& rule) { return rule.first == s; });
+  };
+  const std::string* syllable = nullptr;
+  for (const std::string& s : syllables_starting(key)) {
+    if (begins_with(key, s) && !is_u_form(s)) {
+      syllable = &s;
+      break;
+    }
+  }
+  for (auto rule = rules.begin(); syllable == nullptr && rule != rules.end(); ++rule) {
+    if (begins_with(key, rule->first)) syllable = &rule->first;
+  }
+  if (syllable == nullptr) return std::nullopt;
   // The first single character listed: "qie" may list the word 企鹅 before 且, and 企 is not
   // read qie.
   SyllableSplit split{std::string(1, '\0'), syllable->size()};

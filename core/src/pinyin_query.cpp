@@ -49,7 +49,10 @@ std::optional<PrefixResult> PinyinEngine::prefix_search(std::string_view key, st
                                                         bool whole_allowed,
                                                         std::size_t max_length) const {
   if (key.empty()) return std::nullopt;
-  const std::size_t longest = std::min(whole_allowed ? key.size() : key.size() - 1, max_length);
+  // A prefix longer than every main key has no words: a composition of thousands of letters
+  // tries a few dozen prefixes, not thousands.
+  const std::size_t longest = std::min(
+      {whole_allowed ? key.size() : key.size() - 1, max_length, longest_key(IndexName::main)});
   std::string prefix;
   for (std::size_t length = longest; length >= 1; --length) {
     prefix.assign(key.substr(0, length));
@@ -137,9 +140,15 @@ std::vector<std::string> PinyinEngine::query_short(std::string_view key, std::si
 
 std::optional<PrefixResult> PinyinEngine::short_prefix(std::string_view key,
                                                        std::size_t limit) const {
+  if (!is_ascii(key)) return std::nullopt;
+  return short_ascii_prefix(key, limit);
+}
+
+std::optional<PrefixResult> PinyinEngine::short_ascii_prefix(std::string_view key,
+                                                             std::size_t limit) const {
   // Abbreviation keys run to about a dozen letters; a longer prefix cannot be one.
   constexpr std::size_t kLongestShortKey = 12;
-  if (key.size() < 2 || !is_ascii(key)) return std::nullopt;
+  if (key.size() < 2) return std::nullopt;
   for (std::size_t length = std::min(key.size(), kLongestShortKey); length >= 2; --length) {
     const std::string_view prefix = key.substr(0, length);
     for (IndexName which : {IndexName::abbrev, IndexName::mixed}) {

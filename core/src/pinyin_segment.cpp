@@ -4,6 +4,7 @@
 #include "pinyin_segment.h"
 
 #include <algorithm>
+#include <array>
 
 namespace pinyin {
 namespace {
@@ -11,6 +12,34 @@ namespace {
 // Partial splits extended from any one position. Without a cap, "xianxianxian" (xian or xi an
 // at each third) would double its splits with every syllable.
 constexpr std::size_t kExtendedPerPosition = 2;
+
+// How a split reached a position: split number `rank` of position `from`, then `syllable`.
+// Splits are kept as these back links, not as copies: copying every split at every position
+// made a learned word of 10,000 characters cost gigabytes.
+struct Arrival {
+  std::size_t from = 0;
+  std::size_t rank = 0;
+  std::string_view syllable;
+};
+
+// The splits that reached one position, in arrival order. Only the first ones are ever
+// extended, so only they are kept, with the count of all.
+struct Arrivals {
+  std::array<Arrival, kExtendedPerPosition> first;
+  std::size_t count = 0;
+};
+
+// The split that `last` ends, read back from the end along the back links.
+Segmentation trace_back(const std::vector<Arrivals>& reached, Arrival last) {
+  Segmentation split;
+  for (;;) {
+    split.push_back(last.syllable);
+    if (last.from == 0) break;
+    last = reached[last.from].first[last.rank];
+  }
+  std::reverse(split.begin(), split.end());
+  return split;
+}
 
 }  // namespace
 
@@ -24,27 +53,32 @@ std::vector<Segmentation> segment_syllables(std::string_view key, const Syllable
   if (!is_ascii(key)) return {};
 
   const std::size_t n = key.size();
-  // partial[j]: the splits of key[0, j), in arrival order.
-  std::vector<std::vector<Segmentation>> partial(n + 1);
-  partial[0].emplace_back();
+  std::vector<Arrivals> reached(n + 1);
+  reached[0].count = 1;         // the empty split
+  std::vector<Arrival> at_end;  // every split of the whole key, in arrival order
   for (std::size_t j = 0; j < n; ++j) {
-    if (partial[j].empty()) continue;
+    if (reached[j].count == 0) continue;
     const auto bucket = table.find(key[j]);
     if (bucket == table.end()) continue;
-    const std::size_t sources = std::min(partial[j].size(), kExtendedPerPosition);
+    const std::size_t sources = std::min(reached[j].count, kExtendedPerPosition);
     for (const std::string& syllable : bucket->second) {
       if (syllable.empty() || key.substr(j, syllable.size()) != syllable) continue;
-      auto& arrivals = partial[j + syllable.size()];
+      const std::size_t e = j + syllable.size();
+      Arrivals& arrivals = reached[e];
       // A position reached before takes only one more split: the best one of j.
-      const std::size_t take = arrivals.empty() ? sources : 1;
-      for (std::size_t i = 0; i < take; ++i) {
-        Segmentation extended = partial[j][i];
-        extended.push_back(syllable);
-        arrivals.push_back(std::move(extended));
+      const std::size_t take = arrivals.count == 0 ? sources : 1;
+      for (std::size_t rank = 0; rank < take; ++rank) {
+        const Arrival arrival{j, rank, syllable};
+        if (arrivals.count < kExtendedPerPosition) arrivals.first[arrivals.count] = arrival;
+        ++arrivals.count;
+        if (e == n) at_end.push_back(arrival);
       }
     }
   }
-  return std::move(partial[n]);
+  std::vector<Segmentation> splits;
+  splits.reserve(at_end.size());
+  for (const Arrival& last : at_end) splits.push_back(trace_back(reached, last));
+  return splits;
 }
 
 }  // namespace pinyin

@@ -90,6 +90,43 @@ struct BackLink {
   RunPiece piece;
 };
 
+// The greedy planner over a text known to be ASCII. Every cut is a byte count of a syllable or
+// a known key, so each rest is ASCII too and no call checks its text again: a call costs the
+// same at the end of 30,000 letters as at their start.
+std::optional<std::vector<RunPiece>> plan_ascii_run(const pinyin::PinyinEngine& pinyin,
+                                                    std::string_view text, bool allow_short,
+                                                    unsigned depth, unsigned& budget) {
+  if (text.empty()) return std::vector<RunPiece>{};
+  if (budget == 0 || depth >= kPlanMaxDepth) return std::nullopt;
+  --budget;
+  // The first way to cut the front whose rest also plans wins: a known prefix, then an
+  // abbreviation prefix, then a lone syllable.
+  const auto then_rest = [&](RunPiece piece,
+                             std::size_t cut) -> std::optional<std::vector<RunPiece>> {
+    auto rest = plan_ascii_run(pinyin, text.substr(cut), allow_short, depth + 1, budget);
+    if (!rest) return std::nullopt;
+    rest->insert(rest->begin(), std::move(piece));
+    return rest;
+  };
+  const auto prefix = pinyin.prefix_search(text, kPrefixWords, true);
+  if (prefix && !prefix->words.empty() && prefix->length > 0) {
+    if (auto plan = then_rest(RunPiece{false, prefix->words.front()}, prefix->length)) {
+      return plan;
+    }
+  }
+  if (allow_short) {
+    const auto prefix = pinyin.short_ascii_prefix(text, kPrefixWords);
+    if (prefix && !prefix->words.empty() && prefix->length > 0) {
+      if (auto plan = then_rest(RunPiece{false, prefix->words.front()}, prefix->length)) {
+        return plan;
+      }
+    }
+  }
+  const auto split = pinyin.split_ascii_syllable(text);
+  if (usable(split)) return then_rest(RunPiece{true, split->character}, split->length);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) const {
@@ -143,7 +180,7 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
       if (phrase && span.size() >= kLongSpan) choice.score += kLongSpanBonus;
       reach(i, j, false, choice);
     }
-    const auto split = pinyin.split_syllable(key.substr(i));
+    const auto split = pinyin.split_ascii_syllable(key.substr(i));
     if (usable(split) && i + split->length <= n) {
       // The syllable's characters compete as a span's words do (its key lists the split's
       // character, so there is one to choose).
@@ -165,36 +202,10 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
 
 std::optional<std::vector<RunPiece>> Ime::plan_run(std::string_view text, bool allow_short,
                                                    unsigned depth, unsigned& budget) const {
-  if (text.empty()) return std::vector<RunPiece>{};
+  if (pinyin::is_ascii(text)) return plan_ascii_run(pinyin, text, allow_short, depth, budget);
+  // No step cuts a text that is not ASCII; the call still spends its share of the budget.
   if (budget == 0 || depth >= kPlanMaxDepth) return std::nullopt;
   --budget;
-  // The first way to cut the front whose rest also plans wins: a known prefix, then an
-  // abbreviation prefix, then a lone syllable.
-  const auto then_rest = [&](RunPiece piece,
-                             std::size_t cut) -> std::optional<std::vector<RunPiece>> {
-    auto rest = plan_run(text.substr(cut), allow_short, depth + 1, budget);
-    if (!rest) return std::nullopt;
-    rest->insert(rest->begin(), std::move(piece));
-    return rest;
-  };
-  if (pinyin::is_ascii(text)) {
-    const auto prefix = pinyin.prefix_search(text, kPrefixWords, true);
-    if (prefix && !prefix->words.empty() && prefix->length > 0) {
-      if (auto plan = then_rest(RunPiece{false, prefix->words.front()}, prefix->length)) {
-        return plan;
-      }
-    }
-  }
-  if (allow_short) {
-    const auto prefix = pinyin.short_prefix(text, kPrefixWords);
-    if (prefix && !prefix->words.empty() && prefix->length > 0) {
-      if (auto plan = then_rest(RunPiece{false, prefix->words.front()}, prefix->length)) {
-        return plan;
-      }
-    }
-  }
-  const auto split = pinyin.split_syllable(text);
-  if (usable(split)) return then_rest(RunPiece{true, split->character}, split->length);
   return std::nullopt;
 }
 

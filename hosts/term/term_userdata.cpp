@@ -2,11 +2,17 @@
 // into it, and a second engine when that data enables word packs.
 #include "term_userdata.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
+
+#include "data.h"
+#include "file_read.h"
+#include "userdata.h"
+#include "utf8.h"
 
 namespace term {
 
@@ -18,6 +24,38 @@ ImeHandle* create_engine(const std::string& dir, const char* packs_json) {
                            packs_json);
 }
 
+// Why the dictionary in `dir` does not load, naming the file: engine creation only answers
+// NULL. Each of the four files must be a regular file that opens, and the first three must read
+// as their formats (the loader's refusal names the file, the byte and the reason).
+std::string dictionary_failure(const std::string& dir) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"index.json", "phrases.json", "words.json", "wubi86_min.json"}) {
+    const std::string path = dir + "/" + name;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) return path + " is missing";
+    if (!fs::is_regular_file(status)) return path + " is not a regular file";
+    const auto opened = file_read::open_regular(path);
+    if (!opened) return path + " cannot be read: " + opened.error();
+    ::close(*opened);
+  }
+  const auto loaded =
+      data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
+  if (!loaded) return "the dictionary cannot be read: " + loaded.error();
+  return "the dictionary in " + dir + " cannot be read";
+}
+
+// The name the next save keeps an unreadable userdata.json under: the first free one, as the
+// save itself chooses it.
+std::string aside_name(const std::string& path) {
+  for (int n = 0; n < userdata::kMaxAsideAttempts; ++n) {
+    const std::string aside = userdata::aside_path(path, n);
+    struct stat info {};
+    if (::lstat(aside.c_str(), &info) != 0) return aside;
+  }
+  return userdata::aside_path(path, 0);
+}
+
 // The text of userdata.json; none when it is absent (the first run) or cannot be read, which
 // `notice` then tells.
 std::optional<std::string> read_user_json(const std::string& user_folder, std::string& notice) {
@@ -25,16 +63,21 @@ std::optional<std::string> read_user_json(const std::string& user_folder, std::s
     notice = "neither XDG_DATA_HOME nor HOME is set: learned words are not kept";
     return std::nullopt;
   }
+  if (!utf8::is_valid(user_folder)) {
+    notice = "the user data folder " + utf8::sanitize(user_folder) +
+             " is not valid UTF-8: learned words are not kept (the engine reads folder names as "
+             "UTF-8 and would save them elsewhere)";
+    return std::nullopt;
+  }
   const std::string path = user_folder + "/userdata.json";
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!(in && text << in.rdbuf())) {
-    notice = "cannot read " + path + ": starting without the learned words";
+  auto text = file_read::read_regular(path, userdata::kMaxFileBytes);
+  if (!text) {
+    notice = "cannot read " + path + " (" + text.error() + "): starting without the learned words";
     return std::nullopt;
   }
-  return text.str();
+  return std::move(*text);
 }
 
 }  // namespace
@@ -50,19 +93,27 @@ std::string user_data_folder() {
 
 Result<TermSession> open_session(const std::string& data_dir, const std::string& user_folder,
                                  std::string& notice) {
-  if (!std::filesystem::is_regular_file(data_dir + "/index.json")) {
+  // The engine reads every path as UTF-8, an invalid byte as U+FFFD: it would open another folder.
+  if (!utf8::is_valid(data_dir)) {
+    return Error{"the dictionary folder " + utf8::sanitize(data_dir) + " is not valid UTF-8"};
+  }
+  std::error_code error;
+  if (!std::filesystem::exists(data_dir + "/index.json", error)) {
     return Error{"no dictionary in " + data_dir + " (index.json is missing)"};
   }
   TermSession session;
-  session.user_folder = user_folder;
+  // A folder that is not valid UTF-8 is never saved to (read_user_json tells why).
+  if (utf8::is_valid(user_folder)) session.user_folder = user_folder;
   session.ime.reset(create_engine(data_dir, nullptr));
-  if (!session.ime) return Error{"the dictionary in " + data_dir + " cannot be read"};
+  if (!session.ime) return Error{dictionary_failure(data_dir)};
   const std::optional<std::string> user_json = read_user_json(user_folder, notice);
   if (!user_json) return session;
   if (vorlen_ime_load_user(session.ime.get(), user_json->c_str()) == 0) {
-    notice = user_folder +
-             "/userdata.json is not user data this version reads: starting empty; the next "
-             "save keeps that file as userdata.json.unreadable";
+    const std::string path = user_folder + "/userdata.json";
+    notice = path +
+             " is not user data this version reads: starting empty; the next save keeps that "
+             "file as " +
+             std::filesystem::path(aside_name(path)).filename().string();
     return session;
   }
   // Word packs are part of the engine: the handle built with them replaces the plain one.

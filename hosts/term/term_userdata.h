@@ -14,7 +14,9 @@ namespace term {
 std::string user_data_folder();
 
 // A session over the dictionary files in `data_dir` with the user data of `user_folder`
-// (nothing loaded when its userdata.json is absent). Fails when the dictionary cannot be read.
+// (nothing loaded when its userdata.json is absent). Fails when the dictionary cannot be read or
+// `data_dir` is not valid UTF-8; a `user_folder` that is not valid UTF-8 is neither read nor
+// saved to.
 // `notice` receives what the user should know about the user data file.
 Result<TermSession> open_session(const std::string& data_dir, const std::string& user_folder,
                                  std::string& notice);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/fifo_fixture.h"
+
 namespace {
 
 // A temporary folder with the dictionary files the test writes into it.
@@ -171,6 +173,23 @@ TEST_F(DataDir, OptionalTablesDegradeToEmptyWithOneLine) {
   const std::string line = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(line.rfind("vorlen: bigrams.json ", 0), 0u) << line;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+}
+
+// A FIFO is a file that cannot be opened: one line and an empty table, at once, where
+// opening it would wait for a writer forever.
+TEST_F(DataDir, FifoIsAFileThatCannotBeOpened) {
+  const fifo_fixture::Fifo freq(dir_ + "/wordfreq.json");
+  const fifo_fixture::Fifo bigrams(dir_ + "/bigrams.json");
+  const fifo_fixture::Fifo pack(dir_ + "/law.json");
+  ASSERT_TRUE(freq.made() && bigrams.made() && pack.made());
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(data::load_word_freq(dir_ + "/wordfreq.json").empty());
+  EXPECT_TRUE(data::load_bigrams(dir_ + "/bigrams.json").empty());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "vorlen: wordfreq.json cannot be opened, the corpus ranking is off: not a regular "
+            "file\n"
+            "vorlen: bigrams.json cannot be opened, 联想 disabled: not a regular file\n");
+  EXPECT_FALSE(data::load_pack(dir_ + "/law.json"));
 }
 
 TEST(DataPaths, SiblingPath) {

@@ -1,7 +1,10 @@
 // Pinyin queries on small inline records: prefix search, exact words in two groups with the
 // completions of longer keys, abbreviation and mixed keys, and the prefix tiers of long keys.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -71,6 +74,24 @@ TEST(Query, PrefixSearch) {
     EXPECT_EQ(e.prefix_search(c.key, c.limit, c.whole, c.max_length), c.want)
         << c.key << " " << c.limit << " " << c.whole << " " << c.max_length;
   }
+}
+
+// A composition of thousands of letters: only prefixes up to the longest main key can have
+// words, so no longer one is built and looked up. The key's second page cannot be read, and a
+// read there ends the test program.
+TEST(Query, PrefixSearchReadsNoFurtherThanTheLongestKey) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* pages =
+      ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  char* bytes = static_cast<char*>(pages);
+  std::memset(bytes, 'x', page);
+  std::memcpy(bytes, "zhongguoren", 11);
+  ASSERT_EQ(::mprotect(bytes + page, page, PROT_NONE), 0);
+  const std::string_view key(bytes, 2 * page);
+  EXPECT_EQ(engine().prefix_search(key, 8, false), (PrefixResult{{"中国人"}, 11}));
+  EXPECT_EQ(engine().prefix_search(key, 8, true, 9), (PrefixResult{{"中国"}, 8}));
+  ::munmap(pages, 2 * page);
 }
 
 TEST(Query, ExactWordsGroupedAndCut) {

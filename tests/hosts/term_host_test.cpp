@@ -2,6 +2,7 @@
 // the commit it prints, the user data it saves in the XDG data folder and finds again next run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "core/fifo_fixture.h"
 
 namespace {
 
@@ -32,10 +35,12 @@ fs::path fresh_data_home(const std::string& name) {
   return dir;
 }
 
-// Runs the host with its XDG data folder at `data_home`; `args` are shell words.
-HostRun run_host(const fs::path& data_home, const std::string& args) {
+// Runs the host with its XDG data folder at `data_home` over the dictionary in `data_dir`;
+// `args` are shell words.
+HostRun run_host(const fs::path& data_home, const std::string& args,
+                 const std::string& data_dir = VORLEN_COREDATA_DIR) {
   const std::string command = "XDG_DATA_HOME='" + data_home.string() +
-                              "' '" VORLEN_TERM_PATH "' --data '" VORLEN_COREDATA_DIR "' " + args +
+                              "' '" VORLEN_TERM_PATH "' --data '" + data_dir + "' " + args +
                               " 2>&1";
   HostRun run;
   FILE* pipe = popen(command.c_str(), "r");
@@ -47,6 +52,16 @@ HostRun run_host(const fs::path& data_home, const std::string& args) {
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// A dictionary folder of four tiny files that load, for the tests that break one of them.
+fs::path tiny_dictionary(const std::string& name) {
+  const fs::path dir = fresh_data_home("dict_" + name);
+  std::ofstream(dir / "index.json") << R"({"chars":[]})";
+  std::ofstream(dir / "phrases.json") << "{}";
+  std::ofstream(dir / "words.json") << "{}";
+  std::ofstream(dir / "wubi86_min.json") << "{}";
+  return dir;
 }
 
 // Whether the pieces occur in the output in this order; the first missing one otherwise.
@@ -112,6 +127,98 @@ TEST(TermHost, UserDataPacksAndAnnotatedCommit) {
   const HostRun run = run_host(home, "--keys 'lesha<esc>yinhanghangzhang<space>'");
   EXPECT_EQ(missing_in_order(run.out, {"叻沙 [饮食]", "commit: 银行(háng)行(háng)长(zhǎng)\n"}), "")
       << run.out;
+}
+
+// A FIFO at userdata.json would hold the host before it starts, and a file without end would
+// be read until memory runs out: neither is read, and the host starts without learned words.
+TEST(TermHost, UserDataThatIsNoRegularFileOrTooLargeIsNotRead) {
+  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
+  const fs::path home = fresh_data_home("special");
+  fs::create_directories(home / "vorlen");
+  const fs::path user_file = home / "vorlen" / "userdata.json";
+  {
+    const fifo_fixture::Fifo fifo(user_file.string());
+    ASSERT_TRUE(fifo.made());
+    const HostRun run = run_host(home, "--keys 'ni'");
+    EXPECT_NE(run.out.find("cannot read " + user_file.string() +
+                           " (not a regular file): starting without the learned words"),
+              std::string::npos)
+        << run.out;
+  }
+  // 257 MB of nothing, taking no room on the disk.
+  std::ofstream(user_file).close();
+  ASSERT_EQ(::truncate(user_file.c_str(), 257 << 20), 0);
+  const HostRun run = run_host(home, "--keys 'ni'");
+  EXPECT_NE(run.out.find("cannot read " + user_file.string() + " (larger than 268435456 bytes)"),
+            std::string::npos)
+      << run.out;
+}
+
+// A dictionary that does not load is named by the file at fault and what is wrong with it.
+TEST(TermHost, ADictionaryThatDoesNotLoadNamesTheFile) {
+  const fs::path home = fresh_data_home("dictionary");
+  struct Case {
+    const char* name;
+    void (*spoil)(const fs::path& dir);
+    const char* said;  // after the folder
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path& dir) { fs::remove(dir / "phrases.json"); },
+       "/phrases.json is missing"},
+      {"folder",
+       [](const fs::path& dir) {
+         fs::remove(dir / "words.json");
+         fs::create_directory(dir / "words.json");
+       },
+       "/words.json is not a regular file"},
+      {"invalid",
+       [](const fs::path& dir) { std::ofstream(dir / "phrases.json") << R"({"a":[1]})"; },
+       "/phrases.json: byte "},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = tiny_dictionary(c.name);
+    c.spoil(dir);
+    const HostRun run = run_host(home, "--keys 'ni'", dir.string());
+    EXPECT_EQ(run.status, 1) << c.name << "\n" << run.out;
+    EXPECT_NE(run.out.find(dir.string() + c.said), std::string::npos) << c.name << "\n" << run.out;
+  }
+}
+
+// The notice about an unreadable userdata.json names the file the next save keeps it under.
+TEST(TermHost, TheKeptAsideNoticeNamesTheNameUsed) {
+  const fs::path dir = tiny_dictionary("aside");
+  const fs::path home = fresh_data_home("aside");
+  fs::create_directories(home / "vorlen");
+  std::ofstream(home / "vorlen" / "userdata.json") << "{";
+  std::ofstream(home / "vorlen" / "userdata.json.unreadable") << "an earlier one";
+  // Switching annotation saves the settings.
+  const HostRun run = run_host(home, "--keys '<ctrl-t>'", dir.string());
+  EXPECT_NE(run.out.find("the next save keeps that file as userdata.json.unreadable.1\n"),
+            std::string::npos)
+      << run.out;
+  std::ifstream kept(home / "vorlen" / "userdata.json.unreadable.1");
+  std::string text;
+  EXPECT_TRUE(std::getline(kept, text) && text == "{") << text;
+}
+
+// The engine reads folder names as UTF-8: a folder whose name is not would be read under one
+// name and saved under another, so neither folder is used.
+TEST(TermHost, RefusesFoldersWhoseNamesAreNotUtf8) {
+  const fs::path dir = tiny_dictionary("utf8");
+  const fs::path home = fresh_data_home("utf8_\xFF");
+  const fs::path lossy = fs::temp_directory_path() / "vorlen_term_test_utf8_\uFFFD";
+  fs::remove_all(lossy);
+  const HostRun saved = run_host(home, "--keys '<ctrl-t>'", dir.string());
+  EXPECT_EQ(saved.status, 0) << saved.out;
+  EXPECT_NE(saved.out.find("is not valid UTF-8: learned words are not kept"), std::string::npos)
+      << saved.out;
+  EXPECT_FALSE(fs::exists(lossy)) << saved.out;
+  EXPECT_FALSE(fs::exists(home / "vorlen")) << saved.out;
+
+  const fs::path bad_dir = tiny_dictionary("utf8_\xFF");
+  const HostRun refused = run_host(fresh_data_home("utf8_ok"), "--keys 'ni'", bad_dir.string());
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.out.find("is not valid UTF-8"), std::string::npos) << refused.out;
 }
 
 TEST(TermHost, RefusesABadNotationAndAMissingTerminal) {

@@ -113,6 +113,29 @@ TEST(SaveUserJson, CreatesFoldersThenSkipsAnIdenticalWrite) {
   EXPECT_EQ(names_in(nested), std::set<std::string>{"userdata.json"});
 }
 
+mode_t permissions_of(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// The learned words are private: a new file is the owner's alone whatever the umask allows, and
+// a replacement keeps the permissions the user gave the file it replaces.
+TEST(SaveUserJson, NewFileIsPrivateAndAReplacementKeepsThePermissions) {
+  TempFolder folder;
+  const mode_t umask_before = ::umask(022);
+  EXPECT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+  EXPECT_EQ(permissions_of(folder.file()), 0600u);
+  ASSERT_EQ(::chmod(folder.file().c_str(), 0640), 0);
+  EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), 1);
+  EXPECT_EQ(permissions_of(folder.file()), 0640u);
+  // An unreadable file kept aside is replaced all the same.
+  write_file(folder.file(), "{");
+  ASSERT_EQ(::chmod(folder.file().c_str(), 0604), 0);
+  EXPECT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+  EXPECT_EQ(permissions_of(folder.file()), 0604u);
+  ::umask(umask_before);
+}
+
 TEST(SaveUserJson, WritesTheTextAsReadWithInvalidBytesReplaced) {
   TempFolder folder;
   ASSERT_EQ(vorlen_ime_save_user_json("{\"update_available\":\"1\xFF\"}", folder.path.c_str()), 1);

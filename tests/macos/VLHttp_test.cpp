@@ -22,27 +22,53 @@ TEST(VLSettle, TurnsAFinishedRequestIntoATextOrAMessage) {
     const char* name;
     std::optional<std::string> data;
     std::optional<plat::UrlError> error;
+    long status;
     std::optional<std::string> text;
     std::optional<std::string> message;
   } cases[] = {
       {"error first", std::string("body"),
-       plat::UrlError{plat::url_error::kTimedOut, "The request timed out."}, std::nullopt,
+       plat::UrlError{plat::url_error::kTimedOut, "The request timed out."}, 200, std::nullopt,
        "The request timed out. (NSURLError -1001)"},
-      {"no data", std::nullopt, std::nullopt, std::nullopt, "empty response body"},
-      {"empty data", std::string(), std::nullopt, std::nullopt, "empty response body"},
-      {"exactly the limit", exact, std::nullopt, exact, std::nullopt},
-      {"one byte over", exact + "x", std::nullopt, std::nullopt,
+      {"refused while it arrived", std::nullopt,
+       plat::UrlError{plat::url_error::kDataLengthExceedsMaximum, "too big"}, 200, std::nullopt,
+       "response too large (more than 262144 bytes)"},
+      {"no data", std::nullopt, std::nullopt, 200, std::nullopt, "empty response body"},
+      {"empty data", std::string(), std::nullopt, 204, std::nullopt, "empty response body"},
+      {"exactly the limit", exact, std::nullopt, 200, exact, std::nullopt},
+      {"one byte over", exact + "x", std::nullopt, 200, std::nullopt,
        "response too large (262145 bytes)"},
-      {"not utf-8", std::string("ver\xff"), std::nullopt, std::nullopt, "response is not utf-8"},
-      {"an error page is a text", std::string("<html>502</html>"), std::nullopt,
-       std::string("<html>502</html>"), std::nullopt},
+      {"not utf-8", std::string("ver\xff"), std::nullopt, 200, std::nullopt,
+       "response is not utf-8"},
+      {"an error page is no reply", std::string(R"({"version":"1.0"} <html>503</html>)"),
+       std::nullopt, 503, std::nullopt, "HTTP status 503"},
+      {"a redirect left unfollowed", std::string("<html>portal</html>"), std::nullopt, 302,
+       std::nullopt, "HTTP status 302"},
+      {"no status", std::string("body"), std::nullopt, 0, std::nullopt, "HTTP status 0"},
+      {"the last success status", std::string("body"), std::nullopt, 299, std::string("body"),
+       std::nullopt},
   };
   for (const auto& c : cases) {
     std::optional<std::string> text = "stale", message = "stale";
-    VLSettle(c.data, c.error, text, message);
+    VLSettle(c.data, c.error, c.status, text, message);
     EXPECT_EQ(text, c.text) << c.name;
     EXPECT_EQ(message, c.message) << c.name;
   }
+}
+
+TEST(VorlenPublishedVersion, TakesOneToFourNumbersOfAtMost32Characters) {
+  const std::string at_limit = "1234567890.1234567890.1234567890";  // 32 characters
+  struct Case {
+    std::string version;
+    std::string taken;
+  } cases[] = {
+      {"7", "7"},        {"1.2.3.4", "1.2.3.4"}, {at_limit, at_limit}, {at_limit + "1", ""},
+      {"1.2.3.4.5", ""}, {"1..2", ""},           {".1", ""},           {"1.", ""},
+      {"v1.2", ""},      {"1.2-beta", ""},       {"<script>", ""},     {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VorlenPublishedVersion(R"({"version":")" + c.version + R"("})"), c.taken)
+        << c.version;
+  EXPECT_EQ(VorlenPublishedVersion("<html>down</html>"), "");
 }
 
 class VersionGet : public frontend_fixture::FrontEnd {
@@ -104,8 +130,8 @@ TEST_F(VersionGet, FallsBackOnceWhenThePrimaryGivesNoText) {
       {"primary too large", good.url("big/v1"), good.url("v1"), reply, ""},
       {"both fail: the fallback's message", refused + "/v1", rogue.url("v1"), std::nullopt,
        "(NSURLError -1202)"},
-      {"both too large", good.url("big/v1"), good.url("big/v1"), std::nullopt,
-       "response too large (262145 bytes)"},
+      {"both too large: refused while it arrives", good.url("big/v1"), good.url("big/v1"),
+       std::nullopt, "response too large (more than 262144 bytes)"},
       {"plain http is never fetched", "http://127.0.0.1:1/v1", "http://127.0.0.1:1/v1",
        std::nullopt, "(NSURLError -1002)"},
   };

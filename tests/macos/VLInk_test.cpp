@@ -94,13 +94,13 @@ TEST_F(Ink, CachesByFontTextAndSizeAndLogsOnlyMeasurementsThatFindInk) {
   // The baseline lies 60 + 4.72 (the descender) above the canvas bottom; the cap height of
   // 14.58 points ends in the pixel line whose top is 79.5.
   const std::vector<std::string> expected = {
-      "VLCandInk: H base 64.72 ink 65.00..79.50 -> above 14.78 below -0.28",
-      "VLCandInk: - base 64.72 ink 69.50..71.00 -> above 6.28 below -4.78",
-      "VLCandInk: - base 64.72 ink 69.50..71.00 -> above 6.28 below -4.78",
+      "VLCandInk: 1 units base 64.72 ink 65.00..79.50 -> above 14.78 below -0.28",
+      "VLCandInk: 1 units base 64.72 ink 69.50..71.00 -> above 6.28 below -4.78",
+      "VLCandInk: 1 units base 64.72 ink 69.50..71.00 -> above 6.28 below -4.78",
   };
   auto lines = platform->log.captured();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines.back().rfind("VLCandInk: H base 65.66 ", 0), 0u) << lines.back();
+  EXPECT_EQ(lines.back().rfind("VLCandInk: 1 units base 65.66 ", 0), 0u) << lines.back();
   lines.pop_back();
   EXPECT_EQ(lines, expected);
 

@@ -63,10 +63,14 @@ TEST_F(Trace, WritesOneTimestampedLinePerCall) {
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the log records what the user does";
 }
 
-TEST_F(Trace, AppendsToAnExistingFileWithoutTruncating) {
+TEST_F(Trace, AppendsToAnExistingFileWithoutTruncatingAndClosesItToOthers) {
   write_file(log(), "older line\n");
+  ASSERT_EQ(::chmod(log().c_str(), 0644), 0);
   VLTrace("new");
   EXPECT_EQ(read_file(log()), "older line\n1700000000 new\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(log().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "a log written by an older version is owner-only now";
 }
 
 TEST_F(Trace, KeepsTheFileBelowTheSizeLimit) {

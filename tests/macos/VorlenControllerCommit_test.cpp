@@ -46,8 +46,8 @@ TEST_F(Commit, ARunOfCommitsFromOneCompositionIsLearnedWholeAndSaved) {
   EXPECT_EQ(captured().recentOutput, (std::vector<std::string>{"好", "你"}));
 
   EXPECT_EQ(tracedStarting("coin: "), (std::vector<std::string>{
-                                          "coin: session=4 pieces=1 joined=好 -> refused",
-                                          "coin: session=4 pieces=2 joined=好你 -> COLLECTED",
+                                          "coin: session=4 pieces=1 joined=1 units -> refused",
+                                          "coin: session=4 pieces=2 joined=2 units -> COLLECTED",
                                       }));
 
   // The next composition starts a run of its own.
@@ -135,6 +135,16 @@ TEST_F(Commit, AClientAnsweringNothingIsAskedABoundedNumberOfTimes) {
   client->text = u"你好";
   client->substring_limit = 0;
   EXPECT_EQ(c->clientTextForRange(0, 2, *client), u"");
+}
+
+TEST_F(Commit, AClientAnsweringMoreThanAskedGivesOnlyTheRange) {
+  client->text = u"你好世界 and more";
+  client->substring_overrun = 5;
+  EXPECT_EQ(c->clientTextForRange(0, 2, *client), u"你好");
+  EXPECT_EQ(c->clientTextForRange(2, 10, *client), u"世界 and mor");
+  client->selection = {0, 2};
+  ASSERT_TRUE(c->syncSelectionToStrip());
+  EXPECT_EQ(captured().lastCommitRaw, "你好");
 }
 
 TEST_F(Commit, TheCapturedTextIsWiped60SecondsAfterTheLastCapture) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "VLState.h"
+#include "VorlenSettingsWindow.h"
 #include "VorlenUserData.h"
 #include "controller_fixture.h"
+#include "settings_fixture.h"
 #include "vorlen_ime.h"
 
 namespace {
@@ -74,6 +76,77 @@ TEST_F(SessionUserData, SavesAreWrittenOnTheSaveQueueInOrder) {
   EXPECT_EQ(log(), std::vector<std::string>{
                        "Vorlen: cannot write " + user_folder().string() +
                        " -- 纠音开关、输入方案、词频都不会保存（宿主程序可能处于沙盒中）"});
+}
+
+TEST_F(SessionUserData, ReadsWaitForTheSavesAlreadyQueued) {
+  auto first = newClient(), second = newClient();
+  auto a = controller(first), b = controller(second);
+  server->activate(first);
+  // Full width turned on in one session, then a quick switch to another application.
+  vorlen_ime_set_full_width(a->ime(), 1);
+  a->persistUserData();
+  server->deactivate(first);
+  server->activate(second);
+  EXPECT_TRUE(VLStateFullWidth()) << "the toggle is not lost on the switch";
+
+  // A word learned and saved in one session, then a window's change reloads every session.
+  vorlen_ime_learn(b->ime(), "nihao", "你你");
+  b->persistUserData();
+  p->default_center.post(VorlenUserDataChangedNotification);
+  EXPECT_TRUE(holds(a->ime(), "你你"));
+  EXPECT_TRUE(holds(b->ime(), "你你")) << "the reload keeps the session's own save";
+
+  // A word saved by a session, then the settings window opened at once: its lexicon shows it.
+  vorlen_ime_learn(a->ime(), "haohao", "好好");
+  a->persistUserData();
+  VorlenSettingsWindow::showSettings();
+  EXPECT_NE(VorlenSettingsWindow::shared()->_lexiconView->text.find("好好"), std::string::npos);
+}
+
+TEST_F(SessionUserData, TheAboutTabsCheckReachesTheSessionsAndTheBadge) {
+  save_user_data(
+      [&](ImeHandle* h) { vorlen_ime_record_update_check(h, today().c_str(), "9.0.0"); });
+  auto client = newClient();
+  auto c = controller(client);
+  server->activate(client);
+  ASSERT_TRUE(panel().updateAvailable()) << "the stored finding; today's check already ran";
+
+  // The About tab's check finds our own version and clears the finding.
+  p->url.responder = [](const plat::UrlRequest&) {
+    return plat::UrlResponse{200, R"({"version":"0.9.78"})", std::nullopt};
+  };
+  VorlenSettingsWindow::showSettings();
+  auto& window = *VorlenSettingsWindow::shared();
+  auto button = settings_fixture::find_view(window._tabs, "检查新版本");
+  ASSERT_TRUE(button);
+  button->action(*button);
+  p->main.run_due();
+
+  // The session saves a change of its own: the finding does not come back.
+  vorlen_ime_learn(c->ime(), "nihao", "你你");
+  c->persistUserData();
+  p->save_queue.drain();
+  EXPECT_EQ(std::string(vorlen_ime_update_state(*saved_user_data())), today() + "|0");
+  server->deactivate(client);
+  server->activate(client);
+  EXPECT_FALSE(panel().updateAvailable());
+}
+
+TEST_F(SessionUserData, AnUnreadableFileIsKeptAsideByTheNextSave) {
+  const std::string broken[] = {"{\"version\":1,", "{\"packs\":[\"\xFF\"]}"};
+  for (const std::string& text : broken) {
+    fs::remove_all(user_folder());
+    handle_fixture::write_file(user_file(), text);
+    auto c = controller(newClient());
+    EXPECT_EQ(read_file(user_file()), text) << "loading leaves it alone, seeding nothing";
+
+    vorlen_ime_learn(c->ime(), "nihao", "你你");
+    c->persistUserData();
+    p->save_queue.drain();
+    p->main.run_due();
+    EXPECT_EQ(read_file(user_folder() / "userdata.json.unreadable"), text);
+    EXPECT_EQ(read_file(user_file()), vorlen_ime_user_json(c->ime()));
+  }
 }
 
 TEST_F(SessionUserData, AnotherWindowsSaveIsReloadedByEverySession) {

@@ -77,6 +77,16 @@ TEST_F(Sessions, SwitchingSessionsWithinTheBackstopDelayKeepsThePanel) {
   p->main.advance(1);
   EXPECT_TRUE(panel().isPanelVisible());
   EXPECT_FALSE(tracedAnything("deactivate backstop"));
+
+  // The deactivated session's client goes away before its backstop runs: the next session is
+  // active, so the panel stays all the same.
+  auto third = newClient();
+  server->deactivate(second);
+  server->activate(third);
+  server->end_session(*second);
+  p->main.advance(1);
+  EXPECT_TRUE(panel().isPanelVisible());
+  EXPECT_FALSE(tracedAnything("deactivate backstop"));
 }
 
 TEST_F(Sessions, TheBackstopHidesThePanelOnlyForAForeignSource) {
@@ -200,12 +210,19 @@ TEST_F(Sessions, ActivationShowsTheEngineSettingsInTheUiState) {
 TEST_F(Sessions, AReleasedSessionIsNoLongerActiveAndItsTimersStop) {
   auto client = newClient();
   server->activate(client);
-  std::weak_ptr<VorlenController> weak = controller(client);
+  p->main.run_due();
+  ASSERT_EQ(p->main.pending(), 2u) << "the idle timer and the selection poll";
   server->end_session(*client);
-  EXPECT_TRUE(weak.expired());
   EXPECT_TRUE(front_state().active.expired());
-  p->main.advance(1);           // the idle timer finds no controller
-  panel().onButton()("width");  // the panel's callbacks do nothing
+  p->main.advance(1);  // the idle timer finds no controller and stops
+  EXPECT_EQ(p->main.pending(), 0u);
+
+  // The panel's callbacks do nothing: no input is noted.
+  const double lastInput = front_state().last_input_at;
+  p->main.advance(5);
+  panel().onButton()("width");
+  panel().onStripAction()("copy");
+  EXPECT_EQ(front_state().last_input_at, lastInput);
 }
 
 }  // namespace

@@ -70,4 +70,14 @@ TEST(VorlenMain, RunsWithTheFrontEndsOwnInfoPlist) {
   reset_front_state();
 }
 
+TEST(VorlenMain, TheVersionServiceLivesUnderItsOwnPathOnBothHosts) {
+  auto info = plat::read_info_plist(VORLEN_APP_INFO_PLIST);
+  ASSERT_TRUE(info) << info.error();
+  for (const char* key : {"VorlenVersionServiceBase", "VorlenVersionServiceFallbackBase"}) {
+    const std::string base = info->at(key);
+    EXPECT_TRUE(base.starts_with("https://")) << base;
+    EXPECT_TRUE(base.ends_with("/api/vorlen/v1")) << base;
+  }
+}
+
 }  // namespace

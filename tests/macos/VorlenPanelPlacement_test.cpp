@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "panel_test_util.h"
 
 namespace {
@@ -133,6 +135,28 @@ TEST(Placement, FollowsTheFrontmostApplicationBetweenScreens) {
   EXPECT_EQ(panel.window()->frame().origin, (plat::Point{250, 350}));
   panel.showPanel();
   EXPECT_EQ(panel.window()->frame().origin, (plat::Point{3360 - 380, 1080 - 80}));
+}
+
+TEST(Placement, StoredPositionsThatAreNotFiniteCountAsMissing) {
+  const plat::Point corner{1440 - 392, 0};
+  auto& panel = freshPanel();
+  auto& defaults = plat::platform().defaults;
+  defaults.set_dictionary(kPanelOriginByScreenKey, {{"id1", "nan,300"}});
+  frontAppWithWindowAt(plat::Rect{{100, 100}, {800, 600}});
+  panel.showPanel();
+  EXPECT_EQ(panel.window()->frame().origin, corner) << "per screen";
+
+  for (const double bad : {std::nan(""), HUGE_VAL}) {
+    auto& again = freshPanel();
+    plat::platform().defaults.set_double(kPanelOriginXKey, bad);
+    plat::platform().defaults.set_double(kPanelOriginYKey, 300);
+    again.showPanel();  // no frontmost application: the global pair
+    EXPECT_EQ(again.window()->frame().origin, corner) << bad;
+    dragTo(again, {300, 200});
+    EXPECT_EQ(plat::platform().defaults.dictionary_value(kPanelOriginByScreenKey),
+              (std::map<std::string, std::string>{}))
+        << bad << ": no older position to move into the map";
+  }
 }
 
 TEST(Placement, GrowingTheStripStoresNoPosition) {

@@ -119,6 +119,30 @@ TEST(Strip, CutsNeverSplitAnEmojiAndLeaveUncuttableTextWhole) {
   EXPECT_EQ(panel.stripLabel().text, "😀x");
 }
 
+TEST(Strip, NoLabelWidthCutsAnEmojiInHalf) {
+  auto& panel = freshPanel();
+  // A font whose replacement character is narrower than the emoji: half an emoji would fit
+  // where the whole one does not.
+  const auto mono = plat::font_named("DejaVuSansMono", 20);
+  ASSERT_TRUE(mono);
+  ASSERT_LT(plat::text_size("\xEF\xBF\xBD", *mono).width, plat::text_size("😀", *mono).width);
+  panel.setStripFont(mono);
+  // Action titles of growing length narrow the label a few points at a time, so the cut falls
+  // at every place of texts mixing emoji with one-unit characters.
+  const std::vector<std::string> texts = {repeat("😀", 60), repeat("a😀", 40), repeat("中😀i", 30)};
+  for (int n = 1; n <= 40; ++n) {
+    panel.setStripActions({{std::string(std::size_t(n), 'i'), "k", false}});
+    for (const auto& text : texts) {
+      panel.setStripText(text);
+      const std::string shown = panel.stripLabel().text;
+      EXPECT_TRUE(endsWithEllipsis(shown)) << n;
+      EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos)
+          << "label width " << panel.stripLabel().frame.size.width << ": " << shown;
+      panel.setStripText("");
+    }
+  }
+}
+
 TEST(Strip, ReportsClicksAndPassesThemOn) {
   auto& panel = freshPanel();
   panel.showPanel();

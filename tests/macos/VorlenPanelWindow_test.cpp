@@ -166,11 +166,13 @@ TEST(PanelFade, HidesAfterAboutTwoSecondsAndComesBackOnInput) {
 
 TEST(PanelFade, StopsItsTimerOnceThePanelIsGone) {
   freshPanel().showPanel();
-  std::weak_ptr<VorlenPanelWindow> weak = VorlenPanelWindow::sharedPanel();
-  weak.lock()->startFade();
+  auto& loop = plat::platform().main;
+  ASSERT_EQ(loop.pending(), 0u);
+  VorlenPanelWindow::sharedPanel()->startFade();
+  ASSERT_EQ(loop.pending(), 1u);
   reset_front_state();
-  EXPECT_TRUE(weak.expired());
-  plat::platform().main.advance(3);  // the tick finds no panel and stops
+  loop.advance(0.1);  // the tick finds no panel and stops its timer
+  EXPECT_EQ(loop.pending(), 0u);
 }
 
 }  // namespace

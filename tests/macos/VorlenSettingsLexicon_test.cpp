@@ -173,20 +173,49 @@ TEST_F(SettingsLexicon, ClearingAsksFirst) {
   EXPECT_EQ(notified, 1);
 }
 
-TEST_F(SettingsLexicon, ReopeningDropsUnsavedEdits) {
+TEST_F(SettingsLexicon, ReopeningDropsUnsavedEditsAndShowsTheStoredLexicon) {
   auto& w = open("lexicon");
   plat::type_text(*w._lexiconView, "甲乙,jia3,yi3\n");
   open("lexicon");
   EXPECT_EQ(w._lexiconView->text, "你好,ni3,ha3o\n好你,ha3o,ni3\n");
   EXPECT_FALSE(w._lexiconDirty);
 
-  // With an empty stored lexicon the new view stays empty and says why.
-  save_user_data([](ImeHandle*) {});
+  // Edited, left unsaved, and a session learns a word meanwhile: the reopened tab shows it.
+  plat::type_text(*w._lexiconView, "甲乙,jia3,yi3\n");
+  save_user_data([](ImeHandle* h) {
+    ASSERT_EQ(vorlen_ime_lexicon_replace(h, "你好,ni3,ha3o\n好你,ha3o,ni3\n世界,shi4,jie4\n"), 3);
+  });
   open("lexicon");
+  EXPECT_NE(w._lexiconView->text.find("世界,shi4,jie4\n"), std::string::npos);
+  EXPECT_EQ(w._lexiconStatus->text, "共 3 个词");
+
+  // With an empty stored lexicon the new view is empty and says so.
+  save_user_data([](ImeHandle*) {});
   plat::type_text(*w._lexiconView, "甲乙,jia3,yi3\n");
   open("lexicon");
   EXPECT_EQ(w._lexiconView->text, "");
-  EXPECT_EQ(w._lexiconStatus->text, "词库当前为空；输入框有未保存的内容");
+  EXPECT_EQ(w._lexiconStatus->text, "词库为空");
+  EXPECT_FALSE(w._lexiconDirty);
+}
+
+TEST_F(SettingsLexicon, SavingWithoutAnEditChangesNothing) {
+  // A word the session learned: counted once, not pinned, which an export does not carry.
+  save_user_data([](ImeHandle* h) { vorlen_ime_learn(h, "nihao", "你好"); });
+  const std::string before = read_file(user_file());
+  auto& w = open("lexicon");
+  click("保存");
+  EXPECT_EQ(w._lexiconStatus->text, "没有改动，无需保存");
+  EXPECT_EQ(read_file(user_file()), before);
+  EXPECT_EQ(notified, 0);
+
+  // Nor after a save: the view then shows what was stored.
+  plat::type_text(*w._lexiconView, "甲乙,jia3,yi3\n");
+  click("保存");
+  ASSERT_EQ(notified, 1);
+  const std::string saved = read_file(user_file());
+  click("保存");
+  EXPECT_EQ(read_file(user_file()), saved);
+  EXPECT_EQ(notified, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using frontend_fixture::read_file;
 using settings_fixture::find_view;
 using settings_fixture::SettingsWindow;
 
@@ -53,7 +54,8 @@ TEST_F(SettingsWindow, OptionsShowWhatIsStoredAndSaveWhatIsChecked) {
   EXPECT_EQ(w._packSwitches[1]->text, "it");
   EXPECT_EQ(w._packSwitches[2]->text, "汽车（car）");
   EXPECT_EQ(w._packSwitches[2]->frame.origin,
-            (plat::Point{252, w._packSwitches[0]->frame.origin.y - 24}))
+            (plat::Point{w._packSwitches[0]->frame.origin.x + 220,
+                         w._packSwitches[0]->frame.origin.y - 24}))
       << "the entry without an id leaves its place empty";
   EXPECT_FALSE(w._packSwitches[0]->on);
   EXPECT_TRUE(w._packSwitches[2]->on);
@@ -76,17 +78,33 @@ TEST_F(SettingsWindow, OptionsShowWhatIsStoredAndSaveWhatIsChecked) {
   EXPECT_STREQ(vorlen_ime_get_packs(*saved), R"(["law","it"])") << "in the manifest's order";
 }
 
-TEST_F(SettingsWindow, TheAutoHideFieldIsReadAsItsLeadingInteger) {
+TEST_F(SettingsWindow, TheAutoHideFieldTakesWholeSecondsUpToADay) {
   struct Case {
     const char* typed;
     std::uint32_t stored;
-  } cases[] = {{"abc", 0}, {"", 10}, {" \n", 10}, {"12s", 12}, {"-1", 4294967295u}};
+  } cases[] = {{"", 10}, {" \n", 10}, {" 0 ", 0}, {"86400", 86400}, {"007", 7}};
   for (const auto& c : cases) {
     auto& w = open("options");
     w._autoHideField->text = c.typed;
     click("保存");
+    EXPECT_EQ(w._optionsStatus->text, "已保存") << '"' << c.typed << '"';
     EXPECT_EQ(vorlen_ime_get_auto_hide(*saved_user_data()), c.stored) << '"' << c.typed << '"';
   }
+
+  // Anything else is refused: the stored value shows again and nothing is saved.
+  save_user_data([](ImeHandle* h) { vorlen_ime_set_auto_hide(h, 25); });
+  const std::string before = read_file(user_file());
+  const int notifiedBefore = notified;
+  for (const char* typed : {"abc", "12s", "-1", "+5", "1.5", "86401", "4294967296"}) {
+    auto& w = open("options");
+    click(*w._optFuzzy);
+    w._autoHideField->text = typed;
+    click("保存");
+    EXPECT_EQ(w._autoHideField->text, "25") << typed;
+    EXPECT_EQ(w._optionsStatus->text, "自动隐藏的秒数须为 0 到 86400 的整数；未保存") << typed;
+    EXPECT_EQ(read_file(user_file()), before) << typed;
+  }
+  EXPECT_EQ(notified, notifiedBefore);
 }
 
 TEST_F(SettingsWindow, TheLastCheckedSchemeCannotBeUnchecked) {
@@ -101,15 +119,46 @@ TEST_F(SettingsWindow, TheLastCheckedSchemeCannotBeUnchecked) {
   EXPECT_TRUE(w._optWubi->enabled);
 }
 
-TEST_F(SettingsWindow, AManifestOf20PacksShows16InEightRows) {
+TEST_F(SettingsWindow, AManifestOf20PacksShows16InEightRowsThatScrollAboveTheSaveButton) {
   std::string manifest = "[";
   for (int i = 0; i < 20; ++i) manifest += (i ? "," : "") + plat::format(R"({"id":"p%d"})", i);
   handle_fixture::write_file(data.dir / "packs" / "manifest.json", manifest + "]");
   auto& w = open("options");
   ASSERT_EQ(w._packSwitches.size(), 16u);
   EXPECT_EQ(w._packSwitches[15]->identifier, "p15");
-  EXPECT_EQ(w._packSwitches[15]->frame.origin.x, 252);
+  EXPECT_EQ(w._packSwitches[15]->frame.origin.x - w._packSwitches[14]->frame.origin.x, 220);
   EXPECT_EQ(w._packSwitches[0]->frame.origin.y - w._packSwitches[15]->frame.origin.y, 7 * 24);
+
+  // The grid lies clear of the status line and the Save button.
+  auto in_window = [](const plat::View& v) { return v.convert_to_window(v.bounds()); };
+  ASSERT_TRUE(w._packGrid);
+  const plat::Rect grid = in_window(*w._packGrid);
+  EXPECT_EQ(plat::overlap_area(grid, in_window(*w._optionsStatus)), 0);
+  EXPECT_EQ(plat::overlap_area(grid, in_window(*find_view(w._tabs, "保存"))), 0);
+
+  // Every pack can be switched: scrolled to, then clicked where the window shows it.
+  for (std::size_t i = 0; i < w._packSwitches.size(); ++i) {
+    w._packGrid->scroll_document_to(24 * double(i / 2));
+    click(*w._packSwitches[i]);
+    EXPECT_TRUE(w._packSwitches[i]->on) << w._packSwitches[i]->identifier;
+  }
+  click("保存");
+  EXPECT_EQ(w._optionsStatus->text, "已保存");
+  EXPECT_STREQ(vorlen_ime_get_packs(*saved_user_data()),
+               R"(["p0","p1","p2","p3","p4","p5","p6","p7","p8","p9","p10","p11","p12","p13",)"
+               R"("p14","p15"])");
+}
+
+TEST_F(SettingsWindow, APackIdWithAQuoteCannotSpoilTheSavedList) {
+  handle_fixture::write_file(data.dir / "packs" / "manifest.json",
+                             R"([{"id":"law"},{"id":"x\"],\"y"},{"id":"car"}])");
+  auto& w = open("options");
+  ASSERT_EQ(w._packSwitches.size(), 3u);
+  EXPECT_EQ(w._packSwitches[1]->identifier, "x\"],\"y");
+  for (const auto& box : w._packSwitches) click(*box);
+  click("保存");
+  EXPECT_STREQ(vorlen_ime_get_packs(*saved_user_data()), R"(["law","car"])")
+      << "the odd id is dropped by the engine, the others stay";
 }
 
 TEST_F(SettingsWindow, WithoutAnEngineTheDefaultsShowAndNothingIsSaved) {
@@ -181,7 +230,20 @@ TEST_F(ManualCheck, AnswersInAnAlert) {
     EXPECT_EQ(p->ui.alerts[0].buttons, c.alert.buttons) << c.name;
   }
   EXPECT_TRUE(p->workspace.opened_urls.empty());
-  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(notified, 1) << "only the answer with a version changed the user data";
+}
+
+TEST_F(ManualCheck, AnErrorStatusGoesToTheFallbackAndTheLogKeepsTheBodysStart) {
+  std::string page = "<html>";
+  for (int i = 0; i < 100; ++i) page += "页";
+  check({503, R"({"version":"9.9.9"})", {}}, {200, page, {}});
+  ASSERT_EQ(p->url.answered.size(), 2u);
+  ASSERT_EQ(p->ui.alerts.size(), 1u);
+  EXPECT_EQ(p->ui.alerts[0].message, "无法解析服务端的版本信息。");
+  // 200 bytes cut back to the last whole character: "<html>" and 64 of the three-byte 页.
+  std::string start = "<html>";
+  for (int i = 0; i < 64; ++i) start += "页";
+  EXPECT_EQ(p->log.captured().back(), "Vorlen: version check got no version; body: " + start);
 }
 
 TEST_F(ManualCheck, ANewerVersionOffersTheDownloadPageAndClearsTheFinding) {

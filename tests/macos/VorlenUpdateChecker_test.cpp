@@ -102,6 +102,25 @@ TEST_F(DailyCheck, AnAnswerWithoutAVersionClearsTheFindingWithoutFallback) {
   EXPECT_EQ(update_state(), today() + "|0");
 }
 
+TEST_F(DailyCheck, AnErrorStatusIsNoAnswerAndGoesToTheFallback) {
+  save_user_data([](ImeHandle* h) { vorlen_ime_record_update_check(h, "2020-01-01", "9.0.0"); });
+  answer(plat::UrlResponse{503, R"({"version":"0.9.78"})", std::nullopt}, refused());
+  activate();
+  EXPECT_EQ(p->url.answered.size(), 2u) << "the fallback is tried";
+  EXPECT_EQ(update_state(), today() + "|1") << "the known newer version stays";
+  EXPECT_TRUE(badge());
+  EXPECT_EQ(p->log.captured().back(),
+            "Vorlen: version check for " + today() + ": published= ours=0.9.78 newer=none");
+}
+
+TEST_F(DailyCheck, AReplyIsBoundedWhileItArrivesAndItsVersionMustBeNumbers) {
+  answer(reply(R"({"version":"9.0.0<script>"})"), refused());
+  activate();
+  EXPECT_EQ(p->url.answered.at(0).max_body, 262144u);
+  EXPECT_EQ(update_state(), today() + "|0") << "no version: nothing newer";
+  EXPECT_FALSE(badge());
+}
+
 TEST_F(DailyCheck, KeepsWhatASessionSavedMeanwhile) {
   answer(reply(R"({"version":"9.0.0"})"), refused());
   VorlenUpdateChecker::shared();  // created with the file as it was (none yet)

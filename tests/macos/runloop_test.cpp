@@ -64,12 +64,16 @@ TEST(MainLoop, InvalidatedAndOneShotTimers) {
   int a = 0, b = 0;
   Timer one = loop.schedule_timer(60, false, LoopMode::Common, [&](const Timer&) { ++a; });
   Timer gone = loop.schedule_timer(0.15, false, LoopMode::Default, [&](const Timer&) { ++b; });
+  loop.after(1, [] {});
+  EXPECT_EQ(loop.pending(), 3u);
   gone.invalidate();
+  EXPECT_EQ(loop.pending(), 2u) << "an invalidated timer will not fire";
   EXPECT_TRUE(one.valid());
   loop.advance(120);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 0);
   EXPECT_FALSE(one.valid());  // a one-shot timer is spent after firing
+  EXPECT_EQ(loop.pending(), 0u);
 }
 
 TEST(MainLoop, DefaultModeTimersWaitWhileTracking) {

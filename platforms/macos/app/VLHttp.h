@@ -10,7 +10,8 @@
 #include "url.h"
 
 // Bundle keys: the version service's base URLs on its primary and fallback hosts (scheme, host
-// and "/wp-json/vorlen/v1"), and the download page opened from the About tab.
+// and the service's own path prefix "/api/vorlen/v1"), and the download page opened from the
+// About tab.
 inline constexpr const char* kVorlenVersionServiceBaseKey = "VorlenVersionServiceBase";
 inline constexpr const char* kVorlenVersionServiceFallbackBaseKey =
     "VorlenVersionServiceFallbackBase";
@@ -26,14 +27,21 @@ inline constexpr std::size_t kVorlenMaxReplyBytes = 262144;
 using VorlenGetCompletion =
     std::function<void(std::optional<std::string> text, std::optional<std::string> message)>;
 
-// Turns a finished request into a text or a message: the error first, then an empty body, a
-// body of more than 262144 bytes, a body that is not UTF-8. The HTTP status is not looked at,
-// so an error page is a text.
+// Turns a finished request into a text or a message: the error first (a body refused while it
+// arrived for passing 262144 bytes included), then an HTTP status outside 200-299 (an error
+// page or a captive portal is no reply), an empty body, a body of more than 262144 bytes, a
+// body that is not UTF-8.
 void VLSettle(const std::optional<std::string>& data, const std::optional<plat::UrlError>& error,
-              std::optional<std::string>& text, std::optional<std::string>& message);
+              long status, std::optional<std::string>& text, std::optional<std::string>& message);
 
-// One GET of base + path (a missing part counts as empty), "Accept: application/json", 12 s.
-// The completion runs later on the main queue.
+// The version published in a reply (the engine reads it out), accepted only as 1 to 4
+// dot-separated decimal numbers of at most 32 characters in all; the empty text for anything
+// else, which counts as no version.
+std::string VorlenPublishedVersion(const std::string& reply);
+
+// One GET of base + path (a missing part counts as empty), "Accept: application/json", 12 s,
+// the body bounded to 262144 bytes while it arrives. The completion runs later on the main
+// queue.
 void VorlenGetTo(const std::optional<std::string>& base, const std::optional<std::string>& path,
                  VorlenGetCompletion completion);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "VLTrace.h"
 #include "front_state.h"
 #include "platform.h"
 
@@ -111,8 +112,8 @@ bool VLCandInk(std::string_view text, const plat::Font* font, double* above, dou
   m.below = baseline - ink_bottom;
   plat::Platform& p = plat::platform();
   if (p.environment.contains("VLINK_DEBUG"))
-    plat::log("VLCandInk: %@ base %.2f ink %.2f..%.2f -> above %.2f below %.2f", text, baseline,
-              ink_bottom, ink_top, m.above, m.below);
+    plat::log("VLCandInk: %lu units base %.2f ink %.2f..%.2f -> above %.2f below %.2f",
+              VLUtf16Length(text), baseline, ink_bottom, ink_top, m.above, m.below);
   if (!(m.above > 0) || m.below < -kMaxRise) return false;
 
   m.body_top = m.above;

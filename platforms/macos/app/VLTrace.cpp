@@ -44,6 +44,10 @@ std::optional<fs::path> set_up_trace_path() {
       if (!list_ec && it == fs::directory_iterator()) fs::remove(old_dir, ec);
     }
   }
+  // A log made before files were created owner-only is closed to others now.
+  if (fs::exists(path, ec))
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                    ec);
   return path;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation.h"
 
@@ -13,6 +14,12 @@ inline constexpr std::uint64_t kTraceKeepBytes = 2'097'152;
 // Appends "<unix seconds> <text>\n". Never fails visibly: a line that cannot be written is
 // dropped.
 void VLTraceText(const std::string& text);
+
+// What the user typed, committed or selected never goes into the trace: lines give its length
+// in UTF-16 units instead.
+inline std::uint64_t VLUtf16Length(std::string_view utf8) {
+  return plat::to_utf16(utf8).size();
+}
 
 template <class... A>
 void VLTrace(std::string_view fmt, A&&... args) {

@@ -226,7 +226,7 @@ void VorlenController::deactivateServer(plat::Client&) {
   // active session's own deactivation leaves no session active.
   FrontState& state = front_state();
   if (state.active.lock().get() == this) state.active.reset();
-  VLScheduleDeactivateBackstop(weak_from_this());
+  VLScheduleDeactivateBackstop();
 }
 
 void VorlenController::startSelectionPolling() {

@@ -117,8 +117,9 @@ void VorlenController::insertCommit(const std::string& text, plat::Client* clien
       joined += piece;
     }
     const bool accepted = vorlen_ime_learn_sequence_immediate(_ime.get(), learning.c_str()) != 0;
-    VLTrace("coin: session=%ld pieces=%lu joined=%@ -> %@", front_state().captured.preeditSession,
-            run.size(), joined, accepted ? "COLLECTED" : "refused");
+    VLTrace("coin: session=%ld pieces=%lu joined=%lu units -> %@",
+            front_state().captured.preeditSession, run.size(), VLUtf16Length(joined),
+            accepted ? "COLLECTED" : "refused");
   }
   persistUserData();
 }

@@ -122,7 +122,7 @@ void VorlenController::drawSelectedRow(std::int64_t line, const std::vector<std:
   if (line < 1 || line > std::int64_t(page.size())) return;
   _selectedLine = line;
   if (_candWin) _candWin->setSelectedLine(line);
-  VLTrace("highlight row %ld: drawn (%@)", line, page[std::size_t(line - 1)]);
+  VLTrace("highlight row %ld: drawn (%lu units)", line, VLUtf16Length(page[std::size_t(line - 1)]));
 }
 
 bool VorlenController::moveCandidateSelection(bool down) {
@@ -152,8 +152,11 @@ bool VorlenController::moveCandidateSelection(bool down) {
   highlightPanelRow(line);
   _selectedLine = line;
   const bool onPage = line >= 1 && line <= len;
-  VLTrace("moveCandidateSelection: row %ld (wanted %@)", line,
-          onPage ? plat::FormatArg(page[std::size_t(line - 1)]) : plat::FormatArg(nullptr));
+  if (onPage)
+    VLTrace("moveCandidateSelection: row %ld (wanted %lu units)", line,
+            VLUtf16Length(page[std::size_t(line - 1)]));
+  else
+    VLTrace("moveCandidateSelection: row %ld (wanted none)", line);
   return true;
 }
 

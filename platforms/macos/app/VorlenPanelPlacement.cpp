@@ -4,6 +4,7 @@
 #include "VorlenPanelPlacement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "VLTrace.h"
@@ -55,14 +56,27 @@ std::string origin_text(plat::Point p) {
   return plat::format("%.0f,%.0f", p.x, p.y);
 }
 
+// A stored "nan" or "inf" would put the panel nowhere: such a position counts as missing.
+std::optional<plat::Point> finite(plat::Point p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+  return p;
+}
+
 // "x,y" as two numbers, each read like a number's leading text (nothing numeric reads 0);
-// none unless there are exactly two parts.
+// none unless there are exactly two finite parts.
 std::optional<plat::Point> parse_origin(const std::string& text) {
   const auto comma = text.find(',');
   if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)
     return std::nullopt;
-  return plat::Point{std::strtod(text.substr(0, comma).c_str(), nullptr),
-                     std::strtod(text.substr(comma + 1).c_str(), nullptr)};
+  return finite(plat::Point{std::strtod(text.substr(0, comma).c_str(), nullptr),
+                            std::strtod(text.substr(comma + 1).c_str(), nullptr)});
+}
+
+// The global pair that older versions stored; none when it is missing or not finite.
+std::optional<plat::Point> global_origin(const plat::UserDefaults& defaults) {
+  const auto x = defaults.double_value(kPanelOriginXKey);
+  if (!x) return std::nullopt;
+  return finite(plat::Point{*x, defaults.double_value(kPanelOriginYKey).value_or(0)});
 }
 
 }  // namespace
@@ -133,9 +147,7 @@ void VorlenPanelWindow::followFocusedScreen() {
     }
     origin = clamp_into(stored ? *stored : default_origin(vis, pw), pw, ph, vis);
   } else {
-    auto x = defaults.double_value(kPanelOriginXKey);
-    origin = x ? plat::Point{*x, defaults.double_value(kPanelOriginYKey).value_or(0)}
-               : default_origin(vis, pw);
+    origin = global_origin(defaults).value_or(default_origin(vis, pw));
     origin = VLClampToVisible(origin.x, origin.y, pw, ph);
   }
   setFrameUnsaved(plat::Rect{origin, frame.size});
@@ -155,9 +167,8 @@ void VorlenPanelWindow::saveOrigin(plat::Point origin) {
   const std::string key = VLScreenKey(index ? &screens[*index] : plat::main_screen());
   // A position stored by older versions moves into the per-screen map, so that only the
   // very first drag after installation leaves the map without an entry.
-  if (!byScreen.count(key) && defaults.double_value(kPanelOriginXKey))
-    byScreen[key] = origin_text({*defaults.double_value(kPanelOriginXKey),
-                                 defaults.double_value(kPanelOriginYKey).value_or(0)});
+  if (!byScreen.count(key))
+    if (const auto old = global_origin(defaults)) byScreen[key] = origin_text(*old);
   if (byScreen.count(key)) byScreen[key] = origin_text(p);
   defaults.set_dictionary(kPanelOriginByScreenKey, byScreen);
   defaults.set_double(kPanelOriginXKey, p.x);

@@ -197,13 +197,12 @@ void VorlenPanelWindow::relayoutStrip() {
   stripLabel_->set_frame(plat::Rect{{10, 45}, {labelWidth, textHeight + 8}});
   stripLabel_->set_needs_display();
   const plat::Rect label = stripLabel_->frame;
-  const std::u16string shownUnits = plat::to_utf16(shown);
   VLTrace(
       "strip frame: wantH=%.0f label=(%.0f,%.0f %.0fx%.0f) top-down=%.0f blockH=%.0f "
-      "actions=%lu text=%@",
+      "actions=%lu text=%lu units",
       wantH, label.min_x(), label.min_y(), label.size.width, label.size.height,
       34 + wantH + 6 - (45 + label.size.height), textHeight, actionBtns_.size(),
-      shownUnits.size() > 16 ? plat::to_utf8(shownUnits.substr(0, 16)) : shown);
+      VLUtf16Length(shown));
 
   double x = kButtonsRight;
   for (std::size_t i = actionBtns_.size(); i-- > 0;) {

@@ -43,10 +43,12 @@ void VLInstallInputSourceObserver() {
       });
 }
 
-void VLScheduleDeactivateBackstop(std::weak_ptr<VorlenController> controller) {
-  plat::platform().main.after(kRecheckDelay, [controller = std::move(controller)] {
+void VLScheduleDeactivateBackstop() {
+  plat::platform().main.after(kRecheckDelay, [] {
+    // Another session became active meanwhile, whether or not the deactivated one still
+    // exists: it owns the panel now.
     const bool active = anySessionActive();
-    if (!controller.expired() && active) return;
+    if (active) return;
     const bool ours = VLInputSourceIsOurs();
     VLTrace("deactivate backstop active=%d recheck=%d -> %@", int(active), int(ours),
             ours ? "keep" : "HIDE");

@@ -2,10 +2,6 @@
 // the backstop after a deactivation and the observer of keyboard input-source switches.
 #pragma once
 
-#include <memory>
-
-class VorlenController;
-
 // Input-source identifiers of this input method and of its sister input method: a source
 // whose identifier starts with either is ours.
 inline constexpr const char* kVorlenSourcePrefix = "com.quorvantel.inputmethod.Vorlen";
@@ -19,6 +15,6 @@ bool VLInputSourceIsOurs();
 // the panel 0.35 s later unless a session is active by then. Once per process.
 void VLInstallInputSourceObserver();
 
-// 0.35 s after `controller` was deactivated: nothing when it still exists and a session is
-// active again, else hides the panel when the input source is foreign.
-void VLScheduleDeactivateBackstop(std::weak_ptr<VorlenController> controller);
+// 0.35 s after a deactivation: nothing when a session is active again, else hides the panel
+// when the input source is foreign.
+void VLScheduleDeactivateBackstop();

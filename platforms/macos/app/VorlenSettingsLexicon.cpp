@@ -91,6 +91,9 @@ plat::TabItem VorlenSettingsWindow::lexiconTab() {
   scroll->has_vertical_scroller = true;
   scroll->bordered = true;
   _lexiconView = plat::View::make(plat::Rect{{0, 0}, {472, 414}}, plat::ViewKind::TextView);
+  // A new view holds no edits: the refresh that follows shows the stored lexicon afresh, never
+  // the copy the window's handle had when the old view was edited.
+  _lexiconDirty = false;
   _lexiconView->editable = true;
   _lexiconView->draws_background = true;
   _lexiconView->font = plat::monospaced_system_font(11);
@@ -249,6 +252,12 @@ void VorlenSettingsWindow::clearLexicon() {
 void VorlenSettingsWindow::saveLexicon() {
   ImeHandle* h = scratchHandle();
   if (!h) return;
+  // The view shows the stored words as exported: saving that back would pin every word, reset
+  // its count and drop what the export leaves out. Only edits are saved.
+  if (!_lexiconDirty) {
+    setLexiconStatus("没有改动，无需保存");
+    return;
+  }
   const std::string typed = _lexiconView->text;
   const std::string folded = foldFullWidthCommas(typed);
   int taken = 0;

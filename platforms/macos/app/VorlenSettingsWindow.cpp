@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <limits>
 
 #include "VLHttp.h"
 #include "VorlenController.h"
@@ -22,6 +21,19 @@ constexpr double kTabWidth = 536;
 constexpr double kTabHeight = 532;
 constexpr unsigned kFollowsWindow = plat::autoresize::kWidth | plat::autoresize::kHeight;
 constexpr std::size_t kMaxPackSwitches = 16;
+constexpr double kPackRowHeight = 24;
+constexpr double kPackGridLeft = 20;
+constexpr double kOptionsStatusY = 60;
+constexpr std::size_t kLoggedBody = 200;
+
+// At most the first `limit` bytes of a text, cut at a character boundary: the log shows how a
+// reply starts, not a whole page of whatever the server sent.
+std::string utf8_prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t end = limit;
+  while (end > 0 && !utf8::is_boundary(text, end)) --end;
+  return std::string(text.substr(0, end));
+}
 
 std::shared_ptr<plat::View> make_tab_view() {
   auto v = plat::View::make(plat::Rect{{0, 0}, {kTabWidth, kTabHeight}});
@@ -71,22 +83,21 @@ std::vector<std::string> read_pack_ids(const char* packs_json) {
   return ids;
 }
 
-// The leading decimal integer of a text after white space, with its sign, as the platform's
-// integer value reads it: "abc" is 0, "-1" is -1, a run too long saturates.
-std::int64_t leading_integer(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    const int digit = text[i] - '0';
-    if (value > (kMax - digit) / 10)
-      return negative ? std::numeric_limits<std::int64_t>::min() : kMax;
-    value = value * 10 + digit;
+constexpr std::uint32_t kDefaultAutoHideSeconds = 10;
+constexpr std::uint32_t kMaxAutoHideSeconds = 86'400;
+
+// The auto-hide field's seconds: the default for an empty field, else a whole number from 0 to
+// a day written in decimal digits; none for anything else (a sign, a fraction, letters, more
+// than a day), which would otherwise wrap or cut to a delay the user never asked for.
+std::optional<std::uint32_t> auto_hide_seconds(std::string_view trimmed) {
+  if (trimmed.empty()) return kDefaultAutoHideSeconds;
+  std::uint32_t value = 0;
+  for (const char ch : trimmed) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + std::uint32_t(ch - '0');
+    if (value > kMaxAutoHideSeconds) return std::nullopt;
   }
-  return negative ? -value : value;
+  return value;
 }
 
 }  // namespace
@@ -299,21 +310,21 @@ void VorlenSettingsWindow::checkForNewVersion(plat::View& sender) {
       p.ui.run_alert({"无法连接版本服务", why.empty() ? "请检查网络后重试。" : why, {"关闭"}});
       return;
     }
-    const char* found = vorlen_published_version(text->c_str());
-    if (!found || !*found) {
-      plat::log("Vorlen: version check got no version; body: %@", *text);
+    const std::string published = VorlenPublishedVersion(*text);
+    if (published.empty()) {
+      plat::log("Vorlen: version check got no version; body: %@", utf8_prefix(*text, kLoggedBody));
       p.ui.run_alert({"无法解析服务端的版本信息。", "", {"关闭"}});
       return;
     }
-    const std::string published = found;
     const std::string ours = bundleVersion();
     const bool newer = vorlen_version_is_newer(published.c_str(), ours.c_str());
     plat::log("Vorlen: version check: published=%@ ours=%@ newer=%d", published, ours, newer);
-    // The user has seen the answer: the stored finding goes, as does the badge.
+    // The user has seen the answer: the stored finding goes, as does the badge. The sessions
+    // reload, so that their next save does not write the finding back.
     if (ImeHandle* h = scratchHandle()) {
       VorlenLoadUserData(h);
       vorlen_ime_clear_update_flag(h);
-      saveUserData(h);
+      if (!saveUserData(h)) notifySessionsUserDataChanged();
     }
     VorlenPanelWindow::sharedPanel()->setUpdateAvailable(false);
     if (newer) {
@@ -341,7 +352,7 @@ plat::TabItem VorlenSettingsWindow::optionsTab() {
   const bool suggest = h ? vorlen_ime_get_feature_option(h, 0, 0) : false;
   const bool typo = h ? vorlen_ime_get_feature_option(h, 1, 1) : true;
   const bool fuzzy = h ? vorlen_ime_get_feature_option(h, 2, 0) : false;
-  const std::uint32_t auto_hide = h ? vorlen_ime_get_auto_hide(h) : 10;
+  const std::uint32_t auto_hide = h ? vorlen_ime_get_auto_hide(h) : kDefaultAutoHideSeconds;
 
   // A font size of 0 keeps the control's own font.
   auto add_checkbox = [&](const std::string& title, plat::Rect frame, double font_size, bool on,
@@ -391,6 +402,7 @@ plat::TabItem VorlenSettingsWindow::optionsTab() {
   y -= 34;
 
   _packSwitches.clear();
+  _packGrid.reset();
   const auto manifest = read_manifest();
   if (manifest && !manifest->empty()) {
     labelInto(*tab, y, "专业词库（可选）");
@@ -400,25 +412,49 @@ plat::TabItem VorlenSettingsWindow::optionsTab() {
     tab->add_subview(packs_note);
     y -= 30;
     const auto enabled = read_pack_ids(h ? vorlen_ime_get_packs(h) : nullptr);
-    for (std::size_t i = 0; i < manifest->size() && i < kMaxPackSwitches; ++i) {
+    const std::size_t shown = std::min(manifest->size(), kMaxPackSwitches);
+    auto grid = packGrid(*tab, y + kPackRowHeight, (shown + 1) / 2);
+    const double grid_top = grid->frame.size.height;
+    for (std::size_t i = 0; i < shown; ++i) {
       const ManifestEntry& entry = (*manifest)[i];
       if (entry.id.empty()) continue;  // its place in the grid stays empty
-      const double x = i % 2 == 0 ? 32 : 252;
-      const double row_y = y - 24 * double(i / 2);
+      // The tab's columns at x 32 and 252, in the grid's own coordinates.
+      const double x = (i % 2 == 0 ? 32 : 252) - kPackGridLeft - 1;
+      const double row_y = grid_top - kPackRowHeight * double(i / 2 + 1) + 1;
       const std::string title =
           entry.title.empty() ? entry.id : plat::format("%@（%@）", entry.title, entry.id);
-      const bool on = std::find(enabled.begin(), enabled.end(), entry.id) != enabled.end();
-      auto box = add_checkbox(title, {{x, row_y}, {200, 22}}, 11, on, nullptr);
+      auto box = plat::View::make({{x, row_y}, {200, 22}}, plat::ViewKind::Checkbox);
+      box->text = title;
+      box->font = plat::system_font(11);
+      box->on = std::find(enabled.begin(), enabled.end(), entry.id) != enabled.end();
       box->identifier = entry.id;
+      grid->add_subview(box);
       _packSwitches.push_back(box);
     }
   }
 
-  _optionsStatus = fieldAt(20, 60, 504, "");
+  _optionsStatus = fieldAt(20, kOptionsStatusY, 504, "");
   tab->add_subview(_optionsStatus);
   auto save = button("保存", *tab, 32, 24, target(&VorlenSettingsWindow::saveOptions));
   save->frame.size.width = 104;
   return {"options", "选项", tab};
+}
+
+std::shared_ptr<plat::View> VorlenSettingsWindow::packGrid(plat::View& tab, double top,
+                                                           std::size_t rows) {
+  // Between the packs' note and the status line: as many rows as fit show at once, and more
+  // packs scroll, so none of them lies under the status line or the Save button.
+  const double bottom = kOptionsStatusY + 20 + 2;
+  auto scroll =
+      plat::View::make({{kPackGridLeft, bottom}, {504, top - bottom}}, plat::ViewKind::ScrollView);
+  scroll->background_color = plat::Color::white(0.9);
+  const double height = kPackRowHeight * double(rows);
+  scroll->has_vertical_scroller = scroll->bordered = height > scroll->frame.size.height - 2;
+  tab.add_subview(scroll);
+  auto document = plat::View::make({{0, 0}, {0, height}});
+  scroll->set_document_view(document);
+  _packGrid = scroll;
+  return document;
 }
 
 void VorlenSettingsWindow::optionsChanged() {
@@ -442,12 +478,15 @@ void VorlenSettingsWindow::saveOptions() {
     return;
   }
   VorlenLoadUserData(h);
+  const auto seconds = auto_hide_seconds(utf8::trim(_autoHideField->text));
+  if (!seconds) {
+    _autoHideField->text = plat::format("%u", vorlen_ime_get_auto_hide(h));
+    _optionsStatus->text = "自动隐藏的秒数须为 0 到 86400 的整数；未保存";
+    return;
+  }
   vorlen_ime_set_scheme_options(h, _optPinyin->on, _optWubi->on);
   vorlen_ime_set_feature_options(h, _optSuggest->on, _optTypo->on, _optFuzzy->on);
-  const std::string seconds(utf8::trim(_autoHideField->text));
-  // "-1" wraps to a very large number of seconds, as the field's integer value does.
-  vorlen_ime_set_auto_hide(
-      h, seconds.empty() ? 10u : static_cast<std::uint32_t>(leading_integer(seconds)));
+  vorlen_ime_set_auto_hide(h, *seconds);
   std::string packs = "[";
   for (const auto& box : _packSwitches) {
     if (!box->on) continue;

@@ -45,7 +45,7 @@ class VorlenSettingsWindow : public std::enable_shared_from_this<VorlenSettingsW
   void checkForNewVersion(plat::View& sender);
   void optionsChanged();
   void saveOptions();
-  void notifySessionsUserDataChanged();
+  static void notifySessionsUserDataChanged();
   // Saves the handle's user data into the user data folder; the status text to show when the
   // file was not written (no folder, or the write failed), none when it holds the data.
   static std::optional<std::string> saveUserData(ImeHandle* handle);
@@ -64,6 +64,9 @@ class VorlenSettingsWindow : public std::enable_shared_from_this<VorlenSettingsW
   std::shared_ptr<plat::View> fieldAt(double x, double y, double width, const std::string& text);
   std::shared_ptr<plat::View> button(const std::string& title, plat::View& into, double x, double y,
                                      std::function<void(plat::View&)> action);
+  // The word packs' grid from `top` down to just above the status line, for `rows` rows of
+  // two: a scroll view, scrolling when they do not all fit. Returns the view to put them in.
+  std::shared_ptr<plat::View> packGrid(plat::View& tab, double top, std::size_t rows);
 
   std::shared_ptr<plat::Window> _win;
   std::shared_ptr<plat::View> _tabs;
@@ -71,6 +74,7 @@ class VorlenSettingsWindow : public std::enable_shared_from_this<VorlenSettingsW
   std::shared_ptr<plat::View> _optSuggest, _optTypo, _optFuzzy;
   std::shared_ptr<plat::View> _autoHideField;
   std::vector<std::shared_ptr<plat::View>> _packSwitches;
+  std::shared_ptr<plat::View> _packGrid;  // the scroll view that holds them; none without packs
   std::shared_ptr<plat::View> _optionsStatus;
   std::shared_ptr<plat::View> _lexiconView, _lexiconStatus;
   bool _lexiconDirty = false;

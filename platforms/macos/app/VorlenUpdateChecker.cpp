@@ -35,6 +35,9 @@ VorlenUpdateChecker::~VorlenUpdateChecker() {
 void VorlenUpdateChecker::checkForNewVersionIfDue() {
   auto checker = shared();
   if (!checker || !checker->_ime) return;
+  // The About tab's check or a session may have changed the stored state since: the badge
+  // shows what the file holds now.
+  VorlenLoadUserData(checker->_ime);
   // "2026-12-16|1": the day of the last check and whether a newer version is known.
   const std::string state = vorlen_ime_update_state(checker->_ime);
   const auto bar = state.find('|');
@@ -62,8 +65,7 @@ void VorlenUpdateChecker::finishCheck(const std::string& today,
   std::string published;
   std::string newer;
   if (text) {
-    const char* version = vorlen_published_version(text->c_str());
-    published = version ? version : "";
+    published = VorlenPublishedVersion(*text);
     if (!ours.empty() && vorlen_version_is_newer(published.c_str(), ours.c_str()))
       newer = published;
     vorlen_ime_clear_update_flag(_ime);

@@ -27,10 +27,17 @@ std::optional<std::string> read_bytes(const fs::path& path) {
   return bytes;
 }
 
+// A session's save may still wait on the save queue: a read before it runs would bring back the
+// older file (a toggle lost on a quick switch to another application), so reads wait for it.
+void wait_for_queued_saves() {
+  plat::platform().save_queue.drain();
+}
+
 // Brings `cache` up to date with `file`: the text is read again only when the modification
 // date is missing or differs from the cached one, so an activation with an unchanged file reads
 // nothing. Returns whether the file exists (its attributes could be read).
 bool refresh_cache(UserDataTextCache& cache, const fs::path& file) {
+  wait_for_queued_saves();
   std::error_code ec;
   const auto stamp = fs::last_write_time(file, ec);
   const bool exists = !ec;
@@ -67,6 +74,7 @@ std::optional<std::string> VorlenUserDataPath() {
 std::optional<std::string> VorlenEnabledPacksJSON() {
   const auto folder = VorlenUserDataPath();
   if (!folder) return std::nullopt;
+  wait_for_queued_saves();
   const auto bytes = read_bytes(fs::path(*folder) / kFileName);
   if (!bytes) return std::nullopt;
   json::Reader reader(*bytes);

@@ -1,6 +1,7 @@
 // The user data folder and the loading of its userdata.json into an engine handle: shared by
 // the sessions, the update checker and the settings window, whose handles reload the file
-// before they change and save it, so that no save writes back an older copy.
+// before they change and save it, so that no save writes back an older copy. Every read of the
+// file first waits for the saves already queued on the save queue.
 #pragma once
 
 #include <optional>

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -181,13 +183,54 @@ std::function<Session(plat::Platform&, const fs::path&)> settings(std::size_t ta
   };
 }
 
+// The settings window's Options tab with 16 word packs, more than fit between the packs' note
+// and the status line: the grid scrolls, shown at its top or scrolled to its end, three packs
+// saved as enabled. The bundle is the bundled dictionary whose manifest lists six packs more,
+// none of which has a file.
+std::function<Session(plat::Platform&, const fs::path&)> optionsWith16Packs(bool scrolled) {
+  return [scrolled](plat::Platform& p, const fs::path& library) {
+    Session s = start(p, library, {760, 700});
+    const fs::path coredata = VORLEN_COREDATA_DIR, bundle = library / "bundle";
+    fs::create_directories(bundle / "packs");
+    for (const auto& entry : fs::directory_iterator(coredata))
+      if (entry.path().filename() != "packs")
+        fs::create_symlink(entry.path(), bundle / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(coredata / "packs"))
+      if (entry.path().filename() != "manifest.json")
+        fs::create_symlink(entry.path(), bundle / "packs" / entry.path().filename());
+    std::ifstream in(coredata / "packs" / "manifest.json");
+    std::string manifest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    manifest.erase(manifest.find_last_of(']'));
+    manifest += R"(,{"id":"sports","title":"体育"},{"id":"shici","title":"诗词"},)"
+                R"({"id":"chemistry","title":"化学"},{"id":"astronomy","title":"天文"},)"
+                R"({"id":"architecture","title":"建筑"},{"id":"music","title":"音乐"}])";
+    std::ofstream(bundle / "packs" / "manifest.json") << manifest;
+    p.bundle.resource_dir = bundle;
+
+    VorlenPanelWindow::sharedPanel()->onButton()("settings");
+    if (auto window = front_state().settings_window) {
+      window->_tabs->select_tab("options");
+      for (const std::size_t i : {1, 8, 14})
+        if (i < window->_packSwitches.size()) window->_packSwitches[i]->on = true;
+      window->saveOptions();
+      if (scrolled && window->_packGrid) window->_packGrid->scroll_document_to(1e9);
+    }
+    return s;
+  };
+}
+
 const std::map<std::string, std::function<Session(plat::Platform&, const fs::path&)>>& scenes() {
   static const std::map<std::string, std::function<Session(plat::Platform&, const fs::path&)>> all =
       {
-          {"candidates", candidates},        {"readings", readings},
-          {"suggestions", suggestions},      {"suggestions-strip", suggestionsOnStrip},
-          {"settings-about", settings(0)},   {"settings-options", settings(1)},
+          {"candidates", candidates},
+          {"readings", readings},
+          {"suggestions", suggestions},
+          {"suggestions-strip", suggestionsOnStrip},
+          {"settings-about", settings(0)},
+          {"settings-options", settings(1)},
           {"settings-lexicon", settings(2)},
+          {"options-16-packs", optionsWith16Packs(false)},
+          {"options-16-packs-scrolled", optionsWith16Packs(true)},
       };
   return all;
 }

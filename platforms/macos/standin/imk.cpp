@@ -70,8 +70,8 @@ Range Client::marked_range() {
 std::optional<AttributedText> Client::attributed_substring(Range range) {
   check(ClientCall::AttributedSubstring);
   if (!range.found() || range.location > text.size()) return std::nullopt;
-  std::uint64_t len = std::min<std::uint64_t>(range.length, text.size() - range.location);
-  len = std::min<std::uint64_t>(len, substring_limit);
+  std::uint64_t len = std::min<std::uint64_t>(range.length, substring_limit);
+  len = std::min<std::uint64_t>(len + substring_overrun, text.size() - range.location);
   AttributedText out;
   out.text = text.substr(range.location, len);
   for (const auto& run : font_runs()) {

@@ -95,6 +95,7 @@ struct Client {
   std::set<ClientCall> unanswered;         // responds_to answers false; calling raises
   std::set<ClientCall> raising;            // answers, but every call raises
   std::size_t substring_limit = SIZE_MAX;  // answers at most this many units per query
+  std::size_t substring_overrun = 0;       // answers this many units more than asked, if any
 
   // Protocol.
   bool responds_to(ClientCall call) const;

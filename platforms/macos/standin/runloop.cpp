@@ -79,6 +79,13 @@ void MainLoop::after(double delay_secs, std::function<void()> fn) {
   insert_locked(now + to_us(delay_secs), Item{nullptr, std::move(fn)});
 }
 
+std::size_t MainLoop::pending() const {
+  std::lock_guard lock(mutex_);
+  return std::size_t(std::count_if(items_.begin(), items_.end(), [](const auto& entry) {
+    return !entry.second.timer || entry.second.timer->valid;
+  }));
+}
+
 void MainLoop::set_tracking(bool tracking) {
   std::lock_guard lock(mutex_);
   tracking_ = tracking;

@@ -56,6 +56,9 @@ struct MainLoop {
   void run();
   void stop();
 
+  // Timers still valid and calls not yet run: what the loop would still do.
+  std::size_t pending() const;
+
   // While tracking, default-mode timers hold their fire.
   void set_tracking(bool tracking);
 

@@ -118,7 +118,14 @@ UrlResponse UrlLoader::fetch(const UrlRequest& request) const {
 void UrlLoader::get(UrlRequest request, std::function<void(UrlResponse)> done) {
   if (responder) {
     answered.push_back(request);
-    done(responder(request));
+    UrlResponse response = responder(request);
+    // The bound on the body holds for scripted replies as it does on the wire.
+    if (!response.error && response.body.size() > request.max_body) {
+      response.error = UrlError{url_error::kDataLengthExceedsMaximum,
+                                "The response exceeds the maximum allowed size."};
+      response.body.clear();
+    }
+    done(std::move(response));
     return;
   }
   std::lock_guard lock(mutex_);

@@ -311,6 +311,18 @@ void View::set_document_view(const std::shared_ptr<View>& document) {
   add_subview(document);
 }
 
+void View::scroll_document_to(double offset) {
+  auto document = document_.lock();
+  if (!document) return;
+  // One point of border above and below the document's visible part.
+  const double visible = frame.size.height - 2;
+  const double most = std::max(0.0, document->frame.size.height - visible);
+  Rect f = document->frame;
+  f.origin.y = frame.size.height - 1 - f.size.height + std::clamp(offset, 0.0, most);
+  document->set_frame(f);
+  needs_display = true;
+}
+
 std::shared_ptr<Window> Window::make(Rect content_rect, unsigned style) {
   auto w = std::make_shared<Window>();
   w->style = style;

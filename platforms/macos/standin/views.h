@@ -111,6 +111,9 @@ struct View : std::enable_shared_from_this<View> {
   bool select_tab(std::string_view identifier);
   void set_document_view(const std::shared_ptr<View>& document);
   std::shared_ptr<View> document_view() const { return document_.lock(); }
+  // Scroll views: shows the document from `offset` points below its top, as the user scrolls;
+  // limited to the document's extent (0 shows its top).
+  void scroll_document_to(double offset);
 
  private:
   friend struct Window;

@@ -2,12 +2,12 @@
 // quote pairing, full-width forms, the process-wide Shift-tap cycle, the version service reply
 // and version comparison, the annotation font's version, and the queued save of a user data text.
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "commit_run.h"
+#include "file_read.h"
 #include "fontinfo.h"
 #include "lib_boundary.h"
 #include "lib_save.h"
@@ -19,14 +19,13 @@
 
 namespace {
 
-// The font's version text (name ID 5), or empty when the file cannot be read or holds none.
+// The font's version text (name ID 5), or empty when the file cannot be read or holds none. A
+// folder or a FIFO at the path is a file that cannot be read, not an error that ends the process.
 std::string read_font_version(const std::optional<std::string>& path) {
   if (!path) return {};
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) return {};
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return {};
-  const auto info = fontinfo::read_font_info(bytes);
+  const auto bytes = file_read::read_regular(*path, std::numeric_limits<std::size_t>::max());
+  if (!bytes) return {};
+  const auto info = fontinfo::read_font_info(*bytes);
   if (!info || info->version_string.find('\0') != std::string::npos) return {};
   return info->version_string;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "file_read.h"
 #include "userdata.h"
 #include "utf8.h"
 
@@ -35,11 +36,12 @@ bool is_user_data(std::string_view text) {
 }
 
 // The target as it is before the save: absent, or a regular file with its bytes when it could be
-// read. Anything that is not a regular file (a folder named userdata.json) is left to the rename,
-// which then fails.
+// read (and was not over the size bound). Anything that is not a regular file (a folder named
+// userdata.json) is left to the rename, which then fails.
 struct Existing {
   bool present = false;
   bool regular = false;
+  mode_t permissions = 0;  // of a regular file
   std::optional<std::string> bytes;
 };
 
@@ -53,22 +55,11 @@ Existing look_at(const std::string& path) {
   existing.present = true;
   existing.regular = S_ISREG(info.st_mode);
   if (!existing.regular) return existing;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return existing;
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      existing.bytes = std::move(bytes);
-      break;
-    } else if (errno != EINTR) {
-      break;
-    }
+  existing.permissions = info.st_mode & 0777;
+  // A file over the bound is not read: it counts as unreadable and is kept aside.
+  if (auto bytes = file_read::read_regular(path, userdata::kMaxFileBytes)) {
+    existing.bytes = std::move(*bytes);
   }
-  ::close(fd);
   return existing;
 }
 
@@ -97,9 +88,8 @@ bool flush_to_disk(int fd) {
 // link keeps the target in place until the rename replaces it; where links are refused, the
 // target is moved aside instead. False when no name could be taken: the save must not go on.
 bool keep_aside(const std::string& target) {
-  for (int n = 0; n < kMaxNameTries; ++n) {
-    std::string aside = target + ".unreadable";
-    if (n > 0) aside += "." + std::to_string(n);
+  for (int n = 0; n < userdata::kMaxAsideAttempts; ++n) {
+    const std::string aside = userdata::aside_path(target, n);
     if (::link(target.c_str(), aside.c_str()) == 0) return true;
     if (errno == EEXIST) continue;
     struct stat info {};
@@ -111,15 +101,19 @@ bool keep_aside(const std::string& target) {
 
 constexpr std::string_view kTemporaryInfix = ".tmp.";
 
-// Creates a temporary file of its own beside the target; -1 when none can be made. The name
-// carries the process id and a counter, and O_EXCL makes sure no other save (of this process or
-// another) writes into it.
+// The user's personal vocabulary is theirs alone: a new file is readable by its owner only.
+constexpr mode_t kNewFilePermissions = 0600;
+
+// Creates a temporary file of its own beside the target, readable by its owner only; -1 when
+// none can be made. The name carries the process id and a counter, and O_EXCL makes sure no
+// other save (of this process or another) writes into it.
 int create_temporary(const std::string& target, std::string& temporary) {
   static unsigned counter = 0;
   for (int tries = 0; tries < kMaxNameTries; ++tries) {
     temporary = target + std::string(kTemporaryInfix) + std::to_string(::getpid()) + "." +
                 std::to_string(counter++);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFilePermissions);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -208,7 +202,10 @@ std::int32_t save_user_text(std::string_view text, std::string_view folder) {
   std::string temporary;
   const int fd = create_temporary(target, temporary);
   if (fd < 0) return kSaveFailed;
-  const bool written = write_all(fd, text) && flush_to_disk(fd);
+  // The replacement keeps the permissions of the file it replaces: a user's chmod stays.
+  const bool permitted =
+      !(existing.present && existing.regular) || ::fchmod(fd, existing.permissions) == 0;
+  const bool written = permitted && write_all(fd, text) && flush_to_disk(fd);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
