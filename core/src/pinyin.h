@@ -84,11 +84,12 @@ struct CharReadingHash {
   }
 };
 
-// What the build and the corpus install set and learning never changes.
+// The marks of a word in PinyinTables::word_marks.
 inline constexpr std::uint8_t kHasFreq = 0x01;
 inline constexpr std::uint8_t kRealWord = 0x02;
 inline constexpr std::uint8_t kCorpusWord = 0x04;
 
+// What the build and the corpus install set and learning never changes.
 struct PinyinTables {
   word_pool::WordSet phrase_keys;  // the key of every phrase, plus u-spelled aliases
   word_pool::WordSet alt_keys;     // default-reading keys admitted for phrases and extra words
