@@ -25,6 +25,10 @@ Ime session() {
   return Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
 }
 
+std::shared_ptr<const data::BigramTable> table(const data::Bigrams& followers) {
+  return std::make_shared<const data::BigramTable>(data::BigramTable::build(followers));
+}
+
 std::string shown(const std::optional<std::vector<RunPiece>>& plan) {
   if (!plan) return "none";
   std::string out;
@@ -52,16 +56,17 @@ TEST(PlanLattice, Gates) {
 // Equal scores keep the word listed first; a bigram follower of the word before gains 1.5.
 TEST(PlanLattice, TiesAndBigrams) {
   Ime s = session();
-  const std::vector<std::string>& list = *s.pinyin.list_of(pinyin::IndexName::main, "beijing");
+  const std::vector<std::string> list =
+      s.pinyin.list_of(pinyin::IndexName::main, "beijing")->to_vector();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
   // The context is the previous word's last one to four characters.
   for (const char* context : {"你好", "好"}) {
-    s.bigrams = std::make_shared<const data::Bigrams>(data::Bigrams{{context, {list[1]}}});
+    s.bigrams = table(data::Bigrams{{context, {list[1]}}});
     EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[1]) << context;
   }
   // A follower of a word that is not the one before gains nothing.
-  s.bigrams = std::make_shared<const data::Bigrams>(data::Bigrams{{"你", {list[1]}}});
+  s.bigrams = table(data::Bigrams{{"你", {list[1]}}});
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
 }
 
@@ -89,7 +94,7 @@ TEST(PlanLattice, LoneSyllableTakesBigramFollower) {
   Ime s = Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
   ASSERT_EQ(s.pinyin.list_of(pinyin::IndexName::main, "da")->front(), "大");
   EXPECT_EQ(plan_text(*s.plan_lattice("nihaoda")), "你好大");
-  s.bigrams = std::make_shared<const data::Bigrams>(data::Bigrams{{"你好", {"打"}}});
+  s.bigrams = table(data::Bigrams{{"你好", {"打"}}});
   EXPECT_EQ(plan_text(*s.plan_lattice("nihaoda")), "你好打");
 }
 
@@ -118,7 +123,7 @@ Ime sentence_session() {
   f.freq("先", 500).freq("方案", 60).freq("反感", 20).freq("中华", 30).freq("人民", 200);
   f.freq("中华人民", 5).freq("北京天安门", 30).freq("的", 100000);
   Ime s = Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
-  s.bigrams = std::make_shared<const data::Bigrams>(
+  s.bigrams = table(
       data::Bigrams{{"北京", {"天安门"}}, {"西安", {"方案"}}, {"我", {"哎"}}, {"国", {"人民"}}});
   return s;
 }
@@ -214,11 +219,10 @@ TEST(PlanLattice, KeptStateFollowsTheEngineAndTable) {
       {"learned word", [](Ime& s) { s.learn_phrase_inner("我爱", true); }, "我爱 "},
       {"other table",
        [](Ime& s) {
-         s.bigrams = std::make_shared<const data::Bigrams>(data::Bigrams{{"我", {"爱"}}});
+         s.bigrams = table(data::Bigrams{{"我", {"爱"}}});
        },
        "我 爱 "},
-      {"empty table", [](Ime& s) { s.bigrams = std::make_shared<const data::Bigrams>(); },
-       "我 爱 "},
+      {"empty table", [](Ime& s) { s.bigrams = table({}); }, "我 爱 "},
   };
   for (const auto& c : cases) {
     Ime s = sentence_session();
