@@ -288,10 +288,10 @@ struct PinyinEngine {
   // Installs the corpus words and re-sorts every list; an empty set changes nothing.
   void set_corpus_words(TextSet words);
   void set_user_promoted(const std::vector<std::string>& words);
-  // Takes a fresh revision.
-  void mark_changed();
 
  private:
+  // Takes a fresh revision.
+  void mark_changed();
   // The keys longer than `prefix` beginning with it and their lists, shorter first and then
   // bytewise, from one walk of the map range.
   std::vector<std::pair<std::string_view, WordList>> longer_keys(IndexName which,
