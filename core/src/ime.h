@@ -74,6 +74,9 @@ struct Ime {
   std::uint32_t features = kDefaultFeatures;
   bool correct = true;  // pronunciation annotation on
   std::uint8_t scheme = kSchemePinyin;
+  // The sentence lattice's state for the last key planned; only plan_lattice reads or writes
+  // it, so it changes nothing that the session shows.
+  mutable LatticeCache lattice_cache;
 
   // Builds the pinyin engine from the record, then takes both over. Builds no candidates.
   static Ime new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi);

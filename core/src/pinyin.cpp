@@ -4,6 +4,7 @@
 #include "pinyin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -429,7 +430,13 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   return engine;
 }
 
+void PinyinEngine::mark_changed() {
+  static std::atomic<std::uint64_t> last_revision{0};
+  revision = ++last_revision;
+}
+
 BuiltIndexes& PinyinEngine::own_built_indexes() {
+  mark_changed();
   if (built_indexes.use_count() != 1)
     built_indexes = std::make_shared<BuiltIndexes>(*built_indexes);
   // Every BuiltIndexes is made by make_shared<BuiltIndexes> (never const), and no other engine
@@ -438,6 +445,7 @@ BuiltIndexes& PinyinEngine::own_built_indexes() {
 }
 
 PinyinTables& PinyinEngine::own_tables() {
+  mark_changed();
   if (tables.use_count() != 1) tables = std::make_shared<PinyinTables>(*tables);
   // As with the indexes: made non-const, and now held by this engine alone.
   return const_cast<PinyinTables&>(*tables);
@@ -550,6 +558,7 @@ bool PinyinEngine::has_key_starting(IndexName which, std::string_view prefix) co
 }
 
 void PinyinEngine::put_first(IndexName which, std::string_view key, const std::string& word) {
+  mark_changed();
   WordIndex& changed = changed_indexes.named(which);
   auto it = changed.find(key);
   if (it == changed.end()) {

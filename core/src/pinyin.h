@@ -141,6 +141,11 @@ struct PinyinEngine {
   // never by learning, so every copy of the engine reads one.
   std::shared_ptr<const PinyinTables> tables = std::make_shared<PinyinTables>();
   TextSet user_promoted;  // learned words; empty after the build
+  // Set anew, to a value no engine state had before, by every method that changes what the
+  // engine lists or scores (the update methods, put_first, own_tables and the built indexes'
+  // own copy), so that work computed from the engine stays valid while it is the same. Fields
+  // written directly, bypassing those methods, leave it as it was.
+  std::uint64_t revision = 0;
 
   // Builds every index from the record; keeps no reference into it. Never fails.
   static PinyinEngine build(const data::CorrectorData& record);
@@ -233,6 +238,9 @@ struct PinyinEngine {
   // split_syllable of a key the caller has found to be ASCII: the planners check a composition
   // once, not again at every position they cut it.
   std::optional<SyllableSplit> split_ascii_syllable(std::string_view ascii_key) const;
+  // The longest syllable, u-forms included: a split reads no further into its key than this or
+  // two bytes, whichever is more.
+  std::size_t longest_syllable() const;
   // Syllables in the key after byte `from`, taking the longest each time; 0 for an empty tail
   // (or `from` past the end), kNoSplit when the tail does not split.
   std::size_t extra_syllables(std::string_view key, std::size_t from) const;
@@ -282,6 +290,8 @@ struct PinyinEngine {
   void set_user_promoted(const std::vector<std::string>& words);
 
  private:
+  // Takes a fresh revision.
+  void mark_changed();
   // The keys longer than `prefix` beginning with it and their lists, shorter first and then
   // bytewise, from one walk of the map range.
   std::vector<std::pair<std::string_view, WordList>> longer_keys(IndexName which,

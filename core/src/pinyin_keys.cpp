@@ -202,6 +202,12 @@ std::optional<SyllableSplit> PinyinEngine::split_ascii_syllable(std::string_view
   return split;
 }
 
+std::size_t PinyinEngine::longest_syllable() const {
+  std::size_t longest = 0;
+  for (const std::string& s : tables->syllable_list) longest = std::max(longest, s.size());
+  return longest;
+}
+
 std::size_t PinyinEngine::extra_syllables(std::string_view key, std::size_t from) const {
   if (from >= key.size()) return 0;
   if (tables->syllable_list.empty()) return kNoSplit;

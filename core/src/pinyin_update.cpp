@@ -31,6 +31,7 @@ void PinyinEngine::add_word(const std::string& word, const std::vector<std::stri
   if (word.empty() || readings.size() != utf8::count(word)) return;
   const std::string key = toneless_key(readings);
   if (key.empty()) return;
+  mark_changed();
   for (const std::string& spelling : u_spellings(key, tables->uv_rules)) {
     put_first(IndexName::main, spelling, word);
   }
@@ -67,6 +68,7 @@ void PinyinEngine::set_corpus_words(TextSet words) {
 }
 
 void PinyinEngine::set_user_promoted(const std::vector<std::string>& words) {
+  mark_changed();
   user_promoted.insert(words.begin(), words.end());
 }
 

@@ -85,11 +85,6 @@ struct Choice {
   std::string_view word;  // into the list scored
 };
 
-struct BackLink {
-  std::size_t from = 0;
-  RunPiece piece;
-};
-
 // The greedy planner over a text known to be ASCII. Every cut is a byte count of a syllable or
 // a known key, so each rest is ASCII too and no call checks its text again: a call costs the
 // same at the end of 30,000 letters as at their start.
@@ -129,6 +124,29 @@ std::optional<std::vector<RunPiece>> plan_ascii_run(const pinyin::PinyinEngine& 
 
 }  // namespace
 
+std::size_t LatticeCache::prepare(std::string_view new_key, std::uint64_t revision,
+                                  const std::shared_ptr<const void>& bigram_table,
+                                  std::size_t lookahead, std::size_t longest_edge) {
+  std::size_t common = 0;
+  if (revision == engine_revision && bigrams.lock() == bigram_table) {
+    common = static_cast<std::size_t>(
+        std::mismatch(key.begin(), key.end(), new_key.begin(), new_key.end()).first - key.begin());
+  }
+  // The edges into a position up to `settled` are decided by bytes of the common prefix: the
+  // position keeps them all, and with them its score and link.
+  const std::size_t settled = common + 1 > lookahead ? common + 1 - lookahead : 0;
+  key.assign(new_key);
+  engine_revision = revision;
+  bigrams = bigram_table;
+  best.resize(key.size() + 1);
+  back.resize(key.size() + 1);
+  std::fill(best.begin() + static_cast<std::ptrdiff_t>(settled) + 1, best.end(), kUnreached);
+  best[0] = 0.0;
+  // The edges into later positions leave positions from `settled + 1 - longest_edge` on. Scoring
+  // them again changes no settled position, as a link moves only for a strictly greater score.
+  return settled + 1 > longest_edge ? settled + 1 - longest_edge : 0;
+}
+
 std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) const {
   const std::size_t n = key.size();
   if (n < kMinLatticeKey || !pinyin::is_ascii(key)) return std::nullopt;
@@ -152,16 +170,21 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
     }
     return best;
   };
-  std::vector<double> best(n + 1, kUnreached);
-  std::vector<BackLink> back(n + 1);
-  best[0] = 0.0;
+  // The lattice kept from the last key stands where this key cannot change it. A span edge
+  // reads its own letters; a syllable edge reads as far as the longest syllable, and at least
+  // the two letters that pick the syllables to try.
+  const std::size_t syllable_reach = std::max<std::size_t>(2, pinyin.longest_syllable());
+  const std::size_t start = lattice_cache.prepare(key, pinyin.revision, bigrams, syllable_reach,
+                                                  std::max(kMaxSpan, syllable_reach));
+  std::vector<double>& best = lattice_cache.best;
+  std::vector<BackLink>& back = lattice_cache.back;
   const auto reach = [&](std::size_t i, std::size_t j, bool syllable, const Choice& choice) {
     if (choice.chosen && best[i] + choice.score > best[j]) {
       best[j] = best[i] + choice.score;
       back[j] = BackLink{i, RunPiece{syllable, std::string(choice.word)}};
     }
   };
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = start; i < n; ++i) {
     if (best[i] == kUnreached) continue;
     // A path that reached i through a lone syllable gives no context.
     const bool has_context = i > 0 && !back[i].piece.syllable;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/pinyin_fixture.h"
 #include "ime.h"
 
@@ -21,6 +23,10 @@ Ime session() {
   f.phrase("你好", {"ni3", "ha3o"}).phrase("北京", {"be3i", "ji1ng"});
   f.phrase("背景", {"be4i", "ji3ng"}).phrase("西安", {"xi1", "a1n"});
   return Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
+}
+
+std::shared_ptr<const data::BigramTable> table(const data::Bigrams& followers) {
+  return std::make_shared<const data::BigramTable>(data::BigramTable::build(followers));
 }
 
 std::string shown(const std::optional<std::vector<RunPiece>>& plan) {
@@ -56,13 +62,11 @@ TEST(PlanLattice, TiesAndBigrams) {
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
   // The context is the previous word's last one to four characters.
   for (const char* context : {"你好", "好"}) {
-    s.bigrams = std::make_shared<const data::BigramTable>(
-        data::BigramTable::build(data::Bigrams{{context, {list[1]}}}));
+    s.bigrams = table(data::Bigrams{{context, {list[1]}}});
     EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[1]) << context;
   }
   // A follower of a word that is not the one before gains nothing.
-  s.bigrams = std::make_shared<const data::BigramTable>(
-      data::BigramTable::build(data::Bigrams{{"你", {list[1]}}}));
+  s.bigrams = table(data::Bigrams{{"你", {list[1]}}});
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
 }
 
@@ -90,9 +94,146 @@ TEST(PlanLattice, LoneSyllableTakesBigramFollower) {
   Ime s = Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
   ASSERT_EQ(s.pinyin.list_of(pinyin::IndexName::main, "da")->front(), "大");
   EXPECT_EQ(plan_text(*s.plan_lattice("nihaoda")), "你好大");
-  s.bigrams = std::make_shared<const data::BigramTable>(
-      data::BigramTable::build(data::Bigrams{{"你好", {"打"}}}));
+  s.bigrams = table(data::Bigrams{{"你好", {"打"}}});
   EXPECT_EQ(plan_text(*s.plan_lattice("nihaoda")), "你好打");
+}
+
+// Keys that cut several ways: xian (西安, 先), fangan (方案, 反感), beijing (北京, 背景), ai (爱,
+// or 哎 after 我), and phrases of 14 and 16 letters (中华人民, 北京天安门) over shorter ones, with
+// frequencies and followers, so that a path's choices depend on letters well behind and ahead of
+// them.
+Ime sentence_session() {
+  Fixture f;
+  for (const auto& [c, reading] : std::vector<std::pair<const char*, const char*>>{
+           {"我", "wo3"},  {"爱", "a4i"},   {"哎", "a1i"},    {"你", "ni3"},   {"好", "ha3o"},
+           {"北", "be3i"}, {"京", "ji1ng"}, {"背", "be4i"},   {"景", "ji3ng"}, {"西", "xi1"},
+           {"安", "a1n"},  {"先", "xia1n"}, {"中", "zho1ng"}, {"华", "hua2"},  {"人", "re2n"},
+           {"民", "mi2n"}, {"国", "guo2"},  {"天", "tia1n"},  {"门", "me2n"},  {"方", "fa1ng"},
+           {"案", "a4n"},  {"反", "fa3n"},  {"感", "ga3n"}}) {
+    f.ch(c, {reading});
+  }
+  f.phrase("你好", {"ni3", "ha3o"}).phrase("北京", {"be3i", "ji1ng"});
+  f.phrase("背景", {"be4i", "ji3ng"}).phrase("西安", {"xi1", "a1n"});
+  f.phrase("中华", {"zho1ng", "hua2"}).phrase("人民", {"re2n", "mi2n"});
+  f.phrase("中华人民", {"zho1ng", "hua2", "re2n", "mi2n"}).phrase("中国", {"zho1ng", "guo2"});
+  f.phrase("天安门", {"tia1n", "a1n", "me2n"}).phrase("方案", {"fa1ng", "a4n"});
+  f.phrase("反感", {"fa3n", "ga3n"})
+      .phrase("北京天安门", {"be3i", "ji1ng", "tia1n", "a1n", "me2n"});
+  f.freq("我", 900).freq("爱", 2).freq("你", 800).freq("中国", 300).freq("西安", 40);
+  f.freq("先", 500).freq("方案", 60).freq("反感", 20).freq("中华", 30).freq("人民", 200);
+  f.freq("中华人民", 5).freq("北京天安门", 30).freq("的", 100000);
+  Ime s = Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
+  s.bigrams = table(
+      data::Bigrams{{"北京", {"天安门"}}, {"西安", {"方案"}}, {"我", {"哎"}}, {"国", {"人民"}}});
+  return s;
+}
+
+// The plan of a session that keeps its lattice from key to key equals that of one planning the
+// key afresh, whatever the edit between two keys: letters typed or taken off the end (with
+// tails that plan to nothing until their syllable is whole), syllables put in, taken out or
+// changed anywhere, and now and then a letter changed anywhere.
+TEST(PlanLattice, KeptStateGivesTheFreshPlan) {
+  const Ime base = sentence_session();
+  Ime s = base.clone();
+  const std::vector<std::string> syllables = {
+      "wo",  "ai",   "ni",    "hao", "beijing", "xian", "fangan", "zhonghua", "renmin",
+      "guo", "tian", "anmen", "an",  "zhong",   "hua",  "ren",    "min",      "fang"};
+  std::mt19937 rng(20261216);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  // The key as typed syllables; the last may be a syllable's first letters.
+  std::vector<std::string> pieces;
+  const auto next_letter = [&] {
+    const std::string* whole = nullptr;
+    if (!pieces.empty()) {
+      for (const std::string& syllable : syllables) {
+        if (syllable.size() > pieces.back().size() && syllable.rfind(pieces.back(), 0) == 0) {
+          whole = &syllable;
+          break;
+        }
+      }
+    }
+    if (whole != nullptr) {
+      pieces.back().push_back((*whole)[pieces.back().size()]);
+    } else {
+      pieces.push_back(syllables[pick(syllables.size())].substr(0, 1));
+    }
+  };
+  const auto at = [&] { return static_cast<std::ptrdiff_t>(pick(pieces.size() - 1)); };
+  std::size_t planned = 0;
+  const auto check = [&](const std::string& key) {
+    const auto kept = s.plan_lattice(key);
+    ASSERT_EQ(shown(kept), shown(base.clone().plan_lattice(key))) << key;
+    if (kept) ++planned;
+  };
+  // A sentence typed letter by letter first: each position is in turn the first one scored
+  // again, whatever the longest edge into it (北京天安门, 16 letters).
+  const std::string sentence = "woaibeijingtiananmenxianfanganzhonghuarenminwoaini";
+  for (std::size_t n = 1; n <= sentence.size(); ++n) {
+    ASSERT_NO_FATAL_FAILURE(check(sentence.substr(0, n)));
+  }
+  for (int step = 0; step < 1500; ++step) {
+    const std::string& syllable = syllables[pick(syllables.size())];
+    switch (pieces.size() < 3 ? 0 : pick(16)) {
+      case 10:  // letters off the end
+        for (std::size_t k = 1 + pick(12); k > 0 && !pieces.empty(); --k) {
+          pieces.back().pop_back();
+          if (pieces.back().empty()) pieces.pop_back();
+        }
+        break;
+      case 11:
+        pieces.insert(pieces.begin() + at(), syllable);
+        break;
+      case 12:
+        pieces.erase(pieces.begin() + at());
+        break;
+      case 13:
+      case 14:
+        pieces[static_cast<std::size_t>(at())] = syllable;
+        break;
+      case 15:
+        if (pick(4) == 0) {
+          std::string& piece = pieces[static_cast<std::size_t>(at())];
+          piece[pick(piece.size())] = "aegnoqu"[pick(7)];
+        }
+        break;
+      default:
+        next_letter();
+    }
+    if (pieces.size() > 40) pieces.erase(pieces.begin(), pieces.begin() + 10);
+    std::string key;
+    for (const std::string& piece : pieces) key += piece;
+    ASSERT_NO_FATAL_FAILURE(check(key)) << "step " << step;
+  }
+  EXPECT_GT(planned, 200u);  // the comparison covers plans, not only keys that have none
+}
+
+// What a kept lattice was scored with besides the key: learning a word or replacing the bigram
+// table between two keys that share their front changes the plan there as planning afresh does.
+TEST(PlanLattice, KeptStateFollowsTheEngineAndTable) {
+  const std::string key = "woaibeijingtiananmenxianfanganzhonghuarenmin";
+  const struct {
+    const char* change;
+    void (*apply)(Ime&);
+    const char* front;  // of the plan after the change
+  } cases[] = {
+      {"learned word", [](Ime& s) { s.learn_phrase_inner("我爱", true); }, "我爱 "},
+      {"other table",
+       [](Ime& s) {
+         s.bigrams = table(data::Bigrams{{"我", {"爱"}}});
+       },
+       "我 爱 "},
+      {"empty table", [](Ime& s) { s.bigrams = table({}); }, "我 爱 "},
+  };
+  for (const auto& c : cases) {
+    Ime s = sentence_session();
+    ASSERT_EQ(shown(s.plan_lattice(key)).rfind("我 哎 ", 0), 0u);
+    c.apply(s);
+    const std::string after = shown(s.plan_lattice(key + "wo"));
+    EXPECT_EQ(after.rfind(c.front, 0), 0u) << c.change << ": " << after;
+    Ime fresh = s.clone();
+    fresh.lattice_cache = {};
+    EXPECT_EQ(after, shown(fresh.plan_lattice(key + "wo"))) << c.change;
+  }
 }
 
 TEST(PlanRun, Backtracking) {
