@@ -40,28 +40,6 @@ void setMarked(plat::Client& client, const plat::AttributedText& text, plat::Ran
 
 }  // namespace
 
-void VLParseCandidateText(std::string_view text, std::vector<std::string>& list,
-                          std::vector<std::string>& tags) {
-  list.clear();
-  tags.clear();
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    const std::string_view line = text.substr(0, lf);
-    text = lf == text.npos ? std::string_view() : text.substr(lf + 1);
-    const std::size_t tab = line.find('\t');
-    const std::string_view display = line.substr(0, tab);
-    if (display.empty()) continue;
-    std::string_view tag;
-    if (tab != line.npos) {
-      const std::string_view rest = line.substr(tab + 1);
-      const std::size_t at = rest.find('@');
-      if (at != rest.npos) tag = rest.substr(at + 1);
-    }
-    list.emplace_back(display);
-    tags.emplace_back(tag);
-  }
-}
-
 std::string VorlenController::preedit() {
   return _ime ? vorlen_ime_preedit(_ime.get()) : "";
 }

@@ -432,7 +432,7 @@ bool VorlenController::insertConverted(char16_t c, plat::Client* client) {
 }
 
 void VorlenController::toggleInputModeWithClient(plat::Client* client) {
-  clearCapturedText();
+  VLClearCapturedText();
   vorlen_ime_shift_reset();
   const int mode = (VLStateInputMode() + 1) % 3;
   VLStateSetInputMode(mode);
@@ -452,7 +452,7 @@ void VorlenController::toggleInputModeWithClient(plat::Client* client) {
 }
 
 void VorlenController::toggleSchemeWithClient(plat::Client* client) {
-  clearCapturedText();
+  VLClearCapturedText();
   if (!vorlen_ime_scheme_allowed(std::uint32_t(VLStateInputMode())) || VLStateSchemeLocked())
     return;
   std::uint32_t count = vorlen_ime_scheme_count();
@@ -468,7 +468,7 @@ void VorlenController::toggleSchemeWithClient(plat::Client* client) {
 }
 
 void VorlenController::toggleFullWidth() {
-  clearCapturedText();
+  VLClearCapturedText();
   VLStateSetFullWidth(!VLStateFullWidth());
   if (ImeHandle* ime = _ime.get()) {
     vorlen_ime_set_full_width(ime, VLStateFullWidth());
@@ -478,7 +478,7 @@ void VorlenController::toggleFullWidth() {
 }
 
 void VorlenController::toggleCnPunct() {
-  clearCapturedText();
+  VLClearCapturedText();
   VLStateSetCnPunct(!VLStateCnPunct());
   if (ImeHandle* ime = _ime.get()) {
     vorlen_ime_set_cn_punct(ime, VLStateCnPunct());

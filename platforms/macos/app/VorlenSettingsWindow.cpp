@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "VLHttp.h"
-#include "VorlenController.h"
+#include "VorlenEngine.h"
 #include "VorlenPanelWindow.h"
 #include "VorlenUserData.h"
 #include "front_state.h"
@@ -119,10 +119,8 @@ ImeHandle* VorlenSettingsWindow::scratchHandle() {
   state.scratch_handle_once.call([&] {
     const auto paths = VLDictionaryResources();
     if (!paths) return;
-    VorlenImePtr handle = VLCreateEngine(*paths, VorlenEnabledPacksJSON());
-    if (!handle) return;
-    state.scratch_handle = std::move(handle);
-    VorlenLoadUserData(state.scratch_handle.get());
+    state.scratch_handle = VLCreateEngine(*paths, VorlenEnabledPacksJSON());
+    if (state.scratch_handle) VorlenLoadUserData(state.scratch_handle.get());
   });
   return state.scratch_handle.get();
 }

@@ -9,9 +9,10 @@
 #include <set>
 #include <string>
 
-#include "VLCapturedText.h"
-#include "VLInk.h"
+#include "VLCaptureState.h"
+#include "VLInkMetrics.h"
 #include "VLKeyState.h"
+#include "VorlenEngine.h"
 #include "cache.h"
 #include "platform.h"
 #include "vorlen_ime.h"
@@ -82,7 +83,7 @@ struct FrontState {
   plat::Once settings_window_once;
   std::shared_ptr<VorlenSettingsWindow> settings_window;
   plat::Once scratch_handle_once;
-  std::shared_ptr<ImeHandle> scratch_handle;
+  VorlenImePtr scratch_handle;
   // The candidate window, created on first use.
   std::shared_ptr<VorlenCandWindow> cand_window;
 
