@@ -15,7 +15,6 @@
 namespace {
 
 constexpr std::int64_t kPageSize = 9;
-constexpr int kModeTonePinyin = 2;
 constexpr const char* kEmptyPinyinHint = "请输入拼音字母，并用数字表示声调";
 
 std::uint64_t monotonicUs() {
@@ -215,7 +214,7 @@ void VorlenController::refreshWithClient(plat::Client* client) {
     const std::uint64_t markedUs = monotonicUs() - markedStart;
 
     const std::uint64_t panelStart = monotonicUs();
-    if (VLStateInputMode() == kModeTonePinyin) {
+    if (VLStateInputMode() == VORLEN_IME_MODE_TONE_PINYIN) {
       if (_candWin) _candWin->hideSoon();
     } else {
       renderPanel(client);
@@ -296,7 +295,7 @@ void VorlenController::updateStripForSelection() {
   ImeHandle* ime = _ime.get();
   if (!ime) return;
   auto panel = VorlenPanelWindow::sharedPanel();
-  if (VLStateInputMode() == kModeTonePinyin) {
+  if (VLStateInputMode() == VORLEN_IME_MODE_TONE_PINYIN) {
     const std::string preview = vorlen_ime_pinyin_preview(ime);
     panel->setStripText(preview.empty() ? kEmptyPinyinHint : preview);
   } else {

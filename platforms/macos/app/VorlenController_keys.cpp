@@ -25,10 +25,6 @@ constexpr double kShiftTapMaxSecs = 0.6;
 constexpr double kFreshKeySecs = 10;
 constexpr plat::EventMask kMouseActivityMask = 0x240004A;
 
-constexpr int kModeChinese = 0;
-constexpr int kModeEnglish = 1;
-constexpr int kModeTonePinyin = 2;
-
 double now() {
   return plat::platform().main.wall_seconds();
 }
@@ -205,8 +201,9 @@ bool VorlenController::handleEvent(const plat::Event& event, plat::Client& clien
   if (!_suggestRows.empty() && code != kc::kSpace && !digit19) clearSuggestions();
 
   const int mode = VLStateInputMode();
-  if (mode == kModeTonePinyin) return handlePinyinModeKey(c, code, isLetter(c), shortcut, &client);
-  if (mode == kModeEnglish) {
+  if (mode == VORLEN_IME_MODE_TONE_PINYIN)
+    return handlePinyinModeKey(c, code, isLetter(c), shortcut, &client);
+  if (mode == VORLEN_IME_MODE_ENGLISH) {
     if (shortcut) return false;
     if (composing) {
       commitRawOnModeSwitch(&client);
@@ -436,8 +433,8 @@ void VorlenController::toggleInputModeWithClient(plat::Client* client) {
   vorlen_ime_shift_reset();
   const int mode = (VLStateInputMode() + 1) % 3;
   VLStateSetInputMode(mode);
-  if (mode == kModeEnglish) VLStateSetCnPunct(false);
-  if (mode == kModeChinese) VLStateSetCnPunct(true);
+  if (mode == VORLEN_IME_MODE_ENGLISH) VLStateSetCnPunct(false);
+  if (mode == VORLEN_IME_MODE_CHINESE) VLStateSetCnPunct(true);
   if (ImeHandle* ime = _ime.get()) {
     vorlen_ime_set_mode(ime, std::uint8_t(mode));
     vorlen_ime_set_cn_punct(ime, VLStateCnPunct());
@@ -499,7 +496,7 @@ void VorlenController::toggleCorrect() {
 }
 
 void VorlenController::refreshStripForModeChange() {
-  if (VLStateInputMode() == kModeTonePinyin) {
+  if (VLStateInputMode() == VORLEN_IME_MODE_TONE_PINYIN) {
     updateStripForSelection();
     return;
   }
@@ -557,12 +554,12 @@ void VorlenController::shiftTapFiredWithClient(std::shared_ptr<plat::Client> cli
   const ShiftTarget t = shiftTarget();
   if (t.active.get() != this && t.fresh.get() != this) client.reset();
   const int mode = VLStateInputMode();
-  if (client && mode != kModeEnglish) commitRawOnModeSwitch(client.get());
+  if (client && mode != VORLEN_IME_MODE_ENGLISH) commitRawOnModeSwitch(client.get());
   const int next = int(vorlen_ime_shift_tap(std::uint32_t(mode)));
   VLStateSetInputMode(next);
   VLTrace("shift tap: mode %ld -> %ld", mode, next);
-  if (next == kModeEnglish) VLStateSetCnPunct(false);
-  if (next == kModeChinese) VLStateSetCnPunct(true);
+  if (next == VORLEN_IME_MODE_ENGLISH) VLStateSetCnPunct(false);
+  if (next == VORLEN_IME_MODE_CHINESE) VLStateSetCnPunct(true);
   if (ImeHandle* ime = _ime.get()) {
     vorlen_ime_set_mode(ime, std::uint8_t(next));
     vorlen_ime_set_cn_punct(ime, VLStateCnPunct());

@@ -105,10 +105,12 @@ void VorlenPanelWindow::buttonTapped(int tag) {
 void VorlenPanelWindow::refreshButtons() {
   const int mode = VLStateInputMode();
   plat::View& modeView = *modeBtn_->view;
-  modeView.text = mode == 1 ? "EN" : mode == 2 ? "pīnyīn" : "中";
+  modeView.text = mode == VORLEN_IME_MODE_ENGLISH       ? "EN"
+                  : mode == VORLEN_IME_MODE_TONE_PINYIN ? "pīnyīn"
+                                                        : "中";
 
   plat::View& schemeView = *schemeBtn_->view;
-  schemeView.text = VLStateScheme() == 1 ? "五笔" : "拼音";
+  schemeView.text = VLStateScheme() == VORLEN_IME_SCHEME_WUBI86 ? "五笔" : "拼音";
   schemeView.enabled =
       vorlen_ime_scheme_allowed(static_cast<std::uint32_t>(mode)) && !VLStateSchemeLocked();
 
@@ -126,8 +128,9 @@ void VorlenPanelWindow::refreshButtons() {
        {&modeBtn_, &schemeBtn_, &widthBtn_, &punctBtn_, &correctBtn_, &settingsBtn_})
     (*b)->view->set_needs_display();
 
-  modeView.tooltip = mode == 2 ? "拼音状态：直接输入拼音+声调数字（pin1 → pīn）。点按钮回到 中"
-                               : "输入模式 中/EN/pīnyīn 循环：再点一次或轻按 Shift 切下一个";
+  modeView.tooltip = mode == VORLEN_IME_MODE_TONE_PINYIN
+                         ? "拼音状态：直接输入拼音+声调数字（pin1 → pīn）。点按钮回到 中"
+                         : "输入模式 中/EN/pīnyīn 循环：再点一次或轻按 Shift 切下一个";
   schemeView.tooltip = schemeView.enabled ? "输入方案：拼音/五笔 循环（也可 ^p）"
                                           : "拼音状态：方案切换不可用（拼音直接输入字母+声调数字）";
 }

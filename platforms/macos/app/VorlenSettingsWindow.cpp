@@ -345,11 +345,11 @@ void VorlenSettingsWindow::checkForNewVersion(plat::View& sender) {
 plat::TabItem VorlenSettingsWindow::optionsTab() {
   auto tab = make_tab_view();
   ImeHandle* h = scratchHandle();
-  const bool pinyin = h ? vorlen_ime_get_scheme_option(h, 0, 1) : true;
-  const bool wubi = h ? vorlen_ime_get_scheme_option(h, 1, 1) : true;
-  const bool suggest = h ? vorlen_ime_get_feature_option(h, 0, 0) : false;
-  const bool typo = h ? vorlen_ime_get_feature_option(h, 1, 1) : true;
-  const bool fuzzy = h ? vorlen_ime_get_feature_option(h, 2, 0) : false;
+  const bool pinyin = h ? vorlen_ime_get_scheme_option(h, VORLEN_IME_OPTION_PINYIN, 1) : true;
+  const bool wubi = h ? vorlen_ime_get_scheme_option(h, VORLEN_IME_OPTION_WUBI86, 1) : true;
+  const bool suggest = h ? vorlen_ime_get_feature_option(h, VORLEN_IME_FEATURE_SUGGEST, 0) : false;
+  const bool typo = h ? vorlen_ime_get_feature_option(h, VORLEN_IME_FEATURE_TYPO, 1) : true;
+  const bool fuzzy = h ? vorlen_ime_get_feature_option(h, VORLEN_IME_FEATURE_FUZZY, 0) : false;
   const std::uint32_t auto_hide = h ? vorlen_ime_get_auto_hide(h) : kDefaultAutoHideSeconds;
 
   // A font size of 0 keeps the control's own font.

@@ -56,8 +56,8 @@ struct FrontState {
 
   // UI state: the active session's settings as the status panel and the key handling show them.
   struct UiState {
-    int mode = 0;    // 0 Chinese, 1 English, 2 tone-marked pinyin
-    int scheme = 0;  // 0 pinyin, 1 wubi86
+    int mode = VORLEN_IME_MODE_CHINESE;
+    int scheme = VORLEN_IME_SCHEME_PINYIN;  // pinyin or wubi86
     bool scheme_locked = false;
     bool full_width = false;
     bool cn_punct = false;
