@@ -30,39 +30,39 @@ bool is_high_surrogate(char16_t u) {
 }  // namespace
 
 void VorlenPanelWindow::makeStrip() {
-  const auto& content = window_->content_view();
-  strip_ = VLStripView::make(content->bounds());
-  content->add_subview(strip_->view);
-  stripLabel_ =
+  const auto& content = _window->content_view();
+  _strip = VLStripView::make(content->bounds());
+  content->add_subview(_strip->view);
+  _stripLabel =
       plat::View::make(plat::Rect{{10, 34}, {kLabelMaxWidth, 30}}, plat::ViewKind::TextField);
-  stripLabel_->font = stripFont_ ? stripFont_ : default_strip_font();
-  stripLabel_->text_color = plat::Color::white(1);
-  stripLabel_->align = plat::TextAlign::Left;
-  stripLabel_->line_break = plat::LineBreak::WordWrap;
-  stripLabel_->tooltip = kStripTooltip;
-  strip_->view->add_subview(stripLabel_);
+  _stripLabel->font = _stripFont ? _stripFont : default_strip_font();
+  _stripLabel->text_color = plat::Color::white(1);
+  _stripLabel->align = plat::TextAlign::Left;
+  _stripLabel->line_break = plat::LineBreak::WordWrap;
+  _stripLabel->tooltip = kStripTooltip;
+  _strip->view->add_subview(_stripLabel);
 }
 
 void VorlenPanelWindow::setStripText(std::string_view text) {
-  if (!stripLabel_ || text == stripText_) return;
-  stripText_ = text;
+  if (!_stripLabel || text == _stripText) return;
+  _stripText = text;
   relayoutStrip();
 }
 
 void VorlenPanelWindow::setStripFont(std::optional<plat::Font> font) {
-  stripFont_ = std::move(font);
-  if (!stripLabel_) return;
-  stripLabel_->font = stripFont_ ? stripFont_ : default_strip_font();
+  _stripFont = std::move(font);
+  if (!_stripLabel) return;
+  _stripLabel->font = _stripFont ? _stripFont : default_strip_font();
   relayoutStrip();
 }
 
 void VorlenPanelWindow::setStripActions(std::vector<VLStripAction> actions) {
-  if (actions == stripActions_) return;
-  stripActions_ = std::move(actions);
-  for (const auto& b : actionBtns_) b->view->remove_from_superview();
-  actionBtns_.clear();
+  if (actions == _stripActions) return;
+  _stripActions = std::move(actions);
+  for (const auto& b : _actionBtns) b->view->remove_from_superview();
+  _actionBtns.clear();
   const std::weak_ptr<VorlenPanelWindow> weak = weak_from_this();
-  for (const auto& action : stripActions_) {
+  for (const auto& action : _stripActions) {
     auto b = VLPanelButton::make(plat::Rect{}, action.title);
     b->view->font = plat::system_font(11, plat::FontWeight::Semibold);
     b->view->tag = 10;
@@ -74,15 +74,15 @@ void VorlenPanelWindow::setStripActions(std::vector<VLStripAction> actions) {
       auto button = weak_button.lock();
       if (self && button) self->actionButtonTapped(*button);
     };
-    window_->content_view()->add_subview(b->view);
-    actionBtns_.push_back(std::move(b));
+    _window->content_view()->add_subview(b->view);
+    _actionBtns.push_back(std::move(b));
   }
   relayoutStrip();
 }
 
 void VorlenPanelWindow::actionButtonTapped(const VLPanelButton& button) {
   // A copy: the callback may replace itself (a new session wiring the panel).
-  const auto callback = onStripAction_;
+  const auto callback = _onStripAction;
   if (callback && !button.actionKey.empty()) callback(button.actionKey);
 }
 
@@ -90,7 +90,7 @@ void VorlenPanelWindow::actionButtonTapped(const VLPanelButton& button) {
 // The search measures O(log n) prefixes, in UTF-16 units as the label counts them.
 std::string VorlenPanelWindow::stripStringByTruncating(const std::string& text, double width,
                                                        std::optional<double> text_height) const {
-  const auto& font = stripLabel_->font;
+  const auto& font = _stripLabel->font;
   if (width < kStripLabelMinWidth || text.empty() || !font) return text;
   const std::u16string units = plat::to_utf16(text);
   // The line height of the first character; an emoji's two units are measured together.
@@ -121,12 +121,12 @@ std::string VorlenPanelWindow::stripStringByTruncating(const std::string& text, 
 }
 
 void VorlenPanelWindow::relayoutStrip() {
-  if (!stripLabel_) return;
+  if (!_stripLabel) return;
   const auto started = std::chrono::steady_clock::now();
 
   std::vector<double> widths;
   double actionsWidth = 0;
-  for (const auto& b : actionBtns_) {
+  for (const auto& b : _actionBtns) {
     const double w =
         std::max(std::ceil(plat::text_size(b->view->text, *b->view->font).width) + 16, 34.0);
     widths.push_back(w);
@@ -135,15 +135,15 @@ void VorlenPanelWindow::relayoutStrip() {
   if (!widths.empty()) actionsWidth += kButtonGap * double(widths.size() - 1) + 10;
   const double labelWidth = std::max(kLabelMaxWidth - actionsWidth, kStripLabelMinWidth);
 
-  const auto& font = stripLabel_->font;
-  std::string shown = stripText_;
+  const auto& font = _stripLabel->font;
+  std::string shown = _stripText;
   std::optional<double> shownHeight;
   if (!widths.empty()) {
-    shown = stripStringByTruncating(stripText_, labelWidth);
-  } else if (const double whole = VLStripTextBlockHeight(stripText_, font, labelWidth);
+    shown = stripStringByTruncating(_stripText, labelWidth);
+  } else if (const double whole = VLStripTextBlockHeight(_stripText, font, labelWidth);
              whole + 8 + 10 > kStripMaxHeight) {
     // Measuring a long selection is the costly part: the cut reuses this height.
-    shown = stripStringByTruncating(stripText_, labelWidth, whole);
+    shown = stripStringByTruncating(_stripText, labelWidth, whole);
   } else {
     shownHeight = whole;  // the whole text is shown: no second measurement
   }
@@ -151,29 +151,29 @@ void VorlenPanelWindow::relayoutStrip() {
       shownHeight ? *shownHeight : VLStripTextBlockHeight(shown, font, labelWidth);
   const double wantH = std::clamp(textHeight + 8 + 10, kStripMinHeight, kStripMaxHeight);
 
-  stripLabel_->text = shown;
-  stripLabel_->set_frame(plat::Rect{{10, 45}, {labelWidth, textHeight + 8}});
-  stripLabel_->set_needs_display();
-  const plat::Rect label = stripLabel_->frame;
+  _stripLabel->text = shown;
+  _stripLabel->set_frame(plat::Rect{{10, 45}, {labelWidth, textHeight + 8}});
+  _stripLabel->set_needs_display();
+  const plat::Rect label = _stripLabel->frame;
   VLTrace(
       "strip frame: wantH=%.0f label=(%.0f,%.0f %.0fx%.0f) top-down=%.0f blockH=%.0f "
       "actions=%lu text=%lu units",
       wantH, label.min_x(), label.min_y(), label.size.width, label.size.height,
-      34 + wantH + 6 - (45 + label.size.height), textHeight, actionBtns_.size(),
+      34 + wantH + 6 - (45 + label.size.height), textHeight, _actionBtns.size(),
       VLUtf16Length(shown));
 
   double x = kButtonsRight;
-  for (std::size_t i = actionBtns_.size(); i-- > 0;) {
+  for (std::size_t i = _actionBtns.size(); i-- > 0;) {
     x -= widths[i];
-    actionBtns_[i]->view->set_frame(plat::Rect{{x, 49}, {widths[i], 30}});
+    _actionBtns[i]->view->set_frame(plat::Rect{{x, 49}, {widths[i], 30}});
     x -= kButtonGap;
   }
 
-  const plat::Rect frame = window_->frame();
+  const plat::Rect frame = _window->frame();
   const double newHeight = 34 + wantH + 6;
   if (std::abs(newHeight - frame.size.height) > 0.5) {
     const auto& screens = plat::platform().screens;
-    const std::optional<std::size_t> index = window_->screen();
+    const std::optional<std::size_t> index = _window->screen();
     const plat::Screen* screen = index ? &screens[*index] : plat::main_screen();
     const plat::Rect vis = screen ? screen->visible_frame : plat::Rect{};
     // The panel grows upwards from its bottom edge, but never past the top of the visible
@@ -197,7 +197,7 @@ void VorlenPanelWindow::relayoutStrip() {
 }
 
 void VorlenPanelWindow::setFrameUnsaved(plat::Rect frame) {
-  suppressPositionSave_ = true;
-  window_->set_frame(frame);
-  suppressPositionSave_ = false;
+  _suppressPositionSave = true;
+  _window->set_frame(frame);
+  _suppressPositionSave = false;
 }
