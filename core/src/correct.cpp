@@ -51,9 +51,9 @@ void match_phrases(std::vector<Token>& tokens, const data::CorrectorData& record
     std::size_t matched = 0;
     for (std::size_t w = char_end.size(); w >= 2; --w) {
       key.assign(window, 0, char_end[w - 1]);
-      const auto it = record.phrase_readings.find(key);
-      if (it == record.phrase_readings.end()) continue;
-      const std::vector<std::string>& readings = it->second;
+      const auto found = record.phrase_readings_of(key);
+      if (!found) continue;
+      const word_pool::WordList& readings = *found;
       for (std::size_t k = 0; k < w && k < readings.size(); ++k) {
         Token::Han& h = *tokens[d + k].han();
         if (h.locked || h.reading == readings[k]) continue;

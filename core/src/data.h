@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "result.h"
+#include "word_pool.h"
 
 namespace data {
 
@@ -33,16 +34,37 @@ struct PuaTag {
   std::uint32_t base_code_point = 0;
 };
 
+// Phrase -> toned readings, flat: every phrase once in a pool, the few thousand distinct readings
+// in another, and each phrase's readings as a run of reading ids.
+struct PhraseTable {
+  word_pool::WordPool phrases;
+  word_pool::WordPool readings;
+  std::vector<std::uint32_t> reading_ends;  // by phrase id: where its reading ids end
+  std::vector<std::uint32_t> reading_ids;
+
+  static PhraseTable build(const std::unordered_map<std::string, std::vector<std::string>>& map);
+  std::size_t size() const { return reading_ends.size(); }
+  std::optional<word_pool::WordList> readings_of(std::string_view phrase) const;
+};
+
 struct CorrectorData {
   std::unordered_map<std::uint32_t, CharInfo> char_info;
   std::unordered_map<std::uint32_t, PuaTag> pua_tags;
+  // As loaded and extended by packs; empty once the record is sealed into `phrases`.
   std::unordered_map<std::string, std::vector<std::string>> phrase_readings;
+  PhraseTable phrases;
   std::unordered_map<std::string, std::vector<std::vector<std::string>>> word_alternatives;
   std::unordered_map<std::string, std::uint32_t> corpus_freq;
   std::unordered_map<std::string, std::string> word_pack;
   std::size_t max_phrase_chars = 8;
   std::uint32_t pua_base = 0xE000;
   std::uint32_t pua_end = 0xF8FF;
+
+  // The readings of a phrase from whichever form the record holds; none for no phrase.
+  std::optional<word_pool::WordList> phrase_readings_of(std::string_view phrase) const;
+  std::size_t phrase_count() const { return phrase_readings.size() + phrases.size(); }
+  // Moves the phrase readings into their flat form, once the engine build has read them.
+  void seal();
 };
 
 // Word -> the words that may follow it, in file order.

@@ -11,6 +11,9 @@ std::atomic<bool> AFTER_DIGITS{false};
 Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
   Ime session;
   session.pinyin = ::pinyin::PinyinEngine::build(record);
+  // The pinyin tables hold the frequencies now; the record's copy would go unread.
+  record.corpus_freq = {};
+  record.seal();
   session.corrector_data = std::make_shared<const data::CorrectorData>(std::move(record));
   session.wubi = std::move(wubi);
   return session;

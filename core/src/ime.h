@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bigram_table.h"
 #include "composer.h"
 #include "data.h"
 #include "pinyin.h"
@@ -69,7 +70,7 @@ struct Ime {
   wubi86::WubiEngine wubi;
   userdata::UserData user_data;
   // Word -> following words in file order; replaced whole by set_bigrams, so shared likewise.
-  std::shared_ptr<const data::Bigrams> bigrams = std::make_shared<const data::Bigrams>();
+  std::shared_ptr<const data::BigramTable> bigrams = std::make_shared<const data::BigramTable>();
   std::uint32_t features = kDefaultFeatures;
   bool correct = true;  // pronunciation annotation on
   std::uint8_t scheme = kSchemePinyin;

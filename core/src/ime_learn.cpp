@@ -21,6 +21,10 @@ bool holds(const std::vector<std::string>* list, std::string_view word) {
   return list != nullptr && std::find(list->begin(), list->end(), word) != list->end();
 }
 
+bool holds(const std::optional<pinyin::WordList>& list, std::string_view word) {
+  return list && std::find(list->begin(), list->end(), word) != list->end();
+}
+
 }  // namespace
 
 std::string Ime::plain_text(std::string_view text) const {
@@ -62,7 +66,7 @@ bool Ime::learn_phrase_inner(std::string_view word, bool immediate) {
   const bool known = user_data.words.contains(text);
   // The dictionary's own words are found already; learning them would only fill the file.
   if (!known &&
-      (record.phrase_readings.contains(text) ||
+      (record.phrase_readings_of(text).has_value() ||
        holds(pinyin.list_of(::pinyin::IndexName::main, ::pinyin::toneless_key(readings)), word))) {
     return false;
   }

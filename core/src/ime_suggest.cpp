@@ -22,7 +22,7 @@ pinyin::TextSet corpus_words(const data::Bigrams& table) {
 void Ime::set_bigrams(data::Bigrams table) {
   // The engine ranks the table's words first among equals; an empty table leaves it as it was.
   pinyin.set_corpus_words(corpus_words(table));
-  bigrams = std::make_shared<const data::Bigrams>(std::move(table));
+  bigrams = std::make_shared<const data::BigramTable>(data::BigramTable::build(table));
   update_candidates();
 }
 
@@ -35,14 +35,14 @@ std::vector<std::string> Ime::suggest(std::string_view previous, std::size_t lim
     starts.push_back(at);
   }
   for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
-    const auto found = bigrams->find(std::string(previous.substr(*start)));
-    if (found == bigrams->end()) continue;
+    const auto found = bigrams->followers_of(previous.substr(*start));
+    if (!found) continue;
     std::vector<std::string> kept;
-    for (const std::string& follower : found->second) {
+    for (std::string_view follower : *found) {
       if (kept.size() == limit) break;
       // After "谢谢" the table of "谢" may list "谢" again: it is not offered.
       if (previous.ends_with(follower)) continue;
-      kept.push_back(follower);
+      kept.emplace_back(follower);
     }
     if (!kept.empty()) return kept;
   }

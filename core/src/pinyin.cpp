@@ -64,8 +64,8 @@ bool within_combination_limit(const std::vector<std::vector<std::string>>& alter
 // None when the word is skipped (an empty list, or more than kMaxCombinations after a
 // character); an empty list when every combination was left out.
 std::optional<std::vector<std::string>> extra_word_keys(
-    const std::vector<std::vector<std::string>>& alternatives, const TextSet& phrase_keys,
-    const std::string* own_phrase_key) {
+    const std::vector<std::vector<std::string>>& alternatives,
+    const word_pool::WordSet& phrase_keys, const std::string* own_phrase_key) {
   std::vector<std::string> current{std::string()};
   for (const auto& alts : alternatives) {
     if (alts.empty()) return std::nullopt;
@@ -317,23 +317,6 @@ WordIndex sorted_index(BuildIndex& index) {
   return sorted;
 }
 
-// Keys whose list holds a phrase or an extra word. Every entry that is not a single character
-// is one (characters alone enter as single characters), so only those need the set.
-void mark_real_word_keys(PinyinTables& tables, const BuildIndex& index) {
-  const auto is_real = [&](const std::string& word) {
-    return utf8::count(word) != 1 || tables.real_words.contains(word);
-  };
-  for (const auto& [key, words] : index) {
-    if (std::any_of(words.begin(), words.end(), is_real)) tables.real_word_keys.insert(key);
-  }
-}
-
-// Both length indexes from the finished maps, which walk their keys in byte order.
-void index_key_lengths(WordIndexes& indexes) {
-  for (const auto& [key, words] : indexes.main) indexes.main_keys.insert(key);
-  for (const auto& [key, words] : indexes.abbrev) indexes.abbrev_keys.insert(key);
-}
-
 }  // namespace
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
@@ -403,8 +386,11 @@ SyllableTable build_syllable_index(const std::vector<std::string>& syllables) {
 PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   PinyinEngine engine;
   PinyinTables& tables = engine.own_tables();
-  tables.corpus_freq = record.corpus_freq;
-  for (const auto& [word, freq] : record.corpus_freq) tables.corpus_total += freq + 1.0;
+  tables.words.reserve(record.corpus_freq.size() + record.phrase_readings.size());
+  for (const auto& [word, freq] : record.corpus_freq) {
+    tables.word_freq[tables.mark(word, kHasFreq)] = freq;
+    tables.corpus_total += freq + 1.0;
+  }
   tables.word_pack = record.word_pack;
   for (const auto& [cp, info] : record.char_info) {
     if (utf8::is_scalar(cp)) tables.default_readings.emplace(cp, toneless(info.default_reading));
@@ -431,50 +417,24 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   for (auto& [key, words] : index) engine.sort_main_list(key, words);
 
   collect_syllables(record, tables);
-  auto indexes = std::make_shared<WordIndexes>();
-  add_short_keys(record, engine, index, *indexes);
+  WordIndexes indexes;
+  add_short_keys(record, engine, index, indexes);
   add_u_aliases(tables, index);
 
-  tables.real_words.reserve(record.phrase_readings.size() + record.word_alternatives.size());
-  for (const auto& [word, readings] : record.phrase_readings) tables.real_words.insert(word);
-  for (const auto& [word, alts] : record.word_alternatives) tables.real_words.insert(word);
-  mark_real_word_keys(tables, index);
+  for (const auto& [word, readings] : record.phrase_readings) tables.mark(word, kRealWord);
+  for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
 
-  indexes->main = sorted_index(index);
-  index_key_lengths(*indexes);
-  engine.built_indexes = std::move(indexes);
+  indexes.main = sorted_index(index);
+  engine.set_built_indexes(indexes);
   return engine;
 }
 
-WordIndex& WordIndexes::named(IndexName which) {
-  switch (which) {
-    case IndexName::main:
-      return main;
-    case IndexName::abbrev:
-      return abbrev;
-    case IndexName::mixed:
-      return mixed;
-  }
-  std::abort();
-}
-
-const WordIndex& WordIndexes::named(IndexName which) const {
-  return const_cast<WordIndexes*>(this)->named(which);
-}
-
-KeyLengthIndex& WordIndexes::keys_named(IndexName which) {
-  return which == IndexName::abbrev ? abbrev_keys : main_keys;
-}
-
-const KeyLengthIndex& WordIndexes::keys_named(IndexName which) const {
-  return which == IndexName::abbrev ? abbrev_keys : main_keys;
-}
-
-WordIndexes& PinyinEngine::own_built_indexes() {
-  if (built_indexes.use_count() != 1) built_indexes = std::make_shared<WordIndexes>(*built_indexes);
-  // Every WordIndexes is made by make_shared<WordIndexes> (never const), and no other engine
+BuiltIndexes& PinyinEngine::own_built_indexes() {
+  if (built_indexes.use_count() != 1)
+    built_indexes = std::make_shared<BuiltIndexes>(*built_indexes);
+  // Every BuiltIndexes is made by make_shared<BuiltIndexes> (never const), and no other engine
   // holds this one, so writing to it changes no other engine.
-  return const_cast<WordIndexes&>(*built_indexes);
+  return const_cast<BuiltIndexes&>(*built_indexes);
 }
 
 PinyinTables& PinyinEngine::own_tables() {
@@ -483,39 +443,92 @@ PinyinTables& PinyinEngine::own_tables() {
   return const_cast<PinyinTables&>(*tables);
 }
 
+std::uint8_t PinyinTables::marks_of(std::string_view word) const {
+  const auto id = words.find(word);
+  return id ? word_marks[*id] : 0;
+}
+
+std::optional<std::uint32_t> PinyinTables::freq_of(std::string_view word) const {
+  const auto id = words.find(word);
+  if (!id || (word_marks[*id] & kHasFreq) == 0) return std::nullopt;
+  return word_freq[*id];
+}
+
+std::uint32_t PinyinTables::mark(std::string_view word, std::uint8_t marks) {
+  const std::uint32_t id = words.add(word);
+  if (id == word_marks.size()) {
+    word_marks.push_back(0);
+    word_freq.push_back(0);
+  }
+  word_marks[id] |= marks;
+  return id;
+}
+
+void PinyinEngine::set_built_indexes(const WordIndexes& indexes) {
+  PinyinTables& own = own_tables();
+  BuiltIndexes built;
+  std::vector<std::uint32_t> ids;
+  for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
+    for (const auto& [key, words] : indexes.named(which)) {
+      ids.clear();
+      for (const std::string& word : words) ids.push_back(own.mark(word, 0));
+      built.named(which).append(key, ids);
+    }
+  }
+  // The maps walk their keys in byte order, as the length index wants them.
+  for (const auto& [key, words] : indexes.main) built.main_keys.insert(key);
+  for (const auto& [key, words] : indexes.abbrev) built.abbrev_keys.insert(key);
+  built_indexes = std::make_shared<BuiltIndexes>(std::move(built));
+}
+
+void PinyinEngine::store_reordered(FlatIndex& index, std::size_t i,
+                                   const std::vector<std::string>& words) {
+  if (words.size() != index.list_size(i)) std::abort();
+  std::uint32_t* ids = index.ids_begin(i);
+  for (std::size_t j = 0; j < words.size(); ++j) {
+    const auto id = tables->words.find(words[j]);
+    if (!id) std::abort();
+    ids[j] = *id;
+  }
+}
+
 namespace {
 
-const std::vector<std::string>* find_list(const WordIndex& index, std::string_view key) {
+const std::vector<std::string>* find_changed(const WordIndex& index, std::string_view key) {
   const auto it = index.find(key);
   return it == index.end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
-const std::vector<std::string>* PinyinEngine::list_of(IndexName which, std::string_view key) const {
+std::optional<WordList> PinyinEngine::list_of(IndexName which, std::string_view key) const {
   const WordIndex& changed = changed_indexes.named(which);
   if (!changed.empty()) {
-    if (const auto* list = find_list(changed, key)) return list;
+    if (const auto* list = find_changed(changed, key)) return WordList(*list);
   }
-  return find_list(built_indexes->named(which), key);
+  const FlatIndex& built = built_indexes->named(which);
+  if (const auto at = built.find(key)) return built.list(*at, tables->words);
+  return std::nullopt;
 }
 
-std::vector<std::pair<std::string_view, const std::vector<std::string>*>> PinyinEngine::longer_keys(
+std::vector<std::pair<std::string_view, WordList>> PinyinEngine::longer_keys(
     IndexName which, std::string_view prefix) const {
   const WordIndex& changed = changed_indexes.named(which);
-  const WordIndex& built = built_indexes->named(which);
-  std::vector<std::pair<std::string_view, const std::vector<std::string>*>> keys;
+  const FlatIndex& built = built_indexes->named(which);
+  std::vector<std::pair<std::string_view, WordList>> keys;
   for (auto it = changed.upper_bound(prefix); it != changed.end() && it->first.starts_with(prefix);
        ++it) {
-    keys.emplace_back(it->first, &it->second);
+    keys.emplace_back(it->first, WordList(it->second));
   }
   const std::size_t changed_count = keys.size();
-  for (auto it = built.upper_bound(prefix); it != built.end() && it->first.starts_with(prefix);
-       ++it) {
-    if (changed_count == 0 || !changed.contains(it->first))
-      keys.emplace_back(it->first, &it->second);
+  std::size_t at = built.lower_bound(prefix);
+  if (at < built.size() && built.key(at) == prefix) ++at;
+  for (; at < built.size() && built.key(at).starts_with(prefix); ++at) {
+    const std::string_view key = built.key(at);
+    if (changed_count == 0 || !changed.contains(key))
+      keys.emplace_back(key, built.list(at, tables->words));
   }
-  // Each map gives byte order; shorter first, then bytewise, over both.
+  // Each index gives byte order; shorter first, then bytewise, over both.
   std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
     return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
   });
@@ -528,21 +541,25 @@ std::size_t PinyinEngine::longest_key(IndexName which) const {
 }
 
 bool PinyinEngine::has_key_starting(IndexName which, std::string_view prefix) const {
-  const auto begins = [&](const WordIndex& index) {
-    const auto it = index.lower_bound(prefix);
-    return it != index.end() && it->first.starts_with(prefix);
-  };
-  return begins(built_indexes->named(which)) || begins(changed_indexes.named(which));
+  const FlatIndex& built = built_indexes->named(which);
+  const std::size_t at = built.lower_bound(prefix);
+  if (at < built.size() && built.key(at).starts_with(prefix)) return true;
+  const WordIndex& changed = changed_indexes.named(which);
+  const auto it = changed.lower_bound(prefix);
+  return it != changed.end() && it->first.starts_with(prefix);
 }
 
 void PinyinEngine::put_first(IndexName which, std::string_view key, const std::string& word) {
   WordIndex& changed = changed_indexes.named(which);
   auto it = changed.find(key);
   if (it == changed.end()) {
-    const std::vector<std::string>* built = find_list(built_indexes->named(which), key);
-    it = changed.emplace(std::string(key), built ? *built : std::vector<std::string>()).first;
-    if (built == nullptr && which != IndexName::mixed)
-      changed_indexes.keys_named(which).insert(key);
+    const FlatIndex& built_index = built_indexes->named(which);
+    const auto built = built_index.find(key);
+    it = changed
+             .emplace(std::string(key), built ? built_index.list(*built, tables->words).to_vector()
+                                              : std::vector<std::string>())
+             .first;
+    if (!built && which != IndexName::mixed) changed_indexes.keys_named(which).insert(key);
   }
   std::vector<std::string>& list = it->second;
   list.erase(std::remove(list.begin(), list.end(), word), list.end());
@@ -550,14 +567,19 @@ void PinyinEngine::put_first(IndexName which, std::string_view key, const std::s
 }
 
 std::size_t PinyinEngine::key_count(IndexName which) const {
-  const WordIndex& built = built_indexes->named(which);
-  return built.size() +
-         std::count_if(changed_indexes.named(which).begin(), changed_indexes.named(which).end(),
-                       [&](const auto& entry) { return !built.contains(entry.first); });
+  const FlatIndex& built = built_indexes->named(which);
+  return built.size() + std::count_if(changed_indexes.named(which).begin(),
+                                      changed_indexes.named(which).end(),
+                                      [&](const auto& entry) { return !built.find(entry.first); });
 }
 
 WordIndex PinyinEngine::index_copy(IndexName which) const {
-  WordIndex copy = built_indexes->named(which);
+  const FlatIndex& built = built_indexes->named(which);
+  WordIndex copy;
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    copy.emplace_hint(copy.end(), std::string(built.key(i)),
+                      built.list(i, tables->words).to_vector());
+  }
   for (const auto& [key, list] : changed_indexes.named(which)) copy.insert_or_assign(key, list);
   return copy;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "data.h"
+#include "pinyin_flat_index.h"
 #include "pinyin_key_index.h"
 #include "pinyin_keys.h"
 #include "pinyin_query.h"
 #include "pinyin_rank.h"
 #include "pinyin_segment.h"
+#include "word_pool.h"
 
 namespace pinyin {
 
@@ -35,19 +38,39 @@ using TextSet = std::unordered_set<std::string>;
 enum class IndexName { main, abbrev, mixed };
 
 // The three word indexes with the length indexes of the main and abbreviation keys.
-struct WordIndexes {
-  WordIndex main;
-  WordIndex abbrev;
-  WordIndex mixed;
+template <class Index>
+struct IndexSet {
+  Index main;
+  Index abbrev;
+  Index mixed;
   KeyLengthIndex main_keys;
   KeyLengthIndex abbrev_keys;
 
-  WordIndex& named(IndexName which);
-  const WordIndex& named(IndexName which) const;
+  Index& named(IndexName which) {
+    switch (which) {
+      case IndexName::main:
+        return main;
+      case IndexName::abbrev:
+        return abbrev;
+      case IndexName::mixed:
+        return mixed;
+    }
+    std::abort();
+  }
+  const Index& named(IndexName which) const { return const_cast<IndexSet*>(this)->named(which); }
   // The length index of main or abbrev keys; mixed keys have none and get the main one's.
-  KeyLengthIndex& keys_named(IndexName which);
-  const KeyLengthIndex& keys_named(IndexName which) const;
+  KeyLengthIndex& keys_named(IndexName which) {
+    return which == IndexName::abbrev ? abbrev_keys : main_keys;
+  }
+  const KeyLengthIndex& keys_named(IndexName which) const {
+    return which == IndexName::abbrev ? abbrev_keys : main_keys;
+  }
 };
+
+// As maps: the lists a copy of the engine changed, and the form tests and tools read and write.
+using WordIndexes = IndexSet<WordIndex>;
+// As built, flat, their words named by id in the engine's word pool.
+using BuiltIndexes = IndexSet<FlatIndex>;
 
 // A character paired with one of its toneless readings.
 struct CharReading {
@@ -61,14 +84,22 @@ struct CharReadingHash {
   }
 };
 
+// The marks of a word in PinyinTables::word_marks.
+inline constexpr std::uint8_t kHasFreq = 0x01;
+inline constexpr std::uint8_t kRealWord = 0x02;
+inline constexpr std::uint8_t kCorpusWord = 0x04;
+
 // What the build and the corpus install set and learning never changes.
 struct PinyinTables {
-  TextSet phrase_keys;     // the key of every phrase, plus u-spelled aliases
-  TextSet alt_keys;        // default-reading keys admitted for phrases and extra words
-  TextSet real_words;      // every phrase and every word with per-character alternatives
-  TextSet real_word_keys;  // main keys whose list holds a real word
-  TextSet corpus_words;    // empty until the session installs the words of its bigram table
-  std::unordered_map<std::string, std::uint32_t> corpus_freq;
+  word_pool::WordSet phrase_keys;  // the key of every phrase, plus u-spelled aliases
+  word_pool::WordSet alt_keys;     // default-reading keys admitted for phrases and extra words
+  // Per-word facts by id in `words`: every word with a corpus frequency, every real word (a
+  // phrase or a word with per-character alternatives) and every corpus word (one of the
+  // session's bigram table, none until it installs one).
+  word_pool::WordPool words;
+  std::vector<std::uint32_t> word_freq;  // 0 for a word without a frequency
+  std::vector<std::uint8_t> word_marks;  // kHasFreq, kRealWord, kCorpusWord
+  std::size_t corpus_word_count = 0;
   // Every corpus word's frequency + 1, summed once: the whole of which a word's share is taken.
   double corpus_total = 0.0;
   std::unordered_map<std::string, std::string> word_pack;
@@ -83,6 +114,17 @@ struct PinyinTables {
   // First two letters -> the syllables beginning with them, longer first: the syllable
   // measures of completions look a tail up here among a handful, not among a letter's dozens.
   std::vector<std::vector<std::string>> syllables_by_pair;
+
+  // The marks of a word, 0 for one not in `words`.
+  std::uint8_t marks_of(std::string_view word) const;
+  // The corpus frequency, none for a word without one.
+  std::optional<std::uint32_t> freq_of(std::string_view word) const;
+  bool is_real_word(std::string_view word) const { return (marks_of(word) & kRealWord) != 0; }
+  bool is_corpus_word(std::string_view word) const {
+    return corpus_word_count != 0 && (marks_of(word) & kCorpusWord) != 0;
+  }
+  // Adds `marks` to the word's, taking the word into `words` when new; returns its id.
+  std::uint32_t mark(std::string_view word, std::uint8_t marks);
 };
 
 struct PinyinEngine {
@@ -91,7 +133,7 @@ struct PinyinEngine {
   // ("nh") -> words, no repeats, in short-list order. Mixed key, one syllable whole and the
   // others by initial ("nih", "nhao") -> words. Built once and shared read-only by every copy
   // of the engine: a session clone costs no index.
-  std::shared_ptr<const WordIndexes> built_indexes = std::make_shared<WordIndexes>();
+  std::shared_ptr<const BuiltIndexes> built_indexes = std::make_shared<BuiltIndexes>();
   // What this copy changed: every list it reordered, copied whole on its first change, and in
   // the length indexes only the keys that the built indexes lack.
   WordIndexes changed_indexes;
@@ -119,8 +161,8 @@ struct PinyinEngine {
 
   // Index access. Queries and updates reach the indexes only through these, so that their
   // representation can change under them.
-  // The list under `key`, or null; valid until the next update.
-  const std::vector<std::string>* list_of(IndexName which, std::string_view key) const;
+  // The list under `key`, or none; valid until the next update.
+  std::optional<WordList> list_of(IndexName which, std::string_view key) const;
   // Calls f(key, list) for each key of main_index or abbrev_index (mixed keys have no
   // completions) longer than `prefix` and beginning with it, shorter first and then bytewise,
   // until f returns false.
@@ -133,13 +175,13 @@ struct PinyinEngine {
     constexpr std::size_t kWalkedRange = 2048;
     if (built_keys.count_longer(prefix) + added_keys.count_longer(prefix) <= kWalkedRange) {
       for (const auto& [key, list] : longer_keys(which, prefix)) {
-        if (!f(key, *list)) return;
+        if (!f(key, list)) return;
       }
       return;
     }
     built_keys.for_each_longer_merged(added_keys, prefix, [&](std::string_view key) {
-      const std::vector<std::string>* list = list_of(which, key);
-      return list == nullptr || f(key, *list);
+      const std::optional<WordList> list = list_of(which, key);
+      return !list || f(key, *list);
     });
   }
   // Whether some key of the index is `prefix` or begins with it.
@@ -147,17 +189,25 @@ struct PinyinEngine {
   // Moves `word` to the front of the list under `key`, creating the key when it is new; the word
   // then stands there once.
   void put_first(IndexName which, std::string_view key, const std::string& word);
-  // Calls f(key, list) for every list of the index, which f may reorder. Run on the engine a
-  // session builds, before any clone, it sorts the built lists in place; on a copy that shares
-  // them it first takes its own copy of every index.
+  // Calls f(key, list) for every list of two words or more of the index, which f may reorder
+  // (a shorter list has one order). Run on the engine a session builds, before any clone, it
+  // sorts the built lists in place; on a copy that shares them it first takes its own copy of
+  // every index.
   template <class F>
   void update_each_list(IndexName which, F&& f) {
-    WordIndex& built = own_built_indexes().named(which);
+    FlatIndex& built = own_built_indexes().named(which);
     WordIndex& changed = changed_indexes.named(which);
-    for (auto& [key, list] : built) {
-      if (!changed.contains(key)) f(std::string_view(key), list);
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+      const std::string_view key = built.key(i);
+      if (built.list_size(i) < 2 || changed.contains(key)) continue;
+      words = built.list(i, tables->words).to_vector();
+      f(key, words);
+      store_reordered(built, i, words);
     }
-    for (auto& [key, list] : changed) f(std::string_view(key), list);
+    for (auto& [key, list] : changed) {
+      if (list.size() >= 2) f(std::string_view(key), list);
+    }
   }
   // No key of main_index or abbrev_index, as this copy sees it, is longer than this.
   std::size_t longest_key(IndexName which) const;
@@ -165,6 +215,9 @@ struct PinyinEngine {
   std::size_t key_count(IndexName which) const;
   // A copy of the whole index as this copy sees it, for tests and tools.
   WordIndex index_copy(IndexName which) const;
+  // Replaces the built indexes with these lists (their length indexes are made here), for the
+  // build, tests and tools.
+  void set_built_indexes(const WordIndexes& indexes);
 
   // Syllables and key variants of typed keys (pinyin_keys.cpp). Keys are byte strings.
   bool is_syllable(std::string_view text) const;
@@ -215,9 +268,9 @@ struct PinyinEngine {
                                                  std::size_t limit) const;
   // Up to four tiers of words for proper prefixes of the key.
   std::vector<PrefixResult> prefix_tiers(std::string_view key, std::size_t limit) const;
-  bool is_real_word(const std::string& word) const;
+  bool is_real_word(std::string_view word) const;
   bool is_phrase_key(const std::string& key) const;
-  std::uint32_t corpus_freq_of(const std::string& word) const;
+  std::uint32_t corpus_freq_of(std::string_view word) const;
   std::optional<std::string> pack_of(const std::string& word) const;
 
   // Updates by learning and by the session's bigram table (pinyin_update.cpp).
@@ -231,10 +284,12 @@ struct PinyinEngine {
  private:
   // The keys longer than `prefix` beginning with it and their lists, shorter first and then
   // bytewise, from one walk of the map range.
-  std::vector<std::pair<std::string_view, const std::vector<std::string>*>> longer_keys(
-      IndexName which, std::string_view prefix) const;
+  std::vector<std::pair<std::string_view, WordList>> longer_keys(IndexName which,
+                                                                 std::string_view prefix) const;
   // The built indexes, first copied when another engine shares them.
-  WordIndexes& own_built_indexes();
+  BuiltIndexes& own_built_indexes();
+  // Writes back the built list i after `f` reordered its words (a changed count aborts).
+  void store_reordered(FlatIndex& index, std::size_t i, const std::vector<std::string>& words);
 };
 
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty

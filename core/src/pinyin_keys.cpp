@@ -100,7 +100,7 @@ std::vector<std::string> PinyinEngine::fuzzy_keys(std::string_view key, std::siz
   std::vector<std::string> keys;
   // The first combination changes no syllable: it is the key itself.
   for (std::size_t i = 1; i < combinations.size() && keys.size() < limit; ++i) {
-    if (list_of(IndexName::main, combinations[i]) != nullptr) keys.push_back(combinations[i]);
+    if (list_of(IndexName::main, combinations[i])) keys.push_back(combinations[i]);
   }
   return keys;
 }
@@ -121,7 +121,7 @@ std::vector<std::string> PinyinEngine::typo_keys(std::string_view key) const {
   // key, which is never offered.
   const auto try_tail = [&](const std::string& edited) {
     std::string candidate = prefix + edited;
-    if (!candidate.empty() && list_of(IndexName::main, candidate) != nullptr) {
+    if (!candidate.empty() && list_of(IndexName::main, candidate)) {
       append_unique(keys, std::move(candidate));
     }
     return keys.size() >= kMaxTypoKeys;
@@ -193,8 +193,8 @@ std::optional<SyllableSplit> PinyinEngine::split_ascii_syllable(std::string_view
   // The first single character listed: "qie" may list the word 企鹅 before 且, and 企 is not
   // read qie.
   SyllableSplit split{std::string(1, '\0'), syllable->size()};
-  if (const auto* list = list_of(IndexName::main, *syllable)) {
-    const auto single = std::find_if(list->begin(), list->end(), [](const std::string& word) {
+  if (const auto list = list_of(IndexName::main, *syllable)) {
+    const auto single = std::find_if(list->begin(), list->end(), [](std::string_view word) {
       return !word.empty() && utf8::count(word) == 1;
     });
     if (single != list->end()) split.character = *single;
@@ -229,11 +229,11 @@ std::optional<std::size_t> PinyinEngine::ambiguous_alt_cut(std::string_view key)
   if (key.size() < 5 || !is_ascii(key)) return std::nullopt;
   const auto cut = longest_syllable_prefix_cut(key);
   // An empty main index has no list for the key either.
-  const auto* list = cut ? list_of(IndexName::main, key) : nullptr;
-  if (list == nullptr) return std::nullopt;
+  const auto list = cut ? list_of(IndexName::main, key) : std::nullopt;
+  if (!list) return std::nullopt;
 
   std::optional<std::size_t> best;
-  for (const std::string& word : *list) {
+  for (std::string_view word : *list) {
     if (utf8::count(word) < 2) continue;
     std::string rebuilt;
     std::size_t first_reading = 0;

@@ -21,24 +21,26 @@ struct DistinctWords {
   std::vector<std::string> words;
   SeenWords seen;
 
-  void add(const std::string& word) {
-    if (seen.insert(word)) words.push_back(word);
+  void add(std::string_view word) {
+    if (seen.insert(word)) words.emplace_back(word);
   }
   // Takes the list's words in order until `limit` words are held.
-  void add_until(const std::vector<std::string>& list, std::size_t limit) {
-    for (const std::string& word : list) {
+  void add_until(const WordList& list, std::size_t limit) {
+    for (std::string_view word : list) {
       if (words.size() >= limit) return;
       add(word);
     }
   }
 };
 
-std::vector<std::string> first_words(const std::vector<std::string>& list, std::size_t limit) {
-  return {list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(limit, list.size()))};
+std::vector<std::string> first_words(const WordList& list, std::size_t limit) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < std::min(limit, list.size()); ++i) words.emplace_back(list[i]);
+  return words;
 }
 
-bool has_words(const std::vector<std::string>* list) {
-  return list != nullptr && !list->empty();
+bool has_words(const std::optional<WordList>& list) {
+  return list && !list->empty();
 }
 
 }  // namespace
@@ -57,7 +59,7 @@ std::optional<PrefixResult> PinyinEngine::prefix_search(std::string_view key, st
     const bool known = tables->phrase_keys.contains(prefix) || tables->alt_keys.contains(prefix) ||
                        is_syllable(prefix);
     if (!known) continue;
-    const auto* list = list_of(IndexName::main, prefix);
+    const auto list = list_of(IndexName::main, prefix);
     if (!has_words(list)) continue;
     DistinctWords taken;
     taken.add_until(*list, limit);
@@ -67,22 +69,22 @@ std::optional<PrefixResult> PinyinEngine::prefix_search(std::string_view key, st
 }
 
 std::vector<std::string> PinyinEngine::query_exact(std::string_view key, std::size_t limit) const {
-  const auto* list = key.empty() ? nullptr : list_of(IndexName::main, key);
-  if (list == nullptr) return {};
+  const auto list = key.empty() ? std::nullopt : list_of(IndexName::main, key);
+  if (!list) return {};
   // Only the first 2 x limit distinct words take part: for limit 4, a character ninth in a list
   // of eight phrase-less words stays out even though its group would lift it.
   const std::size_t cap = saturating_double(limit);
-  std::vector<const std::string*> first;
-  std::vector<const std::string*> second;
+  std::vector<std::string_view> first;
+  std::vector<std::string_view> second;
   SeenWords seen;
-  for (const std::string& word : *list) {
+  for (std::string_view word : *list) {
     if (first.size() + second.size() >= cap) break;
     if (!seen.insert(word)) continue;
-    (utf8::count(word) == 1 || is_real_word(word) ? first : second).push_back(&word);
+    (utf8::count(word) == 1 || is_real_word(word) ? first : second).push_back(word);
   }
   first.insert(first.end(), second.begin(), second.end());
   std::vector<std::string> exact;
-  for (std::size_t i = 0; i < first.size() && i < limit; ++i) exact.push_back(*first[i]);
+  for (std::size_t i = 0; i < first.size() && i < limit; ++i) exact.emplace_back(first[i]);
   return exact;
 }
 
@@ -96,11 +98,11 @@ GroupedWords PinyinEngine::query_grouped(std::string_view key, std::size_t limit
   for_each_longer_key(IndexName::main, key, [&](std::string_view longer, const auto& list) {
     if (out.completions.size() >= limit) return false;
     std::optional<std::size_t> count;  // measured once a word of this key is taken
-    for (const std::string& word : list) {
+    for (std::string_view word : list) {
       if (out.completions.size() >= limit) return false;
       if (!seen.insert(word)) continue;
       if (!count) count = extra_syllables(longer, key.size());
-      out.completions.push_back({word, *count});
+      out.completions.push_back({std::string(word), *count});
     }
     return true;
   });
@@ -110,7 +112,7 @@ GroupedWords PinyinEngine::query_grouped(std::string_view key, std::size_t limit
 std::vector<std::string> PinyinEngine::query_abbrev(std::string_view key, std::size_t limit) const {
   if (key.size() < 2) return {};
   DistinctWords taken;
-  if (const auto* list = list_of(IndexName::abbrev, key)) taken.add_until(*list, limit);
+  if (const auto list = list_of(IndexName::abbrev, key)) taken.add_until(*list, limit);
   if (taken.words.size() >= limit) return std::move(taken.words);
   for_each_longer_key(IndexName::abbrev, key, [&](std::string_view, const auto& list) {
     taken.add_until(list, limit);
@@ -120,8 +122,8 @@ std::vector<std::string> PinyinEngine::query_abbrev(std::string_view key, std::s
 }
 
 std::vector<std::string> PinyinEngine::query_mixed(std::string_view key, std::size_t limit) const {
-  const auto* list = key.size() < 3 ? nullptr : list_of(IndexName::mixed, key);
-  return list == nullptr ? std::vector<std::string>() : first_words(*list, limit);
+  const auto list = key.size() < 3 ? std::nullopt : list_of(IndexName::mixed, key);
+  return list ? first_words(*list, limit) : std::vector<std::string>();
 }
 
 std::vector<std::string> PinyinEngine::query_short(std::string_view key, std::size_t limit) const {
@@ -150,7 +152,7 @@ std::optional<PrefixResult> PinyinEngine::short_ascii_prefix(std::string_view ke
   for (std::size_t length = std::min(key.size(), kLongestShortKey); length >= 2; --length) {
     const std::string_view prefix = key.substr(0, length);
     for (IndexName which : {IndexName::abbrev, IndexName::mixed}) {
-      const auto* list = list_of(which, prefix);
+      const auto list = list_of(which, prefix);
       if (has_words(list)) return PrefixResult{first_words(*list, limit), length};
     }
   }
@@ -175,42 +177,42 @@ std::vector<PrefixResult> PinyinEngine::prefix_tiers(std::string_view key,
   };
   // "fangan" listing only 反感 (fan gan): the tier for "fan" goes first, ahead of "fang".
   if (const auto cut = ambiguous_alt_cut(key)) {
-    const auto* list = list_of(IndexName::main, key.substr(0, *cut));
+    const auto list = list_of(IndexName::main, key.substr(0, *cut));
     if (has_words(list)) {
       auto tier = tier_of_length(*cut);
       if (tier == tiers.end()) {
-        tiers.insert(tiers.begin(), PrefixResult{*list, *cut});
+        tiers.insert(tiers.begin(), PrefixResult{list->to_vector(), *cut});
       } else {
-        tier->words = *list;
+        tier->words = list->to_vector();
         std::rotate(tiers.begin(), tier, tier + 1);
       }
     }
   }
   if (const auto cut = longest_syllable_prefix_cut(key)) {
-    const auto* list = list_of(IndexName::main, key.substr(0, *cut));
+    const auto list = list_of(IndexName::main, key.substr(0, *cut));
     if (has_words(list)) {
       auto tier = tier_of_length(*cut);
       if (tier == tiers.end()) {
-        tiers.push_back(PrefixResult{*list, *cut});
+        tiers.push_back(PrefixResult{list->to_vector(), *cut});
       } else {
-        tier->words = *list;
+        tier->words = list->to_vector();
       }
     }
   }
   return tiers;
 }
 
-bool PinyinEngine::is_real_word(const std::string& word) const {
-  return tables->real_words.contains(word) || user_promoted.contains(word);
+bool PinyinEngine::is_real_word(std::string_view word) const {
+  return tables->is_real_word(word) ||
+         (!user_promoted.empty() && user_promoted.contains(std::string(word)));
 }
 
 bool PinyinEngine::is_phrase_key(const std::string& key) const {
   return tables->phrase_keys.contains(key);
 }
 
-std::uint32_t PinyinEngine::corpus_freq_of(const std::string& word) const {
-  const auto it = tables->corpus_freq.find(word);
-  return it == tables->corpus_freq.end() ? 0 : it->second;
+std::uint32_t PinyinEngine::corpus_freq_of(std::string_view word) const {
+  return tables->freq_of(word).value_or(0);
 }
 
 std::optional<std::string> PinyinEngine::pack_of(const std::string& word) const {

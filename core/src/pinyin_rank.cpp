@@ -136,12 +136,12 @@ bool PinyinEngine::rare_reading(std::string_view entry, std::string_view key) co
 
 ListRank PinyinEngine::list_rank(std::string_view word) const {
   ListRank rank;
-  const std::string text(word);
-  if (const auto it = tables->corpus_freq.find(text); it != tables->corpus_freq.end()) {
-    rank.has_freq = true;
-    rank.freq = it->second;
+  if (const auto id = tables->words.find(word)) {
+    const std::uint8_t marks = tables->word_marks[*id];
+    rank.has_freq = (marks & kHasFreq) != 0;
+    rank.freq = tables->word_freq[*id];
+    rank.corpus_word = tables->corpus_word_count != 0 && (marks & kCorpusWord) != 0;
   }
-  rank.corpus_word = !tables->corpus_words.empty() && tables->corpus_words.contains(text);
   rank.text_rank = text_rank(word);
   return rank;
 }

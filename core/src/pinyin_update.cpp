@@ -49,7 +49,10 @@ void PinyinEngine::add_word(const std::string& word, const std::vector<std::stri
 
 void PinyinEngine::set_corpus_words(TextSet words) {
   if (words.empty()) return;
-  own_tables().corpus_words = std::move(words);
+  PinyinTables& tables = own_tables();
+  for (std::uint8_t& marks : tables.word_marks) marks &= ~kCorpusWord;
+  for (const std::string& word : words) tables.mark(word, kCorpusWord);
+  tables.corpus_word_count = words.size();
   update_each_list(IndexName::main, [&](std::string_view key, std::vector<std::string>& list) {
     sort_main_list(key, list);
   });

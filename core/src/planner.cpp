@@ -50,9 +50,9 @@ bool usable(const std::optional<pinyin::SyllableSplit>& split) {
 
 // The follower lists of the last 1 to 4 characters of the previous word, longest first:
 // after 北京 the lists of 北京 and 京.
-std::vector<const std::vector<std::string>*> follower_lists(const data::Bigrams& bigrams,
-                                                            std::string_view context) {
-  std::vector<const std::vector<std::string>*> lists;
+std::vector<word_pool::WordList> follower_lists(const data::BigramTable& bigrams,
+                                                std::string_view context) {
+  std::vector<word_pool::WordList> lists;
   if (context.empty() || bigrams.empty()) return lists;
   std::vector<std::size_t> starts;  // start of the last 1, 2, ... characters
   for (std::size_t pos = context.size(); pos > 0 && starts.size() < kBigramContext;) {
@@ -60,29 +60,29 @@ std::vector<const std::vector<std::string>*> follower_lists(const data::Bigrams&
     starts.push_back(pos);
   }
   for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-    const auto found = bigrams.find(std::string(context.substr(*it)));
-    if (found != bigrams.end()) lists.push_back(&found->second);
+    if (const auto found = bigrams.followers_of(context.substr(*it))) lists.push_back(*found);
   }
   return lists;
 }
 
-bool follows(const std::vector<const std::vector<std::string>*>& lists, const std::string& word) {
-  return std::any_of(lists.begin(), lists.end(), [&](const std::vector<std::string>* list) {
-    return std::find(list->begin(), list->end(), word) != list->end();
+bool follows(const std::vector<word_pool::WordList>& lists, std::string_view word) {
+  return std::any_of(lists.begin(), lists.end(), [&](const word_pool::WordList& list) {
+    return std::find(list.begin(), list.end(), word) != list.end();
   });
 }
 
-bool is_single(const std::string& word) {
+bool is_single(std::string_view word) {
   return utf8::count(word) == 1;
 }
 
-std::vector<std::string>::const_iterator first_scored(const std::vector<std::string>& list) {
-  return list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), kWordsScored));
+pinyin::WordList::iterator first_scored(const pinyin::WordList& list) {
+  return pinyin::WordList::iterator(&list, std::min(list.size(), kWordsScored));
 }
 
 struct Choice {
   double score = -std::numeric_limits<double>::infinity();
-  const std::string* word = nullptr;  // into the list scored
+  bool chosen = false;
+  std::string_view word;  // into the list scored
 };
 
 struct BackLink {
@@ -136,19 +136,19 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
   // The best of the first words of a list (of its single characters when `single`): its share
   // of the corpus, + dictionary word, + bigram follower. Strictly greater: of two words scoring
   // alike, the one listed first stays.
-  const auto choose = [&](const std::vector<std::string>& list, bool single,
-                          const std::vector<const std::vector<std::string>*>& followers) {
+  const auto choose = [&](const pinyin::WordList& list, bool single,
+                          const std::vector<pinyin::WordList>& followers) {
     Choice best;
     std::size_t scored = 0;
     for (auto it = list.begin(); it != list.end() && scored < kWordsScored; ++it) {
-      const std::string& word = *it;
+      const std::string_view word = *it;
       if (single && !is_single(word)) continue;
       ++scored;
       const double freq = static_cast<double>(pinyin.corpus_freq_of(word));
       double s = std::min(std::log((freq + 1.0) / total), kMinPieceCost);
       if (pinyin.is_real_word(word)) s += kRealWordBonus;
       if (follows(followers, word)) s += kBigramBonus;
-      if (s > best.score) best = Choice{s, &word};
+      if (s > best.score) best = Choice{s, true, word};
     }
     return best;
   };
@@ -156,9 +156,9 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
   std::vector<BackLink> back(n + 1);
   best[0] = 0.0;
   const auto reach = [&](std::size_t i, std::size_t j, bool syllable, const Choice& choice) {
-    if (choice.word != nullptr && best[i] + choice.score > best[j]) {
+    if (choice.chosen && best[i] + choice.score > best[j]) {
       best[j] = best[i] + choice.score;
-      back[j] = BackLink{i, RunPiece{syllable, *choice.word}};
+      back[j] = BackLink{i, RunPiece{syllable, std::string(choice.word)}};
     }
   };
   for (std::size_t i = 0; i < n; ++i) {
@@ -166,13 +166,13 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
     // A path that reached i through a lone syllable gives no context.
     const bool has_context = i > 0 && !back[i].piece.syllable;
     const auto followers = has_context ? follower_lists(*bigrams, back[i].piece.text)
-                                       : std::vector<const std::vector<std::string>*>{};
+                                       : std::vector<word_pool::WordList>{};
     for (std::size_t j = i + kMinSpan; j <= std::min(n, i + kMaxSpan); ++j) {
       const std::string_view span = key.substr(i, j - i);
-      const std::vector<std::string>* listed = pinyin.list_of(pinyin::IndexName::main, span);
+      const auto listed = pinyin.list_of(pinyin::IndexName::main, span);
       // No key begins with "qx": no longer span from i can be listed either.
-      if (listed == nullptr && !pinyin.has_key_starting(pinyin::IndexName::main, span)) break;
-      if (listed == nullptr || listed->empty()) continue;
+      if (!listed && !pinyin.has_key_starting(pinyin::IndexName::main, span)) break;
+      if (!listed || listed->empty()) continue;
       // A span that is no phrase key ("shi" listing single characters) is a lone character:
       // scored by its own share, with no bonus for its length.
       const bool phrase = pinyin.is_phrase_key(std::string(span));
@@ -185,7 +185,7 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
       // The syllable's characters compete as a span's words do (its key lists the split's
       // character, so there is one to choose).
       const std::size_t j = i + split->length;
-      const auto* listed = pinyin.list_of(pinyin::IndexName::main, key.substr(i, split->length));
+      const auto listed = pinyin.list_of(pinyin::IndexName::main, key.substr(i, split->length));
       // A span of the same letters whose first words are all characters has scored the same
       // choice already, and a tie keeps the span.
       const bool scored_as_span = listed && split->length >= kMinSpan &&

@@ -5,6 +5,7 @@
 #include "wubi86.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "json.h"
@@ -39,9 +40,45 @@ std::string unpack(std::uint32_t v, std::size_t length) {
   return code;
 }
 
+// A code with its words, from the table or from the learned codes.
+struct CodeEntry {
+  std::string_view code;
+  word_pool::WordList words;
+};
+
+CodeEntry entry_of(const CodeMap::value_type& learned) {
+  return {learned.first, word_pool::WordList(learned.second)};
+}
+
+// Position in the table's codes of the first code not ordered before `probe` in CodeOrder.
+template <class Probe>
+std::size_t table_lower_bound(const WubiTable& table, const Probe& probe) {
+  std::size_t low = 0;
+  std::size_t high = table.codes.size();
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (CodeOrder{}(table.codes.key(mid), probe)) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
+}
+
+std::optional<std::size_t> table_find(const WubiTable& table, std::string_view code) {
+  const std::size_t at = table_lower_bound(table, code);
+  if (at == table.codes.size() || table.codes.key(at) != code) return std::nullopt;
+  return at;
+}
+
+CodeEntry table_entry(const WubiTable& table, std::size_t at) {
+  return {table.codes.key(at), table.codes.list(at, table.words)};
+}
+
 // Visits, in CodeOrder, every code of at least `min_length` bytes that begins with `prefix`
 // (min_length >= prefix.size()), until `visit` returns false. Each length present costs one
-// lower_bound; lengths absent from the map are skipped in a single step.
+// lower_bound; lengths absent are skipped in a single step.
 template <class F>
 void for_each_code_starting(const CodeMap& codes, std::string_view prefix, std::size_t min_length,
                             F&& visit) {
@@ -54,7 +91,29 @@ void for_each_code_starting(const CodeMap& codes, std::string_view prefix, std::
       continue;
     }
     for (; it != codes.end() && it->first.size() == length && it->first.starts_with(prefix); ++it) {
-      if (!visit(*it)) return;
+      if (!visit(entry_of(*it))) return;
+    }
+    ++length;
+  }
+}
+
+// The same walk over the table's flat codes.
+template <class F>
+void for_each_code_starting(const WubiTable& table, std::string_view prefix, std::size_t min_length,
+                            F&& visit) {
+  const std::size_t count = table.codes.size();
+  std::size_t length = min_length;
+  for (;;) {
+    std::size_t at = table_lower_bound(table, CodeStart{prefix, length});
+    if (at == count) return;
+    if (table.codes.key(at).size() > length) {
+      length = table.codes.key(at).size();
+      continue;
+    }
+    for (; at < count && table.codes.key(at).size() == length &&
+           table.codes.key(at).starts_with(prefix);
+         ++at) {
+      if (!visit(table_entry(table, at))) return;
     }
     ++length;
   }
@@ -63,25 +122,24 @@ void for_each_code_starting(const CodeMap& codes, std::string_view prefix, std::
 // for_each_code_starting over the table and the learned codes together, in CodeOrder, with the
 // learned list wherever both hold a code. The learned codes are few: they are gathered first.
 template <class F>
-void for_each_code_merged(const CodeMap& table, const CodeMap& learned, std::string_view prefix,
+void for_each_code_merged(const WubiTable& table, const CodeMap& learned, std::string_view prefix,
                           std::size_t min_length, F&& visit) {
   if (learned.empty()) return for_each_code_starting(table, prefix, min_length, visit);
-  std::vector<const CodeMap::value_type*> extra;
-  for_each_code_starting(learned, prefix, min_length, [&](const CodeMap::value_type& entry) {
-    extra.push_back(&entry);
+  std::vector<CodeEntry> extra;
+  for_each_code_starting(learned, prefix, min_length, [&](const CodeEntry& entry) {
+    extra.push_back(entry);
     return true;
   });
   std::size_t next = 0;
   bool going = true;
-  for_each_code_starting(table, prefix, min_length, [&](const CodeMap::value_type& entry) {
-    while (next < extra.size() && CodeOrder{}(extra[next]->first, entry.first)) {
-      if (!visit(*extra[next++])) return going = false;
+  for_each_code_starting(table, prefix, min_length, [&](const CodeEntry& entry) {
+    while (next < extra.size() && CodeOrder{}(extra[next].code, entry.code)) {
+      if (!visit(extra[next++])) return going = false;
     }
-    if (next < extra.size() && extra[next]->first == entry.first)
-      return going = visit(*extra[next++]);
+    if (next < extra.size() && extra[next].code == entry.code) return going = visit(extra[next++]);
     return going = visit(entry);
   });
-  while (going && next < extra.size()) going = visit(*extra[next++]);
+  while (going && next < extra.size()) going = visit(extra[next++]);
 }
 
 // Gathers up to `limit` items, each word once. The seen set holds views of the engine's own
@@ -95,15 +153,15 @@ struct Gatherer {
   bool full() const { return items.size() >= limit; }
   // Takes the words of one list in order; false once the limit is reached.
   template <class Make>
-  bool take(const std::vector<std::string>& words, Make&& make) {
-    for (const std::string& word : words) {
+  bool take(const word_pool::WordList& words, Make&& make) {
+    for (std::string_view word : words) {
       if (full()) return false;
       if (seen.insert(word).second) items.push_back(make(word));
     }
     return !full();
   }
-  bool take(const std::vector<std::string>& words) {
-    return take(words, [](const std::string& w) { return w; });
+  bool take(const word_pool::WordList& words) {
+    return take(words, [](std::string_view w) { return std::string(w); });
   }
 };
 
@@ -170,6 +228,16 @@ PackedCodes packed_codes(const CodeMap& codes) {
   return out;
 }
 
+// The loaded map laid out flat, still in CodeOrder.
+void store_flat(const CodeMap& codes, WubiTable& table) {
+  std::vector<std::uint32_t> ids;
+  for (const auto& [code, words] : codes) {
+    ids.clear();
+    for (const std::string& word : words) ids.push_back(table.words.add(word));
+    table.codes.append(code, ids);
+  }
+}
+
 }  // namespace
 
 bool is_cjk(char32_t ch) {
@@ -187,9 +255,13 @@ WubiEngine WubiEngine::load(const std::string& path) {
   if (!read_table(r, codes) || !r.finish()) return engine;
 
   auto table = std::make_shared<WubiTable>();
-  table->char_code = longest_char_codes(codes);
+  for (const auto& [ch, code] : longest_char_codes(codes)) {
+    table->char_codes.push_back({ch, pack(code), static_cast<std::uint8_t>(code.size())});
+  }
+  std::sort(table->char_codes.begin(), table->char_codes.end(),
+            [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) { return a.ch < b.ch; });
   table->packed = packed_codes(codes);
-  table->codes = std::move(codes);
+  store_flat(codes, *table);
   engine.table = std::move(table);
   return engine;
 }
@@ -197,12 +269,11 @@ WubiEngine WubiEngine::load(const std::string& path) {
 WubiWords WubiEngine::query(std::string_view input, std::size_t limit) const {
   if (input.empty() || !is_ascii(input)) return {};
   Gatherer<std::string> found{limit, {}, {}};
-  if (const auto* words = words_of(input)) found.take(*words);
+  if (const auto words = words_of(input)) found.take(*words);
   const std::size_t exact = found.items.size();
   if (!found.full()) {
-    for_each_code_merged(
-        table->codes, learned_codes, input, input.size() + 1,
-        [&](const CodeMap::value_type& entry) { return found.take(entry.second); });
+    for_each_code_merged(*table, learned_codes, input, input.size() + 1,
+                         [&](const CodeEntry& entry) { return found.take(entry.words); });
   }
   return WubiWords{std::move(found.items), exact};
 }
@@ -210,8 +281,8 @@ WubiWords WubiEngine::query(std::string_view input, std::size_t limit) const {
 std::optional<SplitWords> WubiEngine::split_query(std::string_view input, std::size_t limit) const {
   if (input.size() < 2 || !is_ascii(input)) return std::nullopt;
   for (std::size_t length = input.size() - 1; length >= 1; --length) {
-    const auto* words = words_of(input.substr(0, length));
-    if (words == nullptr || words->empty()) continue;
+    const auto words = words_of(input.substr(0, length));
+    if (!words || words->empty()) continue;
     Gatherer<std::string> found{limit, {}, {}};
     found.take(*words);
     return SplitWords{std::move(found.items), length};
@@ -227,9 +298,9 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
   const std::size_t n = pattern.size();
 
   Gatherer<WildcardHit> found{limit, {}, {}};
-  auto take = [&](const CodeMap::value_type& entry) {
-    return found.take(entry.second, [&](const std::string& w) {
-      return WildcardHit{w, entry.first};
+  auto take = [&](const CodeEntry& entry) {
+    return found.take(entry.words, [&](std::string_view w) {
+      return WildcardHit{std::string(w), std::string(entry.code)};
     });
   };
   if (found.full()) return {};
@@ -250,10 +321,10 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
     const auto matches = [&](std::string_view code) { return (pack(code) & mask) == want; };
     for (std::size_t length = n; length <= kMaxPacked; ++length) {
       // The learned codes of this length that match, in order, go in among the table's.
-      std::vector<const CodeMap::value_type*> extra;
-      for_each_code_starting(learned_codes, fixed, length, [&](const CodeMap::value_type& entry) {
-        if (entry.first.size() > length) return false;
-        if (matches(entry.first)) extra.push_back(&entry);
+      std::vector<CodeEntry> extra;
+      for_each_code_starting(learned_codes, fixed, length, [&](const CodeEntry& entry) {
+        if (entry.code.size() > length) return false;
+        if (matches(entry.code)) extra.push_back(entry);
         return true;
       });
       std::size_t next = 0;
@@ -262,35 +333,42 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
       const auto end = std::upper_bound(it, list.end(), high);
       for (; it != end; ++it) {
         if ((*it & mask) != want) continue;
-        while (next < extra.size() && pack(extra[next]->first) < *it) {
-          if (!take(*extra[next++])) return std::move(found.items);
+        while (next < extra.size() && pack(extra[next].code) < *it) {
+          if (!take(extra[next++])) return std::move(found.items);
         }
-        if (next < extra.size() && pack(extra[next]->first) == *it) {
-          if (!take(*extra[next++])) return std::move(found.items);
+        if (next < extra.size() && pack(extra[next].code) == *it) {
+          if (!take(extra[next++])) return std::move(found.items);
           continue;
         }
-        auto entry = table->codes.find(unpack(*it, length));
-        if (entry != table->codes.end() && !take(*entry)) return std::move(found.items);
+        const auto at = table_find(*table, unpack(*it, length));
+        if (at && !take(table_entry(*table, *at))) return std::move(found.items);
       }
       while (next < extra.size()) {
-        if (!take(*extra[next++])) return std::move(found.items);
+        if (!take(extra[next++])) return std::move(found.items);
       }
     }
   }
-  for_each_code_merged(table->codes, learned_codes, fixed, std::max(n, kMaxPacked + 1),
-                       [&](const CodeMap::value_type& entry) {
+  for_each_code_merged(*table, learned_codes, fixed, std::max(n, kMaxPacked + 1),
+                       [&](const CodeEntry& entry) {
                          for (std::size_t i = first_z; i < n; ++i) {
-                           if (pattern[i] != 'z' && pattern[i] != entry.first[i]) return true;
+                           if (pattern[i] != 'z' && pattern[i] != entry.code[i]) return true;
                          }
                          return take(entry);
                        });
   return std::move(found.items);
 }
 
+std::optional<std::string> WubiTable::char_code(char32_t ch) const {
+  const auto it = std::lower_bound(char_codes.begin(), char_codes.end(), ch,
+                                   [](const CharCode& entry, char32_t c) { return entry.ch < c; });
+  if (it == char_codes.end() || it->ch != ch) return std::nullopt;
+  return unpack(it->packed, it->length);
+}
+
 std::optional<std::string> WubiEngine::short_code(char32_t ch) const {
-  auto it = table->char_code.find(ch);
-  if (it == table->char_code.end()) return std::nullopt;
-  return it->second.substr(0, kShortCode);
+  const std::optional<std::string> code = table->char_code(ch);
+  if (!code) return std::nullopt;
+  return code->substr(0, kShortCode);
 }
 
 std::optional<std::string> WubiEngine::code_for_word(std::string_view word) const {
@@ -307,30 +385,32 @@ std::optional<std::string> WubiEngine::code_for_word(std::string_view word) cons
   return joined;
 }
 
-const std::vector<std::string>* WubiEngine::words_of(std::string_view code) const {
+std::optional<word_pool::WordList> WubiEngine::words_of(std::string_view code) const {
   if (!learned_codes.empty()) {
-    if (auto it = learned_codes.find(code); it != learned_codes.end()) return &it->second;
+    if (auto it = learned_codes.find(code); it != learned_codes.end()) {
+      return word_pool::WordList(it->second);
+    }
   }
-  auto it = table->codes.find(code);
-  return it == table->codes.end() ? nullptr : &it->second;
+  const auto at = table_find(*table, code);
+  if (!at) return std::nullopt;
+  return table->codes.list(*at, table->words);
 }
 
 std::size_t WubiEngine::code_count() const {
   return table->codes.size() +
          std::count_if(learned_codes.begin(), learned_codes.end(),
-                       [&](const auto& entry) { return !table->codes.contains(entry.first); });
+                       [&](const auto& entry) { return !table_find(*table, entry.first); });
 }
 
 bool WubiEngine::add_word(std::string_view code, std::string_view word) {
   if (code.empty() || !is_ascii(code)) return false;
-  const std::vector<std::string>* words = words_of(code);
-  if (words != nullptr && std::find(words->begin(), words->end(), word) != words->end()) {
-    return false;
-  }
+  const auto words = words_of(code);
+  if (words && std::find(words->begin(), words->end(), word) != words->end()) return false;
   auto it = learned_codes.find(code);
   if (it == learned_codes.end()) {
-    it =
-        learned_codes.emplace(std::string(code), words ? *words : std::vector<std::string>()).first;
+    it = learned_codes
+             .emplace(std::string(code), words ? words->to_vector() : std::vector<std::string>())
+             .first;
   }
   it->second.insert(it->second.begin(), std::string(word));
   return true;

@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "pinyin_flat_index.h"
+#include "word_pool.h"
 
 namespace wubi86 {
 
@@ -69,11 +71,21 @@ struct PackedCodes {
 
 // The table as loaded, never changed afterwards.
 struct WubiTable {
-  // Code -> words in file order.
-  CodeMap codes;
-  // CJK character -> its longest code of 1 to 4 letters (equal lengths: the bytewise smaller).
-  std::unordered_map<char32_t, std::string> char_code;
+  // Code -> words in file order: the codes in CodeOrder, their words by id in `words`.
+  pinyin::FlatIndex codes;
+  word_pool::WordPool words;
+  // CJK character -> its longest code of 1 to 4 letters (equal lengths: the bytewise smaller),
+  // sorted by character, the code packed as in PackedCodes.
+  struct CharCode {
+    char32_t ch = 0;
+    std::uint32_t packed = 0;
+    std::uint8_t length = 0;
+  };
+  std::vector<CharCode> char_codes;
   PackedCodes packed;  // the codes of `codes`
+
+  // The character's code from char_codes; none for a character without one.
+  std::optional<std::string> char_code(char32_t ch) const;
 };
 
 struct WubiEngine {
@@ -108,8 +120,8 @@ struct WubiEngine {
   // outside the CJK blocks or without a code, or a joined code longer than 4 letters.
   std::optional<std::string> code_for_word(std::string_view word) const;
 
-  // The words under `code`, learned ones first, or null; valid until the next add_word.
-  const std::vector<std::string>* words_of(std::string_view code) const;
+  // The words under `code`, learned ones first, or none; valid until the next add_word.
+  std::optional<word_pool::WordList> words_of(std::string_view code) const;
   // How many codes have a list, in the table or learned.
   std::size_t code_count() const;
 

@@ -2,6 +2,8 @@
 // the text already ends with are dropped, the limit cuts, and the feature bit gates it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/pinyin_fixture.h"
 #include "ime.h"
 
@@ -82,16 +84,41 @@ TEST(Association, SetBigramsRebuilds) {
 
 TEST(Association, SetBigramsInstallsTheCorpusWords) {
   Ime s = session_with_table();
-  EXPECT_EQ(s.pinyin.tables->corpus_words, ime::corpus_words(kTable));
-  EXPECT_TRUE(s.pinyin.tables->corpus_words.contains("共和国"));
+  const auto installs_table = [&] {
+    const pinyin::TextSet words = ime::corpus_words(kTable);
+    return s.pinyin.tables->corpus_word_count == words.size() &&
+           std::all_of(words.begin(), words.end(),
+                       [&](const std::string& w) { return s.pinyin.tables->is_corpus_word(w); });
+  };
+  EXPECT_TRUE(installs_table());
+  EXPECT_TRUE(s.pinyin.tables->is_corpus_word("共和国"));
+  EXPECT_FALSE(s.pinyin.tables->is_corpus_word("国"));
   s.set_bigrams({});
-  EXPECT_EQ(s.pinyin.tables->corpus_words, ime::corpus_words(kTable));
+  EXPECT_TRUE(installs_table());
 }
 
 TEST(Association, CorpusWordsAreKeysAndFollowers) {
   const pinyin::TextSet words = ime::corpus_words({{"你好", {"吗", "啊"}}, {"吗", {"你"}}});
   EXPECT_EQ(words, (pinyin::TextSet{"你好", "吗", "啊", "你"}));
   EXPECT_TRUE(ime::corpus_words({}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Followers that are keys of their own, keys without followers, and words that are only
+// followers all come back as loaded.
+TEST(Association, FlatTableKeepsEveryListInFileOrder) {
+  const data::Bigrams loaded = {{"你好", {"吗", "你"}}, {"你", {"好", "你好"}}, {"空", {}}};
+  const auto table = data::BigramTable::build(loaded);
+  for (const auto& [key, followers] : loaded) {
+    const auto found = table.followers_of(key);
+    ASSERT_TRUE(found.has_value()) << key;
+    EXPECT_EQ(found->to_vector(), followers) << key;
+  }
+  EXPECT_FALSE(table.followers_of("吗").has_value());
+  EXPECT_FALSE(data::BigramTable::build({}).followers_of("").has_value());
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ TEST_F(Coredata, EveryTableCharacterHasAReadingAndLevelOneAWubiCode) {
   // The loader answers empty maps for a malformed table, so a small table is the failure.
   const auto wubi = wubi86::WubiEngine::load(kDir + "/wubi86_min.json");
   EXPECT_GT(wubi.code_count(), 50000u);
-  for (const auto& [code, words] : wubi.table->codes) {
+  for (std::size_t i = 0; i < wubi.table->codes.size(); ++i) {
+    const std::string_view code = wubi.table->codes.key(i);
     // z is the wildcard letter: a code holding it could never be typed.
     EXPECT_TRUE(!code.empty() && code.size() <= 4 &&
                 code.find_first_not_of("abcdefghijklmnopqrstuvwxy") == code.npos)
@@ -158,7 +159,7 @@ TEST_F(Coredata, EveryTableCharacterHasAReadingAndLevelOneAWubiCode) {
     ASSERT_NE(info, record->char_info.end()) << utf8::encode(table[i]);
     EXPECT_FALSE(info->second.default_reading.empty());
     if (i < kLevel1) {
-      EXPECT_TRUE(wubi.table->char_code.count(table[i])) << utf8::encode(table[i]);
+      EXPECT_TRUE(wubi.table->char_code(table[i]).has_value()) << utf8::encode(table[i]);
     }
   }
 }

@@ -80,13 +80,14 @@ struct Choice {
 
 // The commit pipeline: tags are always read, sandhi runs with automatic readings.
 std::string annotate(std::string_view text, bool automatic,
-                     std::initializer_list<Choice> choices = {}) {
+                     std::initializer_list<Choice> choices = {},
+                     const data::CorrectorData& record = dictionary()) {
   correct::ChoiceMap map;
   for (const Choice& c : choices) map[correct::choice_key(c.ch, c.occurrence)] = c.reading;
-  std::vector<correct::Token> tokens = correct::parse(text, dictionary(), true);
-  correct::resolve(tokens, dictionary(), automatic, map);
-  if (automatic) correct::apply_sandhi(tokens, dictionary());
-  return correct::emit(tokens, dictionary());
+  std::vector<correct::Token> tokens = correct::parse(text, record, true);
+  correct::resolve(tokens, record, automatic, map);
+  if (automatic) correct::apply_sandhi(tokens, record);
+  return correct::emit(tokens, record);
 }
 
 std::string repeat(std::string_view s, int n) {
@@ -101,28 +102,49 @@ struct Case {
   std::string want;
 };
 
-void expect_annotations(const std::vector<Case>& cases, bool automatic) {
-  for (const Case& c : cases) EXPECT_EQ(annotate(c.in, automatic), c.want) << c.name;
+void expect_annotations(const std::vector<Case>& cases, bool automatic,
+                        const data::CorrectorData& record = dictionary()) {
+  for (const Case& c : cases) EXPECT_EQ(annotate(c.in, automatic, {}, record), c.want) << c.name;
+}
+
+// The dictionary with its phrase readings moved into the flat table, as a built engine keeps it.
+const data::CorrectorData& sealed_dictionary() {
+  static const data::CorrectorData record = [] {
+    data::CorrectorData r = dictionary();
+    r.seal();
+    return r;
+  }();
+  return record;
+}
+
+const std::vector<Case>& phrase_cases() {
+  static const std::vector<Case> cases = {
+      {"unknown text", "abc, 你!", "abc, 你!"},
+      {"default reading", "行", "行"},
+      {"phrase reading", "银行", "银\uE004"},
+      {"space breaks a phrase", "银 行", "银 行"},
+      {"longest phrase wins", "一行人", "\uE002行人"},
+      {"shorter phrase", "一行", "\uE002\uE004"},
+      {"match moves past an unchanged window", "发行长", "发行长"},
+      {"phrases in a row", "银行行长", "银\uE004\uE004\uE005"},
+      {"repeated character", "发行行业", "发行\uE004业"},
+      {"eight characters", "长长长长长长长长", repeat("\uE005", 8)},
+      {"nine characters never match", "行行行行行行行行行", "行行行行行行行行行"},
+      {"short reading list", "长长", "\uE005长"},
+      {"reading without glyph", "大长", "大长"},
+  };
+  return cases;
 }
 
 TEST(Correct, PhraseMatchesTakeTheLongestWindowFromTheLeft) {
-  expect_annotations(
-      {
-          {"unknown text", "abc, 你!", "abc, 你!"},
-          {"default reading", "行", "行"},
-          {"phrase reading", "银行", "银\uE004"},
-          {"space breaks a phrase", "银 行", "银 行"},
-          {"longest phrase wins", "一行人", "\uE002行人"},
-          {"shorter phrase", "一行", "\uE002\uE004"},
-          {"match moves past an unchanged window", "发行长", "发行长"},
-          {"phrases in a row", "银行行长", "银\uE004\uE004\uE005"},
-          {"repeated character", "发行行业", "发行\uE004业"},
-          {"eight characters", "长长长长长长长长", repeat("\uE005", 8)},
-          {"nine characters never match", "行行行行行行行行行", "行行行行行行行行行"},
-          {"short reading list", "长长", "\uE005长"},
-          {"reading without glyph", "大长", "大长"},
-      },
-      true);
+  expect_annotations(phrase_cases(), true);
+}
+
+TEST(Correct, SealedRecordMatchesPhrasesAlike) {
+  ASSERT_TRUE(sealed_dictionary().phrase_readings.empty());
+  EXPECT_EQ(sealed_dictionary().phrase_count(), dictionary().phrase_count());
+  expect_annotations(phrase_cases(), true, sealed_dictionary());
+  EXPECT_FALSE(sealed_dictionary().phrase_readings_of("银").has_value());
 }
 
 TEST(Correct, SandhiOfYiAndBu) {

@@ -223,8 +223,8 @@ TEST(Commit, LearnsThePickedWordNotItsGlyphs) {
     EXPECT_EQ(s.commit_picked(0), tag(kBu2) + "去玩");
   }
   EXPECT_EQ(s.user_data.words.at("不去玩").count, 3u);
-  const auto* listed = s.pinyin.list_of(pinyin::IndexName::main, "buquwan");
-  ASSERT_NE(listed, nullptr);
+  const auto listed = s.pinyin.list_of(pinyin::IndexName::main, "buquwan");
+  ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->front(), "不去玩");
   for (char c : std::string("buquwan")) s.on_char(static_cast<char32_t>(c));
   EXPECT_EQ(s.candidates.front().text, "不去玩");

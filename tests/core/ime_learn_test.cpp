@@ -22,10 +22,9 @@ Ime new_session() {
   return Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
 }
 
-const std::string& front_of(const Ime& s, std::string_view key) {
-  const auto* list = s.pinyin.list_of(pinyin::IndexName::main, key);
-  static const std::string none = "(no list)";
-  return list == nullptr || list->empty() ? none : list->front();
+std::string front_of(const Ime& s, std::string_view key) {
+  const auto list = s.pinyin.list_of(pinyin::IndexName::main, key);
+  return !list || list->empty() ? "(no list)" : std::string(list->front());
 }
 
 std::uint32_t count_of(const Ime& s, const std::string& word) {
@@ -228,8 +227,8 @@ TEST(ApplyUserData, LoadsAtMost2000Words) {
   const std::string weakest = "你你你";  // the first word made, with count 2
   ASSERT_EQ(data.words[weakest].count, 2u);
   s.apply_user_data(data);
-  const auto* list = s.pinyin.list_of(pinyin::IndexName::main, "ninini");
-  EXPECT_TRUE(list == nullptr || std::find(list->begin(), list->end(), weakest) == list->end());
+  const auto list = s.pinyin.list_of(pinyin::IndexName::main, "ninini");
+  EXPECT_TRUE(!list || std::find(list->begin(), list->end(), weakest) == list->end());
   EXPECT_EQ(front_of(s, "ninihao"), "你你好");
 }
 

@@ -39,9 +39,9 @@ TEST(Ime, NewSession) {
   EXPECT_EQ(s.user_data, userdata::UserData{});
   EXPECT_TRUE(s.bigrams->empty());
   ASSERT_NE(s.corrector_data, nullptr);
-  EXPECT_EQ(s.corrector_data->phrase_readings.size(), 1u);
+  EXPECT_EQ(s.corrector_data->phrase_count(), 1u);
   // The engine was built from the record before the session took it over.
-  EXPECT_TRUE(s.pinyin.list_of(pinyin::IndexName::main, "nihao") != nullptr);
+  EXPECT_TRUE(s.pinyin.list_of(pinyin::IndexName::main, "nihao").has_value());
 }
 
 TEST(Ime, TypingAndCaretRebuild) {
@@ -194,11 +194,11 @@ TEST(Ime, CloneIsIndependent) {
     EXPECT_EQ(other->features, ime::kDefaultFeatures);
     EXPECT_EQ(other->scheme, 0);
     EXPECT_EQ(other->user_data, userdata::UserData{});
-    EXPECT_EQ(*other->pinyin.list_of(pinyin::IndexName::main, "nihao"),
+    EXPECT_EQ(other->pinyin.list_of(pinyin::IndexName::main, "nihao")->to_vector(),
               std::vector<std::string>{"你好"});
     EXPECT_TRUE(other->pinyin.user_promoted.empty());
-    EXPECT_EQ(other->wubi.words_of("wqvb"), nullptr);
-    EXPECT_EQ(other->bigrams->size(), 1u);
+    EXPECT_FALSE(other->wubi.words_of("wqvb").has_value());
+    EXPECT_EQ(other->bigrams->follower_ends.size(), 1u);
   }
   // The record is never changed after the build, so the copies read one.
   EXPECT_EQ(a.corrector_data, b.corrector_data);

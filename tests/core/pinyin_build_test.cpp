@@ -14,8 +14,8 @@ using pinyin::PinyinEngine;
 using pinyin::IndexName;
 
 Words list_of(const PinyinEngine& e, IndexName which, std::string_view key) {
-  const auto* list = e.list_of(which, key);
-  return list == nullptr ? Words{} : *list;
+  const auto list = e.list_of(which, key);
+  return list ? list->to_vector() : Words{};
 }
 
 TEST(Build, EmptyRecordGivesAnEmptyEngine) {
@@ -23,11 +23,10 @@ TEST(Build, EmptyRecordGivesAnEmptyEngine) {
   EXPECT_TRUE(e.key_count(IndexName::main) == 0 && e.key_count(IndexName::abbrev) == 0 &&
               e.key_count(IndexName::mixed) == 0);
   EXPECT_TRUE(e.tables->phrase_keys.empty() && e.tables->alt_keys.empty() &&
-              e.tables->real_words.empty() && e.tables->real_word_keys.empty() &&
-              e.tables->corpus_words.empty() && e.user_promoted.empty());
-  EXPECT_TRUE(e.tables->corpus_freq.empty() && e.tables->word_pack.empty() &&
-              e.tables->char_ranks.empty() && e.tables->default_readings.empty() &&
-              e.tables->reading_counts.empty());
+              e.tables->words.size() == 0 && e.tables->corpus_word_count == 0 &&
+              e.user_promoted.empty());
+  EXPECT_TRUE(e.tables->word_pack.empty() && e.tables->char_ranks.empty() &&
+              e.tables->default_readings.empty() && e.tables->reading_counts.empty());
   EXPECT_TRUE(e.tables->syllable_list.empty() && e.tables->syllables_by_letter.empty() &&
               e.tables->uv_rules.empty());
 }
@@ -61,8 +60,11 @@ TEST(Build, PhrasesAndDefaultReadingKeys) {
   f.phrase("长城", {"cha2ng", "che2ng"});  // default key "zhangcheng" is admitted
   const auto e = PinyinEngine::build(f.record);
 
-  EXPECT_EQ(e.tables->alt_keys, pinyin::TextSet{"zhangcheng"});
-  EXPECT_EQ(e.tables->phrase_keys, (pinyin::TextSet{"nihao", "eyi", "changcheng"}));
+  EXPECT_TRUE(e.tables->alt_keys.size() == 1 && e.tables->alt_keys.contains("zhangcheng"));
+  EXPECT_EQ(e.tables->phrase_keys.size(), 3u);
+  for (const char* key : {"nihao", "eyi", "changcheng"}) {
+    EXPECT_TRUE(e.tables->phrase_keys.contains(key)) << key;
+  }
   EXPECT_EQ(list_of(e, IndexName::main, "zhangcheng"), Words{"长城"});
   EXPECT_EQ(list_of(e, IndexName::main, "changcheng"), Words{"长城"});
   EXPECT_EQ(list_of(e, IndexName::main, "ayi"), Words{});
@@ -100,7 +102,7 @@ TEST(Build, ExtraWords) {
   EXPECT_EQ(list_of(e, IndexName::main, "huanshi"), Words{"还是"});
   EXPECT_EQ(list_of(e, IndexName::main, "ha2ishi4"), Words{});
   for (const char* w : {"甲乙", "乙丙", "丙甲", "西安市", "西安"}) {
-    EXPECT_TRUE(e.tables->real_words.contains(w)) << w;
+    EXPECT_TRUE(e.tables->is_real_word(w)) << w;
   }
 }
 
@@ -125,9 +127,6 @@ TEST(Build, SyllablesAndUvAliases) {
   EXPECT_EQ(list_of(e, IndexName::main, "qinlue"), Words{"侵略"});
   EXPECT_TRUE(e.tables->phrase_keys.contains("qinlue"));
   EXPECT_EQ(list_of(e, IndexName::main, "nue"), Words{"疟"});
-  EXPECT_TRUE(e.tables->real_word_keys.contains("qinlue") &&
-              e.tables->real_word_keys.contains("lue"));
-  EXPECT_FALSE(e.tables->real_word_keys.contains("lve"));
 }
 
 Fixture short_key_fixture() {
@@ -157,8 +156,9 @@ TEST(Build, CorpusLimitsMixedKeys) {
   EXPECT_EQ(list_of(e, IndexName::abbrev, "xa"), (Words{"西安", "先"}));
   EXPECT_EQ(list_of(e, IndexName::mixed, "xia"), Words{"西安"});  // only words with a frequency
   EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});
-  EXPECT_EQ(e.list_of(IndexName::mixed, "anx"), nullptr);  // no word of anxi has a frequency
-  EXPECT_EQ(e.tables->corpus_freq.at("西安"), 5u);
+  EXPECT_FALSE(e.list_of(IndexName::mixed, "anx").has_value());  // no word of anxi has a frequency
+  EXPECT_EQ(e.tables->freq_of("西安"), 5u);
+  EXPECT_EQ(e.tables->freq_of("安西"), std::nullopt);
 }
 
 TEST(Build, SplitHelpers) {

@@ -67,9 +67,9 @@ TEST(PinyinData, EverydayKeysFindTheirWords) {
       {pinyin::IndexName::mixed, "zhongg", "中国", 3},
   };
   for (const auto& c : cases) {
-    const auto* list = engine->list_of(c.index, c.key);
-    ASSERT_NE(list, nullptr) << c.key;
-    const auto& words = *list;
+    const auto list = engine->list_of(c.index, c.key);
+    ASSERT_TRUE(list.has_value()) << c.key;
+    const auto words = list->to_vector();
     const auto end = words.begin() + static_cast<std::ptrdiff_t>(std::min(c.within, words.size()));
     EXPECT_NE(std::find(words.begin(), end, c.word), end) << c.key << " " << c.word;
   }

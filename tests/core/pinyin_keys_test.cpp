@@ -109,7 +109,7 @@ TEST(Keys, TypoKeysNeverOfferTheEmptyKey) {
   Fixture f;
   f.ch("呣", {""}).ch("八", {"ba1"});
   const auto e = PinyinEngine::build(f.record);
-  ASSERT_NE(e.list_of(pinyin::IndexName::main, ""), nullptr);
+  ASSERT_TRUE(e.list_of(pinyin::IndexName::main, "").has_value());
   EXPECT_EQ(e.typo_keys("q"), Words{});
 }
 

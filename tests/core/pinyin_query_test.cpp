@@ -39,10 +39,12 @@ const PinyinEngine& engine() {
 
 // Writes a list as a build could leave it (repeats included) and keeps the key index in step.
 void set_list(PinyinEngine& e, IndexName which, const std::string& key, Words words) {
-  auto built = std::make_shared<pinyin::WordIndexes>(*e.built_indexes);
-  built->named(which)[key] = std::move(words);
-  if (which != IndexName::mixed) built->keys_named(which).insert(key);
-  e.built_indexes = std::move(built);
+  pinyin::WordIndexes built;
+  for (IndexName name : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
+    built.named(name) = e.index_copy(name);
+  }
+  built.named(which)[key] = std::move(words);
+  e.set_built_indexes(built);
 }
 
 TEST(Query, PrefixSearch) {
@@ -50,7 +52,7 @@ TEST(Query, PrefixSearch) {
   e.own_tables().phrase_keys.insert("zhongguor");  // a known prefix without a list
   set_list(e, IndexName::main, "gu", {});          // a syllable with an empty list
   set_list(e, IndexName::main, "fan", {"反", "反", "饭", "凡"});
-  const Words zhong = *e.list_of(IndexName::main, "zhong");  // 中 and 众
+  const Words zhong = e.list_of(IndexName::main, "zhong")->to_vector();  // 中 and 众
   const struct {
     const char* key;
     std::size_t limit;
@@ -200,9 +202,9 @@ TEST(Query, ShortPrefix) {
 
 TEST(Query, PrefixTiers) {
   const PinyinEngine& e = engine();
-  const Words fan = *e.list_of(IndexName::main, "fan");
-  const Words fang = *e.list_of(IndexName::main, "fang");
-  const Words zhong = *e.list_of(IndexName::main, "zhong");
+  const Words fan = e.list_of(IndexName::main, "fan")->to_vector();
+  const Words fang = e.list_of(IndexName::main, "fang")->to_vector();
+  const Words zhong = e.list_of(IndexName::main, "zhong")->to_vector();
   ASSERT_EQ(fan.size(), 3u);
   ASSERT_EQ(fang.size(), 2u);
   const struct {
@@ -259,12 +261,9 @@ TEST(Query, CompletionsOfLargeAndSmallKeyRanges) {
     }
   }
   // Every other key is built and the rest learned: both walks merge the two in one order.
-  auto built = std::make_shared<pinyin::WordIndexes>();
-  for (std::size_t i = 0; i < all.size(); i += 2) {
-    built->main[all[i]] = {all[i]};
-    built->main_keys.insert(all[i]);
-  }
-  e.built_indexes = std::move(built);
+  pinyin::WordIndexes built;
+  for (std::size_t i = 0; i < all.size(); i += 2) built.main[all[i]] = {all[i]};
+  e.set_built_indexes(built);
   for (std::size_t i = 1; i < all.size(); i += 2) e.put_first(IndexName::main, all[i], all[i]);
   std::stable_sort(all.begin(), all.end(),
                    [](const std::string& a, const std::string& b) { return a.size() < b.size(); });

@@ -142,7 +142,7 @@ TEST(Rank, MainListOrderUnderAKey) {
   fixture.freq("航", 10);
   const auto engine = pinyin::PinyinEngine::build(fixture.record);
   // 航 has a frequency; 杭 is used in a phrase and 夯 in none; 行 is common but rare here.
-  EXPECT_EQ(*engine.list_of(pinyin::IndexName::main, "hang"),
+  EXPECT_EQ(engine.list_of(pinyin::IndexName::main, "hang")->to_vector(),
             (std::vector<std::string>{"航", "杭", "夯", "行"}));
   EXPECT_EQ(engine.list_of(pinyin::IndexName::main, "xing")->front(), "行");
 }

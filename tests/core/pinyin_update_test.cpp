@@ -29,8 +29,8 @@ const PinyinEngine& built() {
 }
 
 Words list(const PinyinEngine& e, IndexName which, std::string_view key) {
-  const auto* words = e.list_of(which, key);
-  return words == nullptr ? Words{} : *words;
+  const auto words = e.list_of(which, key);
+  return words ? words->to_vector() : Words{};
 }
 
 TEST(Update, LearnedWordMovesToTheFrontOnce) {
@@ -150,7 +150,9 @@ TEST(Update, CorpusResortOfACopyLeavesTheOthers) {
   EXPECT_EQ(list(e, IndexName::main, "shiyan"), (Words{before[0], before[2], before[1]}));
   EXPECT_EQ(list(shared, IndexName::main, "shiyan"), before);
   EXPECT_EQ(list(built(), IndexName::main, "shiyan"), before);
-  EXPECT_TRUE(shared.tables->corpus_words.empty() && built().tables->corpus_words.empty());
+  EXPECT_TRUE(e.tables->is_corpus_word(before[2]));
+  EXPECT_FALSE(shared.tables->is_corpus_word(before[2]) ||
+               built().tables->is_corpus_word(before[2]));
 }
 
 TEST(Update, CorpusWordsResortEveryList) {
@@ -169,10 +171,13 @@ TEST(Update, CorpusWordsResortEveryList) {
   const Words want = {before[0], before[2], before[1]};
   EXPECT_EQ(list(e, IndexName::main, "shiyan"), want);
   EXPECT_EQ(list(e, IndexName::abbrev, "sy"), want);
-  EXPECT_EQ(e.tables->corpus_words, pinyin::TextSet{before[2]});
+  EXPECT_TRUE(e.tables->is_corpus_word(before[2]) && e.tables->corpus_word_count == 1);
 
   e.set_corpus_words({});
-  EXPECT_EQ(e.tables->corpus_words, pinyin::TextSet{before[2]});
+  EXPECT_TRUE(e.tables->is_corpus_word(before[2]) && e.tables->corpus_word_count == 1);
+  // A new set replaces the old one.
+  e.set_corpus_words({before[1]});
+  EXPECT_TRUE(e.tables->is_corpus_word(before[1]) && !e.tables->is_corpus_word(before[2]));
 }
 
 // Five characters the rank table lacks pass 2^63 when their ranks are added: the sum must stick

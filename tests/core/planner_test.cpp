@@ -50,16 +50,19 @@ TEST(PlanLattice, Gates) {
 // Equal scores keep the word listed first; a bigram follower of the word before gains 1.5.
 TEST(PlanLattice, TiesAndBigrams) {
   Ime s = session();
-  const std::vector<std::string>& list = *s.pinyin.list_of(pinyin::IndexName::main, "beijing");
+  const std::vector<std::string> list =
+      s.pinyin.list_of(pinyin::IndexName::main, "beijing")->to_vector();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
   // The context is the previous word's last one to four characters.
   for (const char* context : {"你好", "好"}) {
-    s.bigrams = std::make_shared<const data::Bigrams>(data::Bigrams{{context, {list[1]}}});
+    s.bigrams = std::make_shared<const data::BigramTable>(
+        data::BigramTable::build(data::Bigrams{{context, {list[1]}}}));
     EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[1]) << context;
   }
   // A follower of a word that is not the one before gains nothing.
-  s.bigrams = std::make_shared<const data::Bigrams>(data::Bigrams{{"你", {list[1]}}});
+  s.bigrams = std::make_shared<const data::BigramTable>(
+      data::BigramTable::build(data::Bigrams{{"你", {list[1]}}}));
   EXPECT_EQ(shown(s.plan_lattice("nihaobeijing")), "你好 " + list[0]);
 }
 
@@ -87,7 +90,8 @@ TEST(PlanLattice, LoneSyllableTakesBigramFollower) {
   Ime s = Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
   ASSERT_EQ(s.pinyin.list_of(pinyin::IndexName::main, "da")->front(), "大");
   EXPECT_EQ(plan_text(*s.plan_lattice("nihaoda")), "你好大");
-  s.bigrams = std::make_shared<const data::Bigrams>(data::Bigrams{{"你好", {"打"}}});
+  s.bigrams = std::make_shared<const data::BigramTable>(
+      data::BigramTable::build(data::Bigrams{{"你好", {"打"}}}));
   EXPECT_EQ(plan_text(*s.plan_lattice("nihaoda")), "你好打");
 }
 

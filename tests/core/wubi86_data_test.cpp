@@ -22,9 +22,7 @@ TEST(WubiData, StandardCodesOfTheShippedTable) {
   };
   const Case cases[] = {{U'工', "aaaa"}, {U'中', "khk"}, {U'国', "lgyi"}, {U'经', "xcag"}};
   for (const Case& c : cases) {
-    auto it = engine.table->char_code.find(c.ch);
-    ASSERT_NE(it, engine.table->char_code.end()) << c.code;
-    EXPECT_EQ(it->second, c.code);
+    EXPECT_EQ(engine.table->char_code(c.ch).value_or("(none)"), c.code);
   }
   EXPECT_EQ(engine.code_for_word("中国").value_or("-"), "khlg");
   const std::vector<std::string> words = engine.query("a", 24).words;

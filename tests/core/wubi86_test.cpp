@@ -97,7 +97,7 @@ TEST(WubiLoad, UnreadableFilesGiveAnEmptyEngine) {
   };
   auto expect_empty = [](const WubiEngine& engine, const std::string& name) {
     EXPECT_TRUE(engine.code_count() == 0) << name;
-    EXPECT_TRUE(engine.table->char_code.empty()) << name;
+    EXPECT_TRUE(engine.table->char_codes.empty()) << name;
     EXPECT_TRUE(engine.query("a", 24).words.empty()) << name;
     EXPECT_TRUE(engine.query_wildcard("z", 24).empty()) << name;
   };
@@ -221,13 +221,14 @@ TEST(WubiCodes, ShortCodesOfCharacters) {
     const auto got = engine.short_code(c.ch);
     EXPECT_EQ(got.value_or("-"), c.code) << "U+" << std::hex << static_cast<std::uint32_t>(c.ch);
   }
-  EXPECT_EQ(engine.table->char_code.at(U'王'), "gggg");
-  EXPECT_EQ(engine.table->char_code.at(U'雨'), "fca");
-  EXPECT_EQ(engine.words_of("\xC3\xA9"), nullptr);
+  EXPECT_EQ(engine.table->char_code(U'王'), "gggg");
+  EXPECT_EQ(engine.table->char_code(U'雨'), "fca");
+  EXPECT_EQ(engine.table->char_code(U'五'), std::nullopt);
+  EXPECT_FALSE(engine.words_of("\xC3\xA9").has_value());
 
   // The file's order does not decide between equally long codes.
   const WubiEngine reversed = load_text(R"({"codes": {"fca": ["雨"], "fcu": ["雨"]}})");
-  EXPECT_EQ(reversed.table->char_code.at(U'雨'), "fca");
+  EXPECT_EQ(reversed.table->char_code(U'雨'), "fca");
 }
 
 TEST(WubiCodes, CodesOfWords) {

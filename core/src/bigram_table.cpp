@@ -1,0 +1,29 @@
+// Flattening the loaded bigram table and looking its keys up.
+#include "bigram_table.h"
+
+namespace data {
+
+BigramTable BigramTable::build(const Bigrams& table) {
+  BigramTable out;
+  out.words.reserve(table.size());
+  std::vector<const std::vector<std::string>*> lists;
+  lists.reserve(table.size());
+  for (const auto& [key, list] : table) {
+    out.words.add(key);  // keys are distinct: key i gets id i
+    lists.push_back(&list);
+  }
+  for (const std::vector<std::string>* list : lists) {
+    for (const std::string& word : *list) out.followers.push_back(out.words.add(word));
+    out.follower_ends.push_back(static_cast<std::uint32_t>(out.followers.size()));
+  }
+  return out;
+}
+
+std::optional<word_pool::WordList> BigramTable::followers_of(std::string_view key) const {
+  const auto id = words.find(key);
+  if (!id || *id >= follower_ends.size()) return std::nullopt;
+  const std::uint32_t begin = *id == 0 ? 0 : follower_ends[*id - 1];
+  return word_pool::WordList(followers.data() + begin, follower_ends[*id] - begin, words);
+}
+
+}  // namespace data

@@ -1,0 +1,27 @@
+// The bigram table as a session keeps it: every word once in a pool, the table's words by id,
+// and each key's followers as a run of ids in file order. Built once from the loaded table and
+// shared by every copy of the session.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "data.h"
+#include "word_pool.h"
+
+namespace data {
+
+struct BigramTable {
+  word_pool::WordPool words;                 // the keys first (ids below key_count), then the rest
+  std::vector<std::uint32_t> follower_ends;  // by key id: where its followers end
+  std::vector<std::uint32_t> followers;      // word ids
+
+  static BigramTable build(const Bigrams& table);
+  bool empty() const { return follower_ends.empty(); }
+  // The followers of `key` in file order; none when the table has no such key.
+  std::optional<word_pool::WordList> followers_of(std::string_view key) const;
+};
+
+}  // namespace data

@@ -1,0 +1,41 @@
+// The flat phrase table a record is sealed into once the engine is built: the phrase map of a
+// shipped dictionary holds some 127,000 vectors of reading strings over ~1,600 distinct readings.
+#include "data.h"
+
+namespace data {
+
+PhraseTable PhraseTable::build(
+    const std::unordered_map<std::string, std::vector<std::string>>& map) {
+  PhraseTable out;
+  out.phrases.reserve(map.size());
+  for (const auto& [phrase, readings] : map) {
+    out.phrases.add(phrase);  // keys are distinct: the i-th phrase gets id i
+    for (const std::string& reading : readings)
+      out.reading_ids.push_back(out.readings.add(reading));
+    out.reading_ends.push_back(static_cast<std::uint32_t>(out.reading_ids.size()));
+  }
+  return out;
+}
+
+std::optional<word_pool::WordList> PhraseTable::readings_of(std::string_view phrase) const {
+  const auto id = phrases.find(phrase);
+  if (!id) return std::nullopt;
+  const std::uint32_t begin = *id == 0 ? 0 : reading_ends[*id - 1];
+  return word_pool::WordList(reading_ids.data() + begin, reading_ends[*id] - begin, readings);
+}
+
+std::optional<word_pool::WordList> CorrectorData::phrase_readings_of(
+    std::string_view phrase) const {
+  if (phrases.size() > 0) return phrases.readings_of(phrase);
+  const auto it = phrase_readings.find(std::string(phrase));
+  if (it == phrase_readings.end()) return std::nullopt;
+  return word_pool::WordList(it->second);
+}
+
+void CorrectorData::seal() {
+  if (phrase_readings.empty()) return;
+  phrases = PhraseTable::build(phrase_readings);
+  phrase_readings = {};
+}
+
+}  // namespace data

@@ -1,0 +1,80 @@
+// The word pool's lookup table: FNV-1a over the bytes, linear probing, doubled when half full.
+#include "word_pool.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace word_pool {
+namespace {
+
+std::uint32_t hash_of(std::string_view word) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : word) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// Puts id into the first free slot of its probe run; the word is known to be absent.
+void place(std::vector<std::uint32_t>& slots, std::uint32_t hash, std::uint32_t id) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    if (slots[at] == 0) {
+      slots[at] = id + 1;
+      return;
+    }
+  }
+}
+
+void rehash(WordPool& pool, std::size_t slot_count) {
+  pool.slots.assign(slot_count, 0);
+  for (std::uint32_t id = 0; id < pool.size(); ++id) place(pool.slots, hash_of(pool.word(id)), id);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> WordPool::find(std::string_view word) const {
+  if (slots.empty()) return std::nullopt;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = hash_of(word) & mask;; at = (at + 1) & mask) {
+    const std::uint32_t held = slots[at];
+    if (held == 0) return std::nullopt;
+    if (this->word(held - 1) == word) return held - 1;
+  }
+}
+
+std::uint32_t WordPool::add(std::string_view word) {
+  if (const auto id = find(word)) return *id;
+  // Ids and offsets are 32 bits; the shipped dictionary uses a few hundred thousand and a
+  // few megabytes.
+  if (ends.size() >= std::numeric_limits<std::uint32_t>::max() / 2 ||
+      bytes.size() + word.size() > std::numeric_limits<std::uint32_t>::max()) {
+    std::abort();
+  }
+  const auto id = static_cast<std::uint32_t>(ends.size());
+  bytes.append(word);
+  ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+  if (2 * ends.size() > slots.size()) {
+    rehash(*this, slots.empty() ? 64 : 2 * slots.size());
+  } else {
+    place(slots, hash_of(word), id);
+  }
+  return id;
+}
+
+void WordPool::reserve(std::size_t words) {
+  ends.reserve(words);
+  std::size_t slot_count = 64;
+  while (slot_count < 2 * words) slot_count *= 2;
+  if (slot_count > slots.size()) rehash(*this, slot_count);
+}
+
+std::vector<std::string> WordList::to_vector() const {
+  std::vector<std::string> out;
+  out.reserve(size_);
+  for (std::string_view word : *this) out.emplace_back(word);
+  return out;
+}
+
+}  // namespace word_pool
