@@ -13,12 +13,12 @@ ShiftCycle shared_cycle;
 }  // namespace
 
 std::uint32_t ShiftCycle::tap(std::uint32_t current, std::uint64_t now) {
-  const std::uint32_t toggle = current == 0 ? 1 : 0;
+  const std::uint32_t toggle = current == kChinese ? kEnglish : kChinese;
   // A clock set back counts as no time passed, so the tap is within the window.
   const bool expired = last_tap_ms && now > *last_tap_ms && now - *last_tap_ms > kTapWindowMs;
   const std::uint32_t result = (expired || !armed) && restore_to ? *restore_to : toggle;
   // Tone-marked pinyin is left by a tap but never returned to by one.
-  restore_to = current == 2 ? std::nullopt : std::optional<std::uint32_t>(current);
+  restore_to = current == kTonePinyin ? std::nullopt : std::optional<std::uint32_t>(current);
   last_tap_ms = now;
   armed = true;
   return result;

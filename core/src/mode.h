@@ -16,6 +16,11 @@
 
 namespace mode {
 
+// The input modes, as stored in the user data.
+inline constexpr std::uint32_t kChinese = 0;
+inline constexpr std::uint32_t kEnglish = 1;
+inline constexpr std::uint32_t kTonePinyin = 2;
+
 inline constexpr std::uint64_t kTapWindowMs = 2000;
 
 struct ShiftCycle {

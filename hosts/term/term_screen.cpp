@@ -35,7 +35,7 @@ std::string draw_screen(const TermSession& session) {
   ImeHandle* ime = session.ime.get();
   const std::string composition = vorlen_ime_preedit(ime);
   std::string out = "\x1b[H\x1b[2J\x1b[1mVorlen\x1b[0m  scheme: ";
-  out += vorlen_ime_get_scheme(ime) == 1 ? "wubi86" : "pinyin";
+  out += vorlen_ime_get_scheme(ime) == VORLEN_IME_SCHEME_WUBI86 ? "wubi86" : "pinyin";
   out += "  annotation: ";
   out += vorlen_ime_correct_allowed(ime) != 0 ? "on" : "off";
   out += "\r\nComposition: " + composition + "\r\n";

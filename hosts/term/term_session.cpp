@@ -161,7 +161,8 @@ void switch_scheme(TermSession& session) {
   }
   const std::uint32_t count = std::max<std::uint32_t>(vorlen_ime_scheme_count(), 1);
   vorlen_ime_set_scheme(ime, static_cast<std::uint8_t>((vorlen_ime_get_scheme(ime) + 1) % count));
-  session.message = vorlen_ime_get_scheme(ime) == 1 ? "scheme: wubi86" : "scheme: pinyin";
+  session.message =
+      vorlen_ime_get_scheme(ime) == VORLEN_IME_SCHEME_WUBI86 ? "scheme: wubi86" : "scheme: pinyin";
   save_user_data(session);
   refresh(session);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fifo_fixture.h"
 #include "frontend_fixture.h"
 
 namespace {
@@ -43,6 +44,16 @@ TEST_F(UserData, EnabledPacksAreTheFilesNonEmptyPackArray) {
     if (c.file) handle_fixture::write_file(user_file(), c.file);
     EXPECT_EQ(VorlenEnabledPacksJSON(), c.packs) << (c.file ? c.file : "no file");
   }
+}
+
+TEST_F(UserData, AFifoOrAFolderAtTheFileIsNoFile) {
+  fs::remove_all(user_folder());
+  fs::create_directories(user_file());
+  EXPECT_EQ(VorlenEnabledPacksJSON(), std::nullopt) << "a folder";
+  fs::remove_all(user_file());
+  fifo_fixture::Fifo fifo(user_file().string());
+  ASSERT_TRUE(fifo.made());
+  EXPECT_EQ(VorlenEnabledPacksJSON(), std::nullopt) << "a FIFO";
 }
 
 TEST_F(UserData, AFirstRunSeedsAndLaterLoadsFollowTheFile) {

@@ -1,10 +1,11 @@
-// The captured text's privacy timer and observers, and the glyph-tag map read from the
+// The captured text's privacy timer, observers and wipe, and the glyph-tag map read from the
 // character index so that a selected glyph tag counts as the character it draws.
 #include "VLCapturedText.h"
 
 #include <charconv>
 
-#include "VorlenController.h"
+#include "VLTrace.h"
+#include "VorlenPanelWindow.h"
 #include "front_state.h"
 #include "json.h"
 
@@ -77,16 +78,32 @@ void VLArmPrivacyTimer() {
       kPrivacyWipeSecs, false, plat::LoopMode::Common, [](const plat::Timer&) {
         const VLCapturedText& now = front_state().captured;
         if ((now.lastCommitRaw && !now.lastCommitRaw->empty()) || !now.recentOutput.empty())
-          VorlenController::clearCapturedText();
+          VLClearCapturedText();
       });
 }
 
 void VLInstallPrivacyObservers() {
   plat::Platform& p = plat::platform();
-  const auto wipe = [](const plat::Notification&) { VorlenController::clearCapturedText(); };
+  const auto wipe = [](const plat::Notification&) { VLClearCapturedText(); };
   for (const char* name :
        {plat::kWorkspaceDidActivateApplication, plat::kWorkspaceActiveSpaceDidChange})
     p.workspace_center.add_observer(name, nullptr, wipe, plat::Delivery::MainQueue, &p.main);
   p.default_center.add_observer(plat::kApplicationDidChangeScreenParameters, nullptr, wipe,
                                 plat::Delivery::MainQueue, &p.main);
+}
+
+void VLClearCapturedText() {
+  VLCapturedText& captured = front_state().captured;
+  const bool had = (captured.lastCommitRaw && !captured.lastCommitRaw->empty()) ||
+                   !captured.recentOutput.empty();
+  captured.lastCommitRaw.reset();
+  captured.lastCommitLocation = plat::kNotFound;
+  captured.recentOutput.clear();
+  captured.recentOutputSession.clear();
+  if (captured.privacyTimer) captured.privacyTimer->invalidate();
+  captured.privacyTimer.reset();
+  if (!had) return;
+  VLTrace("privacy: captured text wiped (%@)", plat::is_main_thread() ? "main" : "bg");
+  VorlenPanelWindow::sharedPanel()->setStripText("");
+  if (captured.afterWipe) captured.afterWipe();
 }

@@ -5,33 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <unordered_map>
-#include <vector>
 
+#include "VLCaptureState.h"
 #include "platform.h"
-
-inline constexpr std::size_t kRecentOutputMax = 8;
-inline constexpr double kPrivacyWipeSecs = 60;
-
-// Process-wide; lives in FrontState.
-struct VLCapturedText {
-  std::optional<std::string> lastCommitRaw;
-  // Where the captured text starts in the document; not found when the client gave none.
-  std::uint64_t lastCommitLocation = plat::kNotFound;
-  // Recent recorded commits, oldest first, with the composition session of each.
-  std::vector<std::string> recentOutput;
-  std::vector<std::int64_t> recentOutputSession;
-  // Counts compositions started in Chinese mode and accepted suggestions.
-  std::int64_t preeditSession = 0;
-  std::optional<plat::Timer> privacyTimer;
-  // Private-use glyph tag -> code point of its character, read once from index.json.
-  plat::Once puaToCpOnce;
-  std::unordered_map<std::uint32_t, std::uint32_t> puaToCp;
-  // The annotation-font decision last traced: "<reason>|<client class>".
-  std::optional<std::string> lastAttrSignature;
-};
 
 // Han units are U+3400-U+4DBF and U+4E00-U+9FFF; glyph tags U+E000-U+F8FF.
 bool VLIsHanUnit(char16_t unit);
@@ -52,3 +29,5 @@ void VLArmPrivacyTimer();
 // Wipes the captured text when another application becomes active, the space changes or the
 // screens change. Once per process.
 void VLInstallPrivacyObservers();
+// Forgets the captured text and the recent commits, stops the countdown, and empties the strip.
+void VLClearCapturedText();

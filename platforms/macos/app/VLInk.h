@@ -6,15 +6,8 @@
 
 #include <string_view>
 
+#include "VLInkMetrics.h"
 #include "fonts.h"
-
-// Ink metrics of one text in one font, in points from the baseline.
-struct VLInkMetrics {
-  double above = 0;       // ink height above the baseline, > 0
-  double below = 0;       // ink depth below the baseline, >= 0
-  double body_top = 0;    // where the character body begins; `above` when none is found
-  double body_below = 0;  // equal to `below`
-};
 
 // Measures `text` drawn in `font` and fills in the places given (each may be null). False, with
 // the places untouched, for a missing font, an empty text, a text without width or without

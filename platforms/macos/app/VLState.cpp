@@ -8,7 +8,9 @@ int VLStateInputMode() {
   return front_state().ui.mode;
 }
 int VLValidInputMode(int stored) {
-  return stored >= 0 && stored <= 2 ? stored : 0;
+  return stored >= VORLEN_IME_MODE_CHINESE && stored <= VORLEN_IME_MODE_TONE_PINYIN
+             ? stored
+             : VORLEN_IME_MODE_CHINESE;
 }
 void VLStateSetInputMode(int mode) {
   front_state().ui.mode = mode;

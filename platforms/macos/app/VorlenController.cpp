@@ -5,10 +5,8 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 
 #include "VLCapturedText.h"
 #include "VLKeyState.h"
@@ -22,8 +20,6 @@
 #include "VorlenUserData.h"
 #include "front_state.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr const char* kFontFile = "Selmaru-Pinyin-Kai-Simplified";
@@ -34,24 +30,6 @@ constexpr double kIdleInterval = 0.3;
 constexpr std::int64_t kSlowPersistUs = 1000;
 
 }  // namespace
-
-std::optional<std::array<fs::path, 4>> VLDictionaryResources() {
-  const plat::Bundle& bundle = plat::platform().bundle;
-  std::array<fs::path, 4> paths;
-  const char* names[] = {"index", "phrases", "words", "wubi86_min"};
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    auto path = bundle.path_for_resource(names[i], "json");
-    if (!path) return std::nullopt;
-    paths[i] = std::move(*path);
-  }
-  return paths;
-}
-
-VorlenImePtr VLCreateEngine(const std::array<fs::path, 4>& paths,
-                            const std::optional<std::string>& packs) {
-  return VorlenImePtr(vorlen_ime_create(paths[0].c_str(), paths[1].c_str(), paths[2].c_str(),
-                                        paths[3].c_str(), packs ? packs->c_str() : nullptr));
-}
 
 namespace {
 
@@ -146,7 +124,10 @@ void VorlenController::activateServer(plat::Client&) {
   FrontState& state = front_state();
   state.active = weak_from_this();
   state.last_active = weak_from_this();
-  clearCapturedText();
+  state.captured.afterWipe = [] {
+    if (auto active = front_state().active.lock()) active->updateStripActions();
+  };
+  VLClearCapturedText();
   // The caret may be anywhere in the new session: the converter takes nothing back.
   VLResetPunctuation();
   if (!state.session_observers_installed) {
@@ -216,7 +197,7 @@ void VorlenController::wirePanelForActiveSession() {
 
 void VorlenController::deactivateServer(plat::Client&) {
   stopSelectionPolling();
-  clearCapturedText();
+  VLClearCapturedText();
   cancelShiftTap();
   VLResetPunctuation();
   if (_ime) vorlen_ime_cancel(_ime.get());

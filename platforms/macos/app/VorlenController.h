@@ -12,31 +12,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "VorlenEngine.h"
 #include "platform.h"
 #include "vorlen_ime.h"
 
 struct VorlenCandWindow;
 
-// Splits the engine's candidate text into display texts and their pack badges (empty for a
-// candidate that is no pack word); lines without a display text are skipped.
-void VLParseCandidateText(std::string_view text, std::vector<std::string>& list,
-                          std::vector<std::string>& tags);
-
 // The controller class name that the bundle's Info.plist gives the input-method server.
 inline constexpr const char* kVorlenControllerClass = "VorlenController";
 // The annotation font: pinyin over each character, glyph tags for the other readings.
 inline constexpr const char* kVorlenFontPostScriptName = "Selmaru-Pinyin-Kai-Simplified";
-
-struct VorlenImeFree {
-  void operator()(ImeHandle* handle) const { vorlen_ime_free(handle); }
-};
-using VorlenImePtr = std::unique_ptr<ImeHandle, VorlenImeFree>;
-
-// The bundle's dictionary files in the order the engine takes them; none when one is missing.
-std::optional<std::array<std::filesystem::path, 4>> VLDictionaryResources();
-// An engine on those files with the enabled packs (none: no packs); null when it fails.
-VorlenImePtr VLCreateEngine(const std::array<std::filesystem::path, 4>& paths,
-                            const std::optional<std::string>& packs);
 
 // Lifecycle (the server calls the first three through the InputController callbacks):
 //   initWithServer        -> inert (no engine: every key passes) or with an engine
@@ -119,7 +104,6 @@ class VorlenController : public plat::InputController,
                                                    plat::Client& client);
   static std::vector<std::uint32_t> hanziCpsIn(std::u16string_view text);
   static const std::unordered_map<std::uint32_t, std::uint32_t>& puaToCpMap();
-  static void clearCapturedText();
 
   // Key handling: every event of the session's client comes here first; true when the input
   // method took it. The toggles run from the shortcuts and from the panel's buttons.

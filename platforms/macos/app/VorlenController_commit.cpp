@@ -258,19 +258,3 @@ const std::unordered_map<std::uint32_t, std::uint32_t>& VorlenController::puaToC
   });
   return captured.puaToCp;
 }
-
-void VorlenController::clearCapturedText() {
-  VLCapturedText& captured = front_state().captured;
-  const bool had = (captured.lastCommitRaw && !captured.lastCommitRaw->empty()) ||
-                   !captured.recentOutput.empty();
-  captured.lastCommitRaw.reset();
-  captured.lastCommitLocation = plat::kNotFound;
-  captured.recentOutput.clear();
-  captured.recentOutputSession.clear();
-  if (captured.privacyTimer) captured.privacyTimer->invalidate();
-  captured.privacyTimer.reset();
-  if (!had) return;
-  VLTrace("privacy: captured text wiped (%@)", plat::is_main_thread() ? "main" : "bg");
-  VorlenPanelWindow::sharedPanel()->setStripText("");
-  if (auto active = front_state().active.lock()) active->updateStripActions();
-}

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr std::int64_t kPageSize = 9;
-constexpr int kModeTonePinyin = 2;
 constexpr const char* kEmptyPinyinHint = "请输入拼音字母，并用数字表示声调";
 
 std::uint64_t monotonicUs() {
@@ -39,28 +38,6 @@ void setMarked(plat::Client& client, const plat::AttributedText& text, plat::Ran
 }
 
 }  // namespace
-
-void VLParseCandidateText(std::string_view text, std::vector<std::string>& list,
-                          std::vector<std::string>& tags) {
-  list.clear();
-  tags.clear();
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    const std::string_view line = text.substr(0, lf);
-    text = lf == text.npos ? std::string_view() : text.substr(lf + 1);
-    const std::size_t tab = line.find('\t');
-    const std::string_view display = line.substr(0, tab);
-    if (display.empty()) continue;
-    std::string_view tag;
-    if (tab != line.npos) {
-      const std::string_view rest = line.substr(tab + 1);
-      const std::size_t at = rest.find('@');
-      if (at != rest.npos) tag = rest.substr(at + 1);
-    }
-    list.emplace_back(display);
-    tags.emplace_back(tag);
-  }
-}
 
 std::string VorlenController::preedit() {
   return _ime ? vorlen_ime_preedit(_ime.get()) : "";
@@ -237,7 +214,7 @@ void VorlenController::refreshWithClient(plat::Client* client) {
     const std::uint64_t markedUs = monotonicUs() - markedStart;
 
     const std::uint64_t panelStart = monotonicUs();
-    if (VLStateInputMode() == kModeTonePinyin) {
+    if (VLStateInputMode() == VORLEN_IME_MODE_TONE_PINYIN) {
       if (_candWin) _candWin->hideSoon();
     } else {
       renderPanel(client);
@@ -318,7 +295,7 @@ void VorlenController::updateStripForSelection() {
   ImeHandle* ime = _ime.get();
   if (!ime) return;
   auto panel = VorlenPanelWindow::sharedPanel();
-  if (VLStateInputMode() == kModeTonePinyin) {
+  if (VLStateInputMode() == VORLEN_IME_MODE_TONE_PINYIN) {
     const std::string preview = vorlen_ime_pinyin_preview(ime);
     panel->setStripText(preview.empty() ? kEmptyPinyinHint : preview);
   } else {

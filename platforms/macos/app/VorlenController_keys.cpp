@@ -25,10 +25,6 @@ constexpr double kShiftTapMaxSecs = 0.6;
 constexpr double kFreshKeySecs = 10;
 constexpr plat::EventMask kMouseActivityMask = 0x240004A;
 
-constexpr int kModeChinese = 0;
-constexpr int kModeEnglish = 1;
-constexpr int kModeTonePinyin = 2;
-
 double now() {
   return plat::platform().main.wall_seconds();
 }
@@ -205,8 +201,9 @@ bool VorlenController::handleEvent(const plat::Event& event, plat::Client& clien
   if (!_suggestRows.empty() && code != kc::kSpace && !digit19) clearSuggestions();
 
   const int mode = VLStateInputMode();
-  if (mode == kModeTonePinyin) return handlePinyinModeKey(c, code, isLetter(c), shortcut, &client);
-  if (mode == kModeEnglish) {
+  if (mode == VORLEN_IME_MODE_TONE_PINYIN)
+    return handlePinyinModeKey(c, code, isLetter(c), shortcut, &client);
+  if (mode == VORLEN_IME_MODE_ENGLISH) {
     if (shortcut) return false;
     if (composing) {
       commitRawOnModeSwitch(&client);
@@ -432,12 +429,12 @@ bool VorlenController::insertConverted(char16_t c, plat::Client* client) {
 }
 
 void VorlenController::toggleInputModeWithClient(plat::Client* client) {
-  clearCapturedText();
+  VLClearCapturedText();
   vorlen_ime_shift_reset();
   const int mode = (VLStateInputMode() + 1) % 3;
   VLStateSetInputMode(mode);
-  if (mode == kModeEnglish) VLStateSetCnPunct(false);
-  if (mode == kModeChinese) VLStateSetCnPunct(true);
+  if (mode == VORLEN_IME_MODE_ENGLISH) VLStateSetCnPunct(false);
+  if (mode == VORLEN_IME_MODE_CHINESE) VLStateSetCnPunct(true);
   if (ImeHandle* ime = _ime.get()) {
     vorlen_ime_set_mode(ime, std::uint8_t(mode));
     vorlen_ime_set_cn_punct(ime, VLStateCnPunct());
@@ -452,7 +449,7 @@ void VorlenController::toggleInputModeWithClient(plat::Client* client) {
 }
 
 void VorlenController::toggleSchemeWithClient(plat::Client* client) {
-  clearCapturedText();
+  VLClearCapturedText();
   if (!vorlen_ime_scheme_allowed(std::uint32_t(VLStateInputMode())) || VLStateSchemeLocked())
     return;
   std::uint32_t count = vorlen_ime_scheme_count();
@@ -468,7 +465,7 @@ void VorlenController::toggleSchemeWithClient(plat::Client* client) {
 }
 
 void VorlenController::toggleFullWidth() {
-  clearCapturedText();
+  VLClearCapturedText();
   VLStateSetFullWidth(!VLStateFullWidth());
   if (ImeHandle* ime = _ime.get()) {
     vorlen_ime_set_full_width(ime, VLStateFullWidth());
@@ -478,7 +475,7 @@ void VorlenController::toggleFullWidth() {
 }
 
 void VorlenController::toggleCnPunct() {
-  clearCapturedText();
+  VLClearCapturedText();
   VLStateSetCnPunct(!VLStateCnPunct());
   if (ImeHandle* ime = _ime.get()) {
     vorlen_ime_set_cn_punct(ime, VLStateCnPunct());
@@ -499,7 +496,7 @@ void VorlenController::toggleCorrect() {
 }
 
 void VorlenController::refreshStripForModeChange() {
-  if (VLStateInputMode() == kModeTonePinyin) {
+  if (VLStateInputMode() == VORLEN_IME_MODE_TONE_PINYIN) {
     updateStripForSelection();
     return;
   }
@@ -557,12 +554,12 @@ void VorlenController::shiftTapFiredWithClient(std::shared_ptr<plat::Client> cli
   const ShiftTarget t = shiftTarget();
   if (t.active.get() != this && t.fresh.get() != this) client.reset();
   const int mode = VLStateInputMode();
-  if (client && mode != kModeEnglish) commitRawOnModeSwitch(client.get());
+  if (client && mode != VORLEN_IME_MODE_ENGLISH) commitRawOnModeSwitch(client.get());
   const int next = int(vorlen_ime_shift_tap(std::uint32_t(mode)));
   VLStateSetInputMode(next);
   VLTrace("shift tap: mode %ld -> %ld", mode, next);
-  if (next == kModeEnglish) VLStateSetCnPunct(false);
-  if (next == kModeChinese) VLStateSetCnPunct(true);
+  if (next == VORLEN_IME_MODE_ENGLISH) VLStateSetCnPunct(false);
+  if (next == VORLEN_IME_MODE_CHINESE) VLStateSetCnPunct(true);
   if (ImeHandle* ime = _ime.get()) {
     vorlen_ime_set_mode(ime, std::uint8_t(next));
     vorlen_ime_set_cn_punct(ime, VLStateCnPunct());

@@ -102,7 +102,7 @@ std::string VLScreenKey(const plat::Screen* screen) {
 void VorlenPanelWindow::registerPlacementObservers() {
   auto& p = plat::platform();
   const std::weak_ptr<VorlenPanelWindow> weak = weak_from_this();
-  p.default_center.add_observer(plat::kWindowDidMove, window_.get(),
+  p.default_center.add_observer(plat::kWindowDidMove, _window.get(),
                                 [weak](const plat::Notification&) {
                                   if (auto self = weak.lock()) self->windowDidMove();
                                 });
@@ -115,17 +115,17 @@ void VorlenPanelWindow::registerPlacementObservers() {
 }
 
 void VorlenPanelWindow::windowDidMove() {
-  if (!suppressPositionSave_) saveOrigin(window_->frame().origin);
+  if (!_suppressPositionSave) saveOrigin(_window->frame().origin);
 }
 
 void VorlenPanelWindow::refollowSpaces() {
   if (!isPanelVisible()) return;
   followFocusedScreen();
-  window_->order_front();
+  _window->order_front();
 }
 
 void VorlenPanelWindow::followFocusedScreen() {
-  const plat::Rect frame = window_->frame();
+  const plat::Rect frame = _window->frame();
   const double pw = frame.size.width, ph = frame.size.height;
   const plat::Screen* target = focused_screen();
   const plat::Rect vis = visible_frame(target ? target : plat::main_screen());
@@ -139,7 +139,7 @@ void VorlenPanelWindow::followFocusedScreen() {
   plat::Point origin;
   if (target) {
     // Once placed, a panel already on the focused screen stays where the user left it.
-    if (same_screen && positioned_) return;
+    if (same_screen && _positioned) return;
     std::optional<plat::Point> stored;
     if (auto byScreen = defaults.dictionary_value(kPanelOriginByScreenKey)) {
       auto it = byScreen->find(VLScreenKey(target));
@@ -151,19 +151,19 @@ void VorlenPanelWindow::followFocusedScreen() {
     origin = VLClampToVisible(origin.x, origin.y, pw, ph);
   }
   setFrameUnsaved(plat::Rect{origin, frame.size});
-  positioned_ = true;
+  _positioned = true;
   VLTrace("follow: PLACED at (%.0f,%.0f) size %.0fx%.0f on screen %@", origin.x, origin.y, pw, ph,
           VLScreenKey(target ? target : plat::main_screen()));
 }
 
 void VorlenPanelWindow::saveOrigin(plat::Point origin) {
-  const plat::Size size = window_->frame().size;
+  const plat::Size size = _window->frame().size;
   const plat::Point p = VLClampToVisible(origin.x, origin.y, size.width, size.height);
   plat::UserDefaults& defaults = plat::platform().defaults;
   auto byScreen = defaults.dictionary_value(kPanelOriginByScreenKey)
                       .value_or(std::map<std::string, std::string>{});
   const auto& screens = plat::platform().screens;
-  const auto index = window_->screen();
+  const auto index = _window->screen();
   const std::string key = VLScreenKey(index ? &screens[*index] : plat::main_screen());
   // A position stored by older versions moves into the per-screen map, so that only the
   // very first drag after installation leaves the map without an entry.

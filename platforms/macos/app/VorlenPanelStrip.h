@@ -33,6 +33,8 @@ struct VLStripView {
   ClickBlock clickBlock;  // left click; the panel is still dragged by it afterwards
 };
 
+// Narrower than this, the strip's label shows no text.
+inline constexpr double kStripLabelMinWidth = 20;
 inline constexpr plat::Color kStripHighlightFill{0.2, 0.44, 0.75, 1};
 inline constexpr const char* kStripTooltip = "选中的字词句 — 右侧按钮选音 / 自动纠音，右键复制";
 

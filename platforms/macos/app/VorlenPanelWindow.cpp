@@ -45,19 +45,19 @@ std::shared_ptr<VorlenPanelWindow> VorlenPanelWindow::sharedPanel() {
 }
 
 void VorlenPanelWindow::init() {
-  window_ = plat::Window::make(plat::Rect{{0, 0}, {kPanelWidth, kPanelHeight}},
+  _window = plat::Window::make(plat::Rect{{0, 0}, {kPanelWidth, kPanelHeight}},
                                plat::window_style::kNonactivatingPanel);
-  window_->level = plat::kFloatingWindowLevel;
-  window_->opaque = false;
-  window_->background_color = plat::Color::clear();
-  window_->has_shadow = true;
-  window_->movable_by_background = true;
+  _window->level = plat::kFloatingWindowLevel;
+  _window->opaque = false;
+  _window->background_color = plat::Color::clear();
+  _window->has_shadow = true;
+  _window->movable_by_background = true;
   // Typing stays in the client: the panel never becomes the key window.
-  window_->can_become_key = false;
+  _window->can_become_key = false;
 
   registerPlacementObservers();
   makeStrip();
-  const auto& content = window_->content_view();
+  const auto& content = _window->content_view();
   const std::weak_ptr<VorlenPanelWindow> weak = weak_from_this();
   std::shared_ptr<VLPanelButton> made[std::size(kButtons)];
   for (std::size_t i = 0; i < std::size(kButtons); ++i) {
@@ -69,27 +69,27 @@ void VorlenPanelWindow::init() {
     };
     content->add_subview(made[i]->view);
   }
-  modeBtn_ = made[0];
-  schemeBtn_ = made[1];
-  widthBtn_ = made[2];
-  punctBtn_ = made[3];
-  settingsBtn_ = made[4];
-  correctBtn_ = made[5];
-  widthBtn_->view->font = plat::system_font(19, plat::FontWeight::Regular);
-  punctBtn_->view->font = plat::system_font(19, plat::FontWeight::Semibold);
-  widthBtn_->glyphRotation = 30;
-  correctBtn_->onFill = kCorrectOnFill;
+  _modeBtn = made[0];
+  _schemeBtn = made[1];
+  _widthBtn = made[2];
+  _punctBtn = made[3];
+  _settingsBtn = made[4];
+  _correctBtn = made[5];
+  _widthBtn->view->font = plat::system_font(19, plat::FontWeight::Regular);
+  _punctBtn->view->font = plat::system_font(19, plat::FontWeight::Semibold);
+  _widthBtn->glyphRotation = 30;
+  _correctBtn->onFill = kCorrectOnFill;
   // These do not change with the UI state; the mode and scheme tooltips do (refreshButtons).
-  widthBtn_->view->tooltip = "全角/半角（也可 Shift+空格）";
-  punctBtn_->view->tooltip = "中文标点/英文标点（也可 ^.）";
-  correctBtn_->view->tooltip = "纠音：开=上屏带拼音标注，关=上屏纯汉字";
-  settingsBtn_->view->tooltip = "设置：用户词库、关于";
+  _widthBtn->view->tooltip = "全角/半角（也可 Shift+空格）";
+  _punctBtn->view->tooltip = "中文标点/英文标点（也可 ^.）";
+  _correctBtn->view->tooltip = "纠音：开=上屏带拼音标注，关=上屏纯汉字";
+  _settingsBtn->view->tooltip = "设置：用户词库、关于";
 }
 
 const VLPanelButton* VorlenPanelWindow::button(std::string_view key) const {
   const std::pair<std::string_view, const std::shared_ptr<VLPanelButton>&> all[] = {
-      {"mode", modeBtn_},   {"scheme", schemeBtn_},   {"width", widthBtn_},
-      {"punct", punctBtn_}, {"correct", correctBtn_}, {"settings", settingsBtn_},
+      {"mode", _modeBtn},   {"scheme", _schemeBtn},   {"width", _widthBtn},
+      {"punct", _punctBtn}, {"correct", _correctBtn}, {"settings", _settingsBtn},
   };
   for (const auto& [k, b] : all)
     if (k == key) return b.get();
@@ -98,69 +98,72 @@ const VLPanelButton* VorlenPanelWindow::button(std::string_view key) const {
 
 void VorlenPanelWindow::buttonTapped(int tag) {
   // A copy: the callback may replace itself (a new session wiring the panel).
-  const auto callback = onButton_;
+  const auto callback = _onButton;
   if (callback) callback(key_of_tag(tag));
 }
 
 void VorlenPanelWindow::refreshButtons() {
   const int mode = VLStateInputMode();
-  plat::View& modeView = *modeBtn_->view;
-  modeView.text = mode == 1 ? "EN" : mode == 2 ? "pīnyīn" : "中";
+  plat::View& modeView = *_modeBtn->view;
+  modeView.text = mode == VORLEN_IME_MODE_ENGLISH       ? "EN"
+                  : mode == VORLEN_IME_MODE_TONE_PINYIN ? "pīnyīn"
+                                                        : "中";
 
-  plat::View& schemeView = *schemeBtn_->view;
-  schemeView.text = VLStateScheme() == 1 ? "五笔" : "拼音";
+  plat::View& schemeView = *_schemeBtn->view;
+  schemeView.text = VLStateScheme() == VORLEN_IME_SCHEME_WUBI86 ? "五笔" : "拼音";
   schemeView.enabled =
       vorlen_ime_scheme_allowed(static_cast<std::uint32_t>(mode)) && !VLStateSchemeLocked();
 
   const bool full = VLStateFullWidth();
-  widthBtn_->view->text = full ? "●" : "☾";
-  widthBtn_->glyphRotation = full ? 0 : 30;
+  _widthBtn->view->text = full ? "●" : "☾";
+  _widthBtn->glyphRotation = full ? 0 : 30;
 
-  punctBtn_->view->text = VLStateCnPunct() ? "，。" : ",.";
+  _punctBtn->view->text = VLStateCnPunct() ? "，。" : ",.";
 
   const bool correct = VLStateCorrect();
-  correctBtn_->view->text = correct ? "纠音开" : "纠音关";
-  correctBtn_->view->on = correct;
+  _correctBtn->view->text = correct ? "纠音开" : "纠音关";
+  _correctBtn->view->on = correct;
 
   for (const auto* b :
-       {&modeBtn_, &schemeBtn_, &widthBtn_, &punctBtn_, &correctBtn_, &settingsBtn_})
+       {&_modeBtn, &_schemeBtn, &_widthBtn, &_punctBtn, &_correctBtn, &_settingsBtn})
     (*b)->view->set_needs_display();
 
-  modeView.tooltip = mode == 2 ? "拼音状态：直接输入拼音+声调数字（pin1 → pīn）。点按钮回到 中"
-                               : "输入模式 中/EN/pīnyīn 循环：再点一次或轻按 Shift 切下一个";
+  modeView.tooltip = mode == VORLEN_IME_MODE_TONE_PINYIN
+                         ? "拼音状态：直接输入拼音+声调数字（pin1 → pīn）。点按钮回到 中"
+                         : "输入模式 中/EN/pīnyīn 循环：再点一次或轻按 Shift 切下一个";
   schemeView.tooltip = schemeView.enabled ? "输入方案：拼音/五笔 循环（也可 ^p）"
                                           : "拼音状态：方案切换不可用（拼音直接输入字母+声调数字）";
 }
 
 void VorlenPanelWindow::setUpdateAvailable(bool available) {
-  updateAvailable_ = available;
-  settingsBtn_->badge = available;
-  settingsBtn_->view->set_needs_display();
+  _updateAvailable = available;
+  _settingsBtn->badge = available;
+  _settingsBtn->view->set_needs_display();
 }
 
 void VorlenPanelWindow::showPanel() {
   followFocusedScreen();
   VLNotePanelShown();
   // A fade in progress keeps its opacity: the next tick carries on from there.
-  if (!isFading()) window_->set_alpha(1);
-  hiddenByIdleFade_ = false;
-  window_->order_front();
+  if (!isFading()) _window->set_alpha(1);
+  _hiddenByIdleFade = false;
+  _window->order_front();
 }
 
 void VorlenPanelWindow::hidePanel() {
   cancelFade();
-  hiddenByIdleFade_ = false;
-  window_->order_out();
+  _hiddenByIdleFade = false;
+  _window->order_out();
 }
 
 bool VorlenPanelWindow::isPanelVisible() const {
-  return window_->visible();
+  return _window->visible();
 }
 
 void VorlenPanelWindow::startFade() {
   if (!isPanelVisible() || isFading()) return;
   // Common modes: the fade goes on while the user drags the panel or tracks a menu.
-  fadeTimer_ =
+  _fadeTimer =
       plat::platform().main.schedule_timer(kFadeInterval, true, plat::LoopMode::Common,
                                            [weak = weak_from_this()](const plat::Timer& timer) {
                                              if (auto self = weak.lock())
@@ -171,31 +174,31 @@ void VorlenPanelWindow::startFade() {
 }
 
 void VorlenPanelWindow::fadeTick(const plat::Timer& timer) {
-  const double next = window_->alpha() - kFadeStep;
+  const double next = _window->alpha() - kFadeStep;
   if (next > kFadeStep) {
-    window_->set_alpha(next);
+    _window->set_alpha(next);
     return;
   }
   timer.invalidate();
-  fadeTimer_.reset();
-  window_->set_alpha(1);
-  window_->order_out();
-  hiddenByIdleFade_ = true;
+  _fadeTimer.reset();
+  _window->set_alpha(1);
+  _window->order_out();
+  _hiddenByIdleFade = true;
   VLTrace("float fade: done (idle)");
 }
 
 void VorlenPanelWindow::cancelFade() {
-  if (!fadeTimer_) return;
-  fadeTimer_->invalidate();
-  fadeTimer_.reset();
-  if (isPanelVisible()) window_->set_alpha(1);
-  hiddenByIdleFade_ = false;
+  if (!_fadeTimer) return;
+  _fadeTimer->invalidate();
+  _fadeTimer.reset();
+  if (isPanelVisible()) _window->set_alpha(1);
+  _hiddenByIdleFade = false;
   VLTrace("float fade: cancelled (input)");
 }
 
 bool VorlenPanelWindow::comeBackIfIdleHidden() {
-  if (!hiddenByIdleFade_) return false;
-  hiddenByIdleFade_ = false;
+  if (!_hiddenByIdleFade) return false;
+  _hiddenByIdleFade = false;
   showPanel();
   VLTrace("float fade: revived by input");
   return true;

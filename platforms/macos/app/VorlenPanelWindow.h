@@ -25,7 +25,7 @@ inline constexpr double kPanelWidth = 380;
 //   fading             -- last tick -->             hidden, hiddenByIdleFade
 //   hidden by idle     -- comeBackIfIdleHidden -->  visible
 //   any                -- hidePanel -->             hidden, not by idle
-// A fade runs exactly while fadeTimer_ is set; hiddenByIdleFade_ is cleared by showing or
+// A fade runs exactly while _fadeTimer is set; _hiddenByIdleFade is cleared by showing or
 // hiding the panel.
 struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
   using KeyCallback = std::function<void(const std::string& key)>;
@@ -37,35 +37,35 @@ struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
   void refreshButtons();
   // A newer version is known: the red dot on the settings button.
   void setUpdateAvailable(bool available);
-  bool updateAvailable() const { return updateAvailable_; }
+  bool updateAvailable() const { return _updateAvailable; }
 
   void showPanel();
   void hidePanel();
   bool isPanelVisible() const;
   void startFade();
   void cancelFade();
-  bool isFading() const { return fadeTimer_.has_value(); }
+  bool isFading() const { return _fadeTimer.has_value(); }
   // True when the last idle fade hid the panel; it is shown again.
   bool comeBackIfIdleHidden();
 
   // Called with "mode", "scheme", "width", "punct", "correct" or "settings".
-  void setOnButton(KeyCallback callback) { onButton_ = std::move(callback); }
-  const KeyCallback& onButton() const { return onButton_; }
+  void setOnButton(KeyCallback callback) { _onButton = std::move(callback); }
+  const KeyCallback& onButton() const { return _onButton; }
   // Called with the key of a pressed strip action.
-  void setOnStripAction(KeyCallback callback) { onStripAction_ = std::move(callback); }
-  const KeyCallback& onStripAction() const { return onStripAction_; }
+  void setOnStripAction(KeyCallback callback) { _onStripAction = std::move(callback); }
+  const KeyCallback& onStripAction() const { return _onStripAction; }
 
   // Strip: its text (none and empty alike), action buttons, font (none: the system font at
   // 20 pt) and click callbacks. Each change lays the strip out again; equal texts and equal
   // action lists change nothing.
   void setStripText(std::string_view text);
   void setStripActions(std::vector<VLStripAction> actions);
-  const std::vector<VLStripAction>& stripActions() const { return stripActions_; }
+  const std::vector<VLStripAction>& stripActions() const { return _stripActions; }
   void setStripFont(std::optional<plat::Font> font);
-  void setStripMenuBlock(VLStripView::MenuBlock block) { strip_->menuBlock = std::move(block); }
-  const VLStripView::MenuBlock& stripMenuBlock() const { return strip_->menuBlock; }
-  void setStripClickBlock(VLStripView::ClickBlock block) { strip_->clickBlock = std::move(block); }
-  const VLStripView::ClickBlock& stripClickBlock() const { return strip_->clickBlock; }
+  void setStripMenuBlock(VLStripView::MenuBlock block) { _strip->menuBlock = std::move(block); }
+  const VLStripView::MenuBlock& stripMenuBlock() const { return _strip->menuBlock; }
+  void setStripClickBlock(VLStripView::ClickBlock block) { _strip->clickBlock = std::move(block); }
+  const VLStripView::ClickBlock& stripClickBlock() const { return _strip->clickBlock; }
   // Sizes the label, places the action buttons and grows or shrinks the panel to fit.
   void relayoutStrip();
 
@@ -74,12 +74,12 @@ struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
   void followFocusedScreen();
   void saveOrigin(plat::Point origin);
 
-  const std::shared_ptr<plat::Window>& window() const { return window_; }
+  const std::shared_ptr<plat::Window>& window() const { return _window; }
   // The status button of `key`; null for an unknown key.
   const VLPanelButton* button(std::string_view key) const;
-  const plat::View& stripView() const { return *strip_->view; }
-  const plat::View& stripLabel() const { return *stripLabel_; }
-  const std::vector<std::shared_ptr<VLPanelButton>>& actionButtons() const { return actionBtns_; }
+  const plat::View& stripView() const { return *_strip->view; }
+  const plat::View& stripLabel() const { return *_stripLabel; }
+  const std::vector<std::shared_ptr<VLPanelButton>>& actionButtons() const { return _actionBtns; }
 
  private:
   VorlenPanelWindow() = default;
@@ -97,20 +97,20 @@ struct VorlenPanelWindow : std::enable_shared_from_this<VorlenPanelWindow> {
   // Sets the frame for a move of the program's own, which is not the user's position.
   void setFrameUnsaved(plat::Rect frame);
 
-  std::shared_ptr<plat::Window> window_;
-  std::optional<plat::Timer> fadeTimer_;
-  bool hiddenByIdleFade_ = false;
-  std::shared_ptr<VLStripView> strip_;
-  std::shared_ptr<plat::View> stripLabel_;
-  std::string stripText_;
-  std::shared_ptr<VLPanelButton> modeBtn_, schemeBtn_, widthBtn_, punctBtn_, correctBtn_,
-      settingsBtn_;
-  std::vector<VLStripAction> stripActions_;
-  std::vector<std::shared_ptr<VLPanelButton>> actionBtns_;
-  std::optional<plat::Font> stripFont_;
-  bool suppressPositionSave_ = false;
-  bool positioned_ = false;
-  bool updateAvailable_ = false;
-  KeyCallback onButton_;
-  KeyCallback onStripAction_;
+  std::shared_ptr<plat::Window> _window;
+  std::optional<plat::Timer> _fadeTimer;
+  bool _hiddenByIdleFade = false;
+  std::shared_ptr<VLStripView> _strip;
+  std::shared_ptr<plat::View> _stripLabel;
+  std::string _stripText;
+  std::shared_ptr<VLPanelButton> _modeBtn, _schemeBtn, _widthBtn, _punctBtn, _correctBtn,
+      _settingsBtn;
+  std::vector<VLStripAction> _stripActions;
+  std::vector<std::shared_ptr<VLPanelButton>> _actionBtns;
+  std::optional<plat::Font> _stripFont;
+  bool _suppressPositionSave = false;
+  bool _positioned = false;
+  bool _updateAvailable = false;
+  KeyCallback _onButton;
+  KeyCallback _onStripAction;
 };

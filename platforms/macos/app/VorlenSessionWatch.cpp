@@ -3,8 +3,8 @@
 // hiding at once would make the panel blink on every window change.
 #include "VorlenSessionWatch.h"
 
+#include "VLCapturedText.h"
 #include "VLTrace.h"
-#include "VorlenController.h"
 #include "VorlenPanelWindow.h"
 #include "front_state.h"
 #include "platform.h"
@@ -32,7 +32,7 @@ void VLInstallInputSourceObserver() {
   p.distributed_center.add_observer(
       plat::kSelectedKeyboardInputSourceChanged, nullptr, [](const plat::Notification&) {
         if (!plat::platform().input_sources.current || VLInputSourceIsOurs()) return;
-        VorlenController::clearCapturedText();
+        VLClearCapturedText();
         plat::platform().main.after(kRecheckDelay, [] {
           const bool active = anySessionActive();
           const bool ours = VLInputSourceIsOurs();

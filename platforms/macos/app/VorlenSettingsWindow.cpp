@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "VLHttp.h"
-#include "VorlenController.h"
+#include "VorlenEngine.h"
 #include "VorlenPanelWindow.h"
 #include "VorlenUserData.h"
 #include "front_state.h"
@@ -119,10 +119,8 @@ ImeHandle* VorlenSettingsWindow::scratchHandle() {
   state.scratch_handle_once.call([&] {
     const auto paths = VLDictionaryResources();
     if (!paths) return;
-    VorlenImePtr handle = VLCreateEngine(*paths, VorlenEnabledPacksJSON());
-    if (!handle) return;
-    state.scratch_handle = std::move(handle);
-    VorlenLoadUserData(state.scratch_handle.get());
+    state.scratch_handle = VLCreateEngine(*paths, VorlenEnabledPacksJSON());
+    if (state.scratch_handle) VorlenLoadUserData(state.scratch_handle.get());
   });
   return state.scratch_handle.get();
 }
@@ -347,11 +345,11 @@ void VorlenSettingsWindow::checkForNewVersion(plat::View& sender) {
 plat::TabItem VorlenSettingsWindow::optionsTab() {
   auto tab = make_tab_view();
   ImeHandle* h = scratchHandle();
-  const bool pinyin = h ? vorlen_ime_get_scheme_option(h, 0, 1) : true;
-  const bool wubi = h ? vorlen_ime_get_scheme_option(h, 1, 1) : true;
-  const bool suggest = h ? vorlen_ime_get_feature_option(h, 0, 0) : false;
-  const bool typo = h ? vorlen_ime_get_feature_option(h, 1, 1) : true;
-  const bool fuzzy = h ? vorlen_ime_get_feature_option(h, 2, 0) : false;
+  const bool pinyin = h ? vorlen_ime_get_scheme_option(h, VORLEN_IME_OPTION_PINYIN, 1) : true;
+  const bool wubi = h ? vorlen_ime_get_scheme_option(h, VORLEN_IME_OPTION_WUBI86, 1) : true;
+  const bool suggest = h ? vorlen_ime_get_feature_option(h, VORLEN_IME_FEATURE_SUGGEST, 0) : false;
+  const bool typo = h ? vorlen_ime_get_feature_option(h, VORLEN_IME_FEATURE_TYPO, 1) : true;
+  const bool fuzzy = h ? vorlen_ime_get_feature_option(h, VORLEN_IME_FEATURE_FUZZY, 0) : false;
   const std::uint32_t auto_hide = h ? vorlen_ime_get_auto_hide(h) : kDefaultAutoHideSeconds;
 
   // A font size of 0 keeps the control's own font.

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "vorlen_ime.h"
+#include "VorlenEngine.h"
 
 class VorlenUpdateChecker : public std::enable_shared_from_this<VorlenUpdateChecker> {
  public:
@@ -15,7 +15,7 @@ class VorlenUpdateChecker : public std::enable_shared_from_this<VorlenUpdateChec
   static std::shared_ptr<VorlenUpdateChecker> shared();
   // A new handle over the bundle's dictionary files without packs; null when a file is missing
   // or the engine cannot be built.
-  static ImeHandle* newEngine();
+  static VorlenImePtr newEngine();
   // At every activation of a client session: sets the badge from the stored state and, when
   // no check ran today (local day), asks the version service.
   static void checkForNewVersionIfDue();
@@ -25,12 +25,12 @@ class VorlenUpdateChecker : public std::enable_shared_from_this<VorlenUpdateChec
   VorlenUpdateChecker(const VorlenUpdateChecker&) = delete;
   VorlenUpdateChecker& operator=(const VorlenUpdateChecker&) = delete;
 
-  ImeHandle* ime() const { return _ime; }
+  ImeHandle* ime() const { return _ime.get(); }
 
  private:
   // The answer of a daily check started on `today`: exactly one of text and message is set.
   void finishCheck(const std::string& today, const std::optional<std::string>& text,
                    const std::optional<std::string>& message);
 
-  ImeHandle* _ime = nullptr;
+  VorlenImePtr _ime;
 };

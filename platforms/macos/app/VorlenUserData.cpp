@@ -4,12 +4,12 @@
 #include "VorlenUserData.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "file_read.h"
 #include "front_state.h"
 #include "json.h"
 #include "platform.h"
+#include "userdata.h"
 #include "utf8.h"
 
 namespace fs = std::filesystem;
@@ -19,12 +19,12 @@ namespace {
 constexpr const char* kFolderName = "Selmaru输入法";
 constexpr const char* kFileName = "userdata.json";
 
+// The file's bytes, read as the engine reads it: a FIFO or a folder left at the path, or a file
+// beyond the user data bound, is no file (rather than a read that blocks or throws).
 std::optional<std::string> read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  auto bytes = file_read::read_regular(path.string(), userdata::kMaxFileBytes);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 // A session's save may still wait on the save queue: a read before it runs would bring back the

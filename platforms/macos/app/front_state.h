@@ -9,9 +9,10 @@
 #include <set>
 #include <string>
 
-#include "VLCapturedText.h"
-#include "VLInk.h"
+#include "VLCaptureState.h"
+#include "VLInkMetrics.h"
 #include "VLKeyState.h"
+#include "VorlenEngine.h"
 #include "cache.h"
 #include "platform.h"
 #include "vorlen_ime.h"
@@ -55,8 +56,8 @@ struct FrontState {
 
   // UI state: the active session's settings as the status panel and the key handling show them.
   struct UiState {
-    int mode = 0;    // 0 Chinese, 1 English, 2 tone-marked pinyin
-    int scheme = 0;  // 0 pinyin, 1 wubi86
+    int mode = VORLEN_IME_MODE_CHINESE;
+    int scheme = VORLEN_IME_SCHEME_PINYIN;  // pinyin or wubi86
     bool scheme_locked = false;
     bool full_width = false;
     bool cn_punct = false;
@@ -82,7 +83,7 @@ struct FrontState {
   plat::Once settings_window_once;
   std::shared_ptr<VorlenSettingsWindow> settings_window;
   plat::Once scratch_handle_once;
-  std::shared_ptr<ImeHandle> scratch_handle;
+  VorlenImePtr scratch_handle;
   // The candidate window, created on first use.
   std::shared_ptr<VorlenCandWindow> cand_window;
 

@@ -82,7 +82,7 @@ void vorlen_ime_shift_reset(void) {
 }
 
 uint8_t vorlen_ime_scheme_allowed(uint32_t mode) {
-  return lib::guarded([&] { return lib::to_c_bool(mode == 0); });
+  return lib::guarded([&] { return lib::to_c_bool(mode == mode::kChinese); });
 }
 
 uint32_t vorlen_ime_scheme_count(void) {

@@ -5,8 +5,17 @@
 #include <optional>
 
 #include "lib_handle.h"
+#include "mode.h"
 #include "userdata.h"
 #include "vorlen_ime.h"
+
+// The header's names are the engine's values: a host may store either.
+static_assert(VORLEN_IME_MODE_CHINESE == mode::kChinese &&
+              VORLEN_IME_MODE_ENGLISH == mode::kEnglish &&
+              VORLEN_IME_MODE_TONE_PINYIN == mode::kTonePinyin);
+static_assert(VORLEN_IME_SCHEME_PINYIN == ime::kSchemePinyin &&
+              VORLEN_IME_SCHEME_WUBI86 == ime::kSchemeWubi &&
+              VORLEN_IME_SCHEME_MIXED == ime::kSchemeMixed);
 
 namespace {
 
@@ -96,7 +105,7 @@ void vorlen_ime_set_scheme(ImeHandle* handle, uint8_t scheme) {
 uint8_t vorlen_ime_get_scheme_option(ImeHandle* handle, uint8_t selector, uint8_t default_value) {
   return stored_bool_or(
       handle, default_value, [&](auto& s) -> auto& {
-        return selector == 0 ? s.scheme_pinyin : s.scheme_wubi;
+        return selector == VORLEN_IME_OPTION_PINYIN ? s.scheme_pinyin : s.scheme_wubi;
       });
 }
 
@@ -126,7 +135,9 @@ uint8_t vorlen_ime_scheme_locked(ImeHandle* handle) {
 uint8_t vorlen_ime_get_feature_option(ImeHandle* handle, uint8_t selector, uint8_t default_value) {
   return stored_bool_or(
       handle, default_value, [&](auto& s) -> auto& {
-        return selector == 0 ? s.suggest : selector == 1 ? s.typo : s.fuzzy;
+        return selector == VORLEN_IME_FEATURE_SUGGEST ? s.suggest
+               : selector == VORLEN_IME_FEATURE_TYPO  ? s.typo
+                                                      : s.fuzzy;
       });
 }
 
@@ -165,7 +176,7 @@ void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user_json) {
     ime::Ime& s = h.session;
     userdata::Settings& to = s.user_data.settings;
     // A mode or scheme written by a newer version (3 and up) means nothing here.
-    if (from.mode && *from.mode < 3) to.mode = from.mode;
+    if (from.mode && *from.mode <= mode::kTonePinyin) to.mode = from.mode;
     if (from.full_width) to.full_width = from.full_width;
     if (from.cn_punct) to.cn_punct = from.cn_punct;
     if (from.correct) {

@@ -115,8 +115,28 @@ VORLEN_IME_API const char* vorlen_ime_menu_auto_correct(ImeHandle* handle, const
 
 /* ---- Settings ------------------------------------------------------------------------------
  * A getter returns the stored value, or the caller's default when the setting is unset or the
- * handle is NULL. Modes: 0 Chinese, 1 English, 2 tone-marked pinyin. Schemes: 0 pinyin,
- * 1 wubi86, 2 both. */
+ * handle is NULL. The functions take and return these values as plain integers. */
+
+/* Input modes. */
+enum VorlenImeMode {
+  VORLEN_IME_MODE_CHINESE = 0,
+  VORLEN_IME_MODE_ENGLISH = 1,
+  VORLEN_IME_MODE_TONE_PINYIN = 2
+};
+/* Schemes; 2 and above mix pinyin and wubi86 candidates in one list. */
+enum VorlenImeScheme {
+  VORLEN_IME_SCHEME_PINYIN = 0,
+  VORLEN_IME_SCHEME_WUBI86 = 1,
+  VORLEN_IME_SCHEME_MIXED = 2
+};
+/* Selectors of vorlen_ime_get_scheme_option. */
+enum VorlenImeSchemeOption { VORLEN_IME_OPTION_PINYIN = 0, VORLEN_IME_OPTION_WUBI86 = 1 };
+/* Selectors of vorlen_ime_get_feature_option. */
+enum VorlenImeFeature {
+  VORLEN_IME_FEATURE_SUGGEST = 0,
+  VORLEN_IME_FEATURE_TYPO = 1,
+  VORLEN_IME_FEATURE_FUZZY = 2
+};
 
 VORLEN_IME_API uint8_t vorlen_ime_get_mode(ImeHandle* handle, uint8_t default_mode);
 /* Stores any value as given. */
@@ -137,19 +157,20 @@ VORLEN_IME_API uint8_t vorlen_ime_correct_allowed(ImeHandle* handle);
 VORLEN_IME_API uint8_t vorlen_ime_get_scheme(ImeHandle* handle);
 /* Switches and stores the scheme unless its option is stored as off; rebuilds the candidates. */
 VORLEN_IME_API void vorlen_ime_set_scheme(ImeHandle* handle, uint8_t scheme);
-/* Whether pinyin (selector 0) or wubi86 (any other selector) may be used. */
+/* Whether pinyin (VORLEN_IME_OPTION_PINYIN) or wubi86 (any other selector) may be used. */
 VORLEN_IME_API uint8_t vorlen_ime_get_scheme_option(ImeHandle* handle, uint8_t selector,
                                                     uint8_t default_value);
 /* Stores both options and leaves a scheme that is now off; both false is ignored. */
 VORLEN_IME_API void vorlen_ime_set_scheme_options(ImeHandle* handle, uint8_t pinyin_allowed,
                                                   uint8_t wubi_allowed);
-/* True only for mode 0: the scheme is switched in Chinese mode alone. */
+/* True only for VORLEN_IME_MODE_CHINESE: the scheme is switched in Chinese mode alone. */
 VORLEN_IME_API uint8_t vorlen_ime_scheme_allowed(uint32_t mode);
 /* The number of schemes a host cycles through: 2. */
 VORLEN_IME_API uint32_t vorlen_ime_scheme_count(void);
 /* True when either scheme option is stored as false; false for a NULL handle. */
 VORLEN_IME_API uint8_t vorlen_ime_scheme_locked(ImeHandle* handle);
-/* Association (selector 0), typo correction (1) or fuzzy sounds (any other selector). */
+/* Association (VORLEN_IME_FEATURE_SUGGEST), typo correction (VORLEN_IME_FEATURE_TYPO) or fuzzy
+ * sounds (any other selector). */
 VORLEN_IME_API uint8_t vorlen_ime_get_feature_option(ImeHandle* handle, uint8_t selector,
                                                      uint8_t default_value);
 /* Stores the three options, switches them live and rebuilds the candidates. */
