@@ -59,9 +59,6 @@ struct WildcardHit {
   std::string code;  // the first matching code that listed the word
 };
 
-// The characters that can have a code: the CJK unified and compatibility ideograph blocks.
-bool is_cjk(char32_t ch);
-
 // The codes of 1 to 4 bytes packed big-endian into integers, one sorted list per length
 // (index 0 unused). A wildcard query scans these flat arrays rather than the tree, whose nodes
 // lie scattered in memory: a pattern matching few of 77k codes takes ~20 us here, 3.5 ms there.

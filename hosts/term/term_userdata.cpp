@@ -9,9 +9,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "data.h"
 #include "file_read.h"
-#include "userdata.h"
+#include "user_file.h"
 #include "utf8.h"
 
 namespace term {
@@ -24,9 +23,9 @@ ImeHandle* create_engine(const std::string& dir, const char* packs_json) {
                            packs_json);
 }
 
-// Why the dictionary in `dir` does not load, naming the file: engine creation only answers
-// NULL. Each of the four files must be a regular file that opens, and the first three must read
-// as their formats (the loader's refusal names the file, the byte and the reason).
+// Why the dictionary in `dir` does not load, naming the file. Each of the four files must be a
+// regular file that opens, and the first three must read as their formats (the engine's notes
+// on the failed creation name the file, the byte and the reason).
 std::string dictionary_failure(const std::string& dir) {
   namespace fs = std::filesystem;
   for (const char* name : {"index.json", "phrases.json", "words.json", "wubi86_min.json"}) {
@@ -39,9 +38,8 @@ std::string dictionary_failure(const std::string& dir) {
     if (!opened) return path + " cannot be read: " + opened.error();
     ::close(*opened);
   }
-  const auto loaded =
-      data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
-  if (!loaded) return "the dictionary cannot be read: " + loaded.error();
+  const std::string notes = vorlen_ime_create_notes();
+  if (!notes.empty()) return "the dictionary cannot be read: " + notes;
   return "the dictionary in " + dir + " cannot be read";
 }
 
