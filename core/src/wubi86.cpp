@@ -239,13 +239,11 @@ void store_flat(const CodeMap& codes, WubiTable& table) {
 
 }  // namespace
 
-WubiEngine WubiEngine::load(const std::string& path) {
-  WubiEngine engine;
-  auto opened = json::Reader::open(path);
-  if (!opened) return engine;
-  json::Reader& r = **opened;
+json::Loaded<WubiEngine> WubiEngine::load(const std::string& path) {
+  json::Loaded<WubiEngine> loaded;
   CodeMap codes;
-  if (!read_table(r, codes) || !r.finish()) return engine;
+  loaded.error = json::read_file(path, [&](json::Reader& r) { return read_table(r, codes); });
+  if (loaded.error) return loaded;
 
   auto table = std::make_shared<WubiTable>();
   for (const auto& [ch, code] : longest_char_codes(codes)) {
@@ -255,8 +253,8 @@ WubiEngine WubiEngine::load(const std::string& path) {
             [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) { return a.ch < b.ch; });
   table->packed = packed_codes(codes);
   store_flat(codes, *table);
-  engine.table = std::move(table);
-  return engine;
+  loaded.value.table = std::move(table);
+  return loaded;
 }
 
 WubiWords WubiEngine::query(std::string_view input, std::size_t limit) const {

@@ -2,6 +2,7 @@
 // longer than copying one, so the first creation for a data set builds a prototype session and
 // keeps it for the process; every handle, the first included, starts from its own copy.
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -47,18 +48,34 @@ lib::TextSlot& create_notes() {
   return slot;
 }
 
+// The loaded value; a file that exists and did not load adds "{path}: {reason}" to the notes,
+// and `line` (when given) its standard-error line.
+template <class T>
+T take(json::Loaded<T> loaded, const std::string& path, std::string& notes,
+       std::string (*line)(const json::ReadError&) = nullptr) {
+  if (loaded.error) {
+    if (line != nullptr) std::fputs(line(*loaded.error).c_str(), stderr);
+    notes += (notes.empty() ? "" : "\n") + path + ": " + loaded.error->text();
+  }
+  return std::move(loaded.value);
+}
+
 bool is_regular_file(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
 
 // The session over the data set; none when the dictionary cannot be read, the loader's reason
-// then in the notes. Missing frequency, bigram, pack or wubi86 files only leave their part empty.
+// then in the notes. Missing frequency, bigram, pack or wubi86 files only leave their part empty;
+// one that exists and does not load is named in the notes.
 Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pack_ids) {
   const auto& [index_path, phrases_path, words_path, wubi_path, packs] = key;
   auto record = data::load_data_with_words(index_path, phrases_path, words_path);
   if (!record) return {nullptr, record.error()};
-  record->corpus_freq = data::load_word_freq(data::sibling_path(index_path, "wordfreq.json"));
+  std::string notes;
+  const std::string freq_path = data::sibling_path(index_path, "wordfreq.json");
+  record->corpus_freq =
+      take(data::load_word_freq(freq_path), freq_path, notes, data::word_freq_failure_line);
   if (!pack_ids.empty()) {
     std::vector<data::PackFile> loaded;
     for (const std::string& id : pack_ids) {
@@ -67,9 +84,12 @@ Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pac
     }
     data::apply_packs(*record, loaded);
   }
-  auto session = ime::Ime::new_with_wubi(std::move(*record), wubi86::WubiEngine::load(wubi_path));
-  session.set_bigrams(data::load_bigrams(data::sibling_path(index_path, "bigrams.json")));
-  return {std::make_shared<const ime::Ime>(std::move(session)), {}};
+  auto session = ime::Ime::new_with_wubi(
+      std::move(*record), take(wubi86::WubiEngine::load(wubi_path), wubi_path, notes));
+  const std::string bigrams_path = data::sibling_path(index_path, "bigrams.json");
+  session.set_bigrams(
+      take(data::load_bigrams(bigrams_path), bigrams_path, notes, data::bigrams_failure_line));
+  return {std::make_shared<const ime::Ime>(std::move(session)), std::move(notes)};
 }
 
 // The cached prototype, building it unlocked on a miss: a second thread that misses the same
