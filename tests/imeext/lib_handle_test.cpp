@@ -111,6 +111,10 @@ TEST(Create, NotesSayWhyTheDictionaryDidNotLoad) {
   std::filesystem::remove(broken.words);
   EXPECT_EQ(broken.create(), nullptr);
   EXPECT_EQ(vorlen_ime_create_notes(), broken.words + ": not a regular file");
+  EXPECT_EQ(vorlen_ime_create(nullptr, broken.phrases.c_str(), broken.words.c_str(),
+                              broken.wubi.c_str(), nullptr),
+            nullptr);
+  EXPECT_STREQ(vorlen_ime_create_notes(), "a dictionary path is NULL");
 }
 
 // wordfreq.json, bigrams.json or the wubi86 table that exists and does not load: the handle is
