@@ -22,7 +22,7 @@ inline std::optional<data::CorrectorData> real_record() {
   auto record =
       data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
   if (!record) return std::nullopt;
-  record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
+  record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json").value;
   return std::move(*record);
 }
 
@@ -32,8 +32,8 @@ inline std::unique_ptr<ime::Ime> real_session() {
   auto record = real_record();
   if (!record) return nullptr;
   auto s = std::make_unique<ime::Ime>(ime::Ime::new_with_wubi(
-      std::move(*record), wubi86::WubiEngine::load(dir + "/wubi86_min.json")));
-  s->set_bigrams(data::load_bigrams(dir + "/bigrams.json"));
+      std::move(*record), wubi86::WubiEngine::load(dir + "/wubi86_min.json").value));
+  s->set_bigrams(data::load_bigrams(dir + "/bigrams.json").value);
   return s;
 }
 

@@ -69,7 +69,7 @@ void BM_LoadDictionary(benchmark::State& state) {
     auto record = data::load_data_with_words(g.dir + "/index.json", g.dir + "/phrases.json",
                                              g.dir + "/words.json");
     if (!record) state.SkipWithError(record.error().c_str());
-    record->corpus_freq = data::load_word_freq(g.dir + "/wordfreq.json");
+    record->corpus_freq = data::load_word_freq(g.dir + "/wordfreq.json").value;
     benchmark::DoNotOptimize(record->phrase_readings.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g.bytes));
@@ -86,7 +86,7 @@ void BM_LoadRealDictionary(benchmark::State& state) {
     auto record =
         data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
     if (!record) state.SkipWithError(record.error().c_str());
-    record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
+    record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json").value;
     benchmark::DoNotOptimize(record->phrase_readings.size());
   }
 }

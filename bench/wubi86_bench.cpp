@@ -74,7 +74,7 @@ const Table& table() {
       out.generated = true;
       std::ofstream(out.path, std::ios::binary) << generated_table();
     }
-    out.engine = wubi86::WubiEngine::load(out.path);
+    out.engine = wubi86::WubiEngine::load(out.path).value;
     out.label += " (" + std::to_string(out.engine.code_count()) + " codes)";
     return out;
   }();

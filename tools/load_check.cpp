@@ -15,14 +15,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorlen: dictionary cannot load: %s\n", record.error().c_str());
     return 1;
   }
-  record->corpus_freq = data::load_word_freq(dir + "/wordfreq.json");
+  auto freq = data::load_word_freq(dir + "/wordfreq.json");
+  if (freq.error) std::fputs(data::word_freq_failure_line(*freq.error).c_str(), stderr);
+  record->corpus_freq = std::move(freq.value);
   const auto bigrams = data::load_bigrams(dir + "/bigrams.json");
+  if (bigrams.error) std::fputs(data::bigrams_failure_line(*bigrams.error).c_str(), stderr);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("characters %zu, glyph codes %zu, phrases %zu, word alternatives %zu\n",
               record->char_info.size(), record->pua_tags.size(), record->phrase_readings.size(),
               record->word_alternatives.size());
   std::printf("frequencies %zu, bigram keys %zu; loaded in %.1f ms\n", record->corpus_freq.size(),
-              bigrams.size(), ms);
+              bigrams.value.size(), ms);
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "ime.h"
 #include "pinyin_seen.h"
+#include "text.h"
 
 namespace ime {
 namespace {
@@ -130,7 +131,7 @@ void Ime::update_candidates() {
 
     if (!abbrev_added && b.list.size() < kLateAbbrevBelow) b.add_capped(abbrev, "ab", consumed);
 
-    if (query.size() > 3 && pinyin::is_ascii(query)) {
+    if (query.size() > 3 && text::is_ascii(query)) {
       for (const pinyin::PrefixResult& tier : pinyin.prefix_tiers(query, kMainQueryLimit)) {
         if (tier.length == 0 || tier.length >= query.size()) continue;
         b.add_capped(tier.words, "pre", tier.length);
@@ -139,7 +140,7 @@ void Ime::update_candidates() {
     b.add_capped(far, "py", 0);
   }
 
-  if (scheme == kSchemeWubi && pinyin::is_ascii(text) && text.find('z') != std::string::npos) {
+  if (scheme == kSchemeWubi && text::is_ascii(text) && text.find('z') != std::string::npos) {
     // z is the wildcard letter: "gzz" lists what any two letters after g spell, each with its
     // code, and nothing else, not even the typed text.
     for (const wubi86::WildcardHit& hit : wubi.query_wildcard(text, kWubiLimit)) {
@@ -156,7 +157,7 @@ void Ime::update_candidates() {
   }
 
   if (b.list.empty() && !text.empty()) {
-    if (scheme != kSchemeWubi && pinyin::is_ascii(text)) {
+    if (scheme != kSchemeWubi && text::is_ascii(text)) {
       if (const auto prefix = pinyin.prefix_search(text, kMainQueryLimit, false)) {
         for (const std::string& word : prefix->words) b.add(word, "py", prefix->length, true);
       }

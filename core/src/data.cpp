@@ -4,8 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-
 #include "json.h"
 #include "utf8.h"
 
@@ -177,24 +175,25 @@ void reserve_for(Map& map, const std::string& path) {
   }
 }
 
-// Shared shape of the two optional tables: no file is silent, a failure prints one line.
+// Shared shape of the two optional tables: no file gives an empty table and no error, a file
+// that does not read an empty table and the reason.
 template <class Map, class F>
-Map load_optional_table(const std::string& path, const char* unopened, const char* unreadable,
-                        F&& read_value) {
-  Map out;
+json::Loaded<Map> load_optional_table(const std::string& path, F&& read_value) {
+  json::Loaded<Map> out;
   if (!file_exists(path)) return out;
-  reserve_for(out, path);
-  auto opened = json::Reader::open(path);
-  if (!opened) {
-    std::fprintf(stderr, "%s%s\n", unopened, opened.error().c_str());
-    return out;
-  }
-  json::Reader& r = **opened;
-  if (!r.read_map(out, [&](auto& v) { return read_value(r, v); }) || !r.finish()) {
-    std::fprintf(stderr, "%s%s\n", unreadable, r.error().c_str());
-    return Map{};
-  }
+  reserve_for(out.value, path);
+  out.error = json::read_file(path, [&](json::Reader& r) {
+    return r.read_map(out.value, [&](auto& v) { return read_value(r, v); });
+  });
+  if (out.error) out.value = Map{};
   return out;
+}
+
+// The standard-error line of an optional table: "cannot be opened" with the system's error
+// text, "unreadable" with the reader's.
+std::string failure_line(const json::ReadError& error, const char* unopened,
+                         const char* unreadable) {
+  return (error.byte ? unreadable : unopened) + error.text() + "\n";
 }
 
 }  // namespace
@@ -239,18 +238,24 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
   return out;
 }
 
-std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path) {
-  return load_optional_table<std::unordered_map<std::string, std::uint32_t>>(
-      path, "vorlen: wordfreq.json cannot be opened, the corpus ranking is off: ",
-      "vorlen: wordfreq.json unreadable, the corpus ranking is off: ",
-      [](json::Reader& r, std::uint32_t& v) { return r.read_u32(v); });
+json::Loaded<WordFreq> load_word_freq(const std::string& path) {
+  return load_optional_table<WordFreq>(
+      path, [](json::Reader& r, std::uint32_t& v) { return r.read_u32(v); });
 }
 
-Bigrams load_bigrams(const std::string& path) {
+json::Loaded<Bigrams> load_bigrams(const std::string& path) {
   return load_optional_table<Bigrams>(
-      path, "vorlen: bigrams.json cannot be opened, 联想 disabled: ",
-      "vorlen: bigrams.json unreadable, 联想 disabled: ",
-      [](json::Reader& r, std::vector<std::string>& v) { return r.read_strings(v); });
+      path, [](json::Reader& r, std::vector<std::string>& v) { return r.read_strings(v); });
+}
+
+std::string word_freq_failure_line(const json::ReadError& error) {
+  return failure_line(error, "vorlen: wordfreq.json cannot be opened, the corpus ranking is off: ",
+                      "vorlen: wordfreq.json unreadable, the corpus ranking is off: ");
+}
+
+std::string bigrams_failure_line(const json::ReadError& error) {
+  return failure_line(error, "vorlen: bigrams.json cannot be opened, 联想 disabled: ",
+                      "vorlen: bigrams.json unreadable, 联想 disabled: ");
 }
 
 std::vector<std::string> sanitize_pack_ids(const std::vector<std::string>& ids) {

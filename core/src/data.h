@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "loaded.h"
 #include "result.h"
 #include "word_pool.h"
 
@@ -69,6 +70,8 @@ struct CorrectorData {
 
 // Word -> the words that may follow it, in file order.
 using Bigrams = std::unordered_map<std::string, std::vector<std::string>>;
+// Word -> its corpus frequency.
+using WordFreq = std::unordered_map<std::string, std::uint32_t>;
 
 // Loads words.json (when `words_path` is given and a file exists there), then index.json,
 // then phrases.json. Fails with the system's or the reader's error; prints nothing.
@@ -76,10 +79,15 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
                                            const std::string& phrases_path,
                                            const std::optional<std::string>& words_path);
 
-// Never fails: no file gives an empty map silently; an unreadable file gives an empty map
-// and one "vorlen: ..." line on standard error.
-std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path);
-Bigrams load_bigrams(const std::string& path);
+// wordfreq.json and bigrams.json: no file gives an empty table and no error; a file that
+// cannot be opened or read gives an empty table and why. Nothing is printed: the caller writes
+// the line below on standard error.
+json::Loaded<WordFreq> load_word_freq(const std::string& path);
+json::Loaded<Bigrams> load_bigrams(const std::string& path);
+// The one line, with its line feed, that tells on standard error why the table is empty:
+// "vorlen: wordfreq.json unreadable, the corpus ranking is off: byte 7: ...".
+std::string word_freq_failure_line(const json::ReadError& error);
+std::string bigrams_failure_line(const json::ReadError& error);
 
 // ---- word packs ----
 

@@ -8,6 +8,7 @@
 
 #include "correct.h"
 #include "ime.h"
+#include "text.h"
 #include "utf8.h"
 
 namespace ime {
@@ -137,7 +138,7 @@ std::string Ime::commit_text(std::string_view text) {
 }
 
 std::optional<std::string> Ime::whole_sentence(std::string typed) {
-  if ((features & kSentence) == 0 || typed.empty() || !pinyin::is_ascii(typed)) {
+  if ((features & kSentence) == 0 || typed.empty() || !text::is_ascii(typed)) {
     return std::nullopt;
   }
   auto plan = plan_lattice(typed);

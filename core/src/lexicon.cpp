@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "text.h"
 #include "utf8.h"
 
 namespace lexicon {
@@ -16,13 +17,6 @@ constexpr std::string_view kLengthMessage = "至少两个字，且读音个数�
 
 bool breaks_line(std::string_view text) {
   return text.find_first_of(",\t\n\r") != std::string_view::npos;
-}
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -137,9 +131,9 @@ ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {
     std::string_view trimmed = utf8::trim(raw);
     if (trimmed.empty() || trimmed.front() == '#') continue;
     std::string normalized(trimmed);
-    replace_all(normalized, "，", ",");
-    replace_all(normalized, "、", ",");
-    replace_all(normalized, "：", ":");
+    normalized = text::replace_all(normalized, "，", ",");
+    normalized = text::replace_all(normalized, "、", ",");
+    normalized = text::replace_all(normalized, "：", ":");
     Line line = parse_line(utf8::trim(normalized));
 
     const std::string_view why = refusal(line);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+#include "text.h"
+
 namespace pinyin {
 namespace {
 
@@ -282,7 +284,7 @@ void add_u_aliases(PinyinTables& tables, BuildIndex& index) {
     std::vector<std::string> new_keys;
     for (const std::string& key : with_v) {
       if (key.find(v) == std::string::npos) continue;
-      std::string twin = replace_all(key, v, u);
+      std::string twin = text::replace_all(key, v, u);
       const std::vector<std::string>& source = index.at(key);
       std::vector<std::string> merged = source;
       const auto existing = index.find(twin);
@@ -319,18 +321,6 @@ WordIndex sorted_index(BuildIndex& index) {
 }
 
 }  // namespace
-
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  if (from.empty()) return std::string(text);
-  std::string out;
-  for (std::size_t pos = 0;;) {
-    const std::size_t hit = text.find(from, pos);
-    out.append(text.substr(pos, hit - pos));
-    if (hit == std::string_view::npos) return out;
-    out.append(to);
-    pos = hit + from.size();
-  }
-}
 
 std::string toneless(std::string_view reading) {
   std::string out;

@@ -302,9 +302,6 @@ struct PinyinEngine {
   void store_reordered(FlatIndex& index, std::size_t i, const std::vector<std::string>& words);
 };
 
-// Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
-// `from` replaces nothing.
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 // The reading without its ASCII digits: "zho1ng" -> "zhong"; every other byte stays.
 std::string toneless(std::string_view reading);
 // The toneless readings of a word concatenated: {"ni3", "ha3o"} -> "nihao".

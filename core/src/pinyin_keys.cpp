@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pinyin.h"
+#include "text.h"
 
 namespace pinyin {
 namespace {
@@ -72,13 +73,14 @@ bool PinyinEngine::is_syllable(std::string_view text) const {
 std::string PinyinEngine::canonical_key(std::string_view key) const {
   std::string out(key);
   for (const auto& [u, v] : tables->uv_rules) {
-    if (out.find(u) != std::string::npos) out = replace_all(out, u, v);
+    if (out.find(u) != std::string::npos) out = text::replace_all(out, u, v);
   }
   return out;
 }
 
 std::vector<std::string> PinyinEngine::fuzzy_keys(std::string_view key, std::size_t limit) const {
-  if (key.empty() || !is_ascii(key) || key.size() > kMaxVariantKeyBytes || limit == 0) return {};
+  if (key.empty() || !text::is_ascii(key) || key.size() > kMaxVariantKeyBytes || limit == 0)
+    return {};
   const std::vector<Segmentation> splits = segment_syllables(key, tables->syllables_by_letter);
   if (splits.empty() || splits.front().empty()) return {};
   const std::size_t kept = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
@@ -106,7 +108,7 @@ std::vector<std::string> PinyinEngine::fuzzy_keys(std::string_view key, std::siz
 }
 
 std::vector<std::string> PinyinEngine::typo_keys(std::string_view key) const {
-  if (key.empty() || !is_ascii(key) || key.size() > kMaxVariantKeyBytes) return {};
+  if (key.empty() || !text::is_ascii(key) || key.size() > kMaxVariantKeyBytes) return {};
   std::size_t prefix_length = key.size();
   while (prefix_length > 0 &&
          segment_syllables(key.substr(0, prefix_length), tables->syllables_by_letter).empty()) {
@@ -165,7 +167,7 @@ const std::vector<std::string>& PinyinEngine::syllables_starting(std::string_vie
 }
 
 std::optional<SyllableSplit> PinyinEngine::split_syllable(std::string_view key) const {
-  return is_ascii(key) ? split_ascii_syllable(key) : std::nullopt;
+  return text::is_ascii(key) ? split_ascii_syllable(key) : std::nullopt;
 }
 
 std::optional<SyllableSplit> PinyinEngine::split_ascii_syllable(std::string_view key) const {
@@ -224,7 +226,7 @@ std::size_t PinyinEngine::extra_syllables(std::string_view key, std::size_t from
 }
 
 std::optional<std::size_t> PinyinEngine::longest_syllable_prefix_cut(std::string_view key) const {
-  if (key.size() < 2 || !is_ascii(key) || tables->syllable_list.empty()) return std::nullopt;
+  if (key.size() < 2 || !text::is_ascii(key) || tables->syllable_list.empty()) return std::nullopt;
   for (const std::string& s : syllables_starting(key)) {
     if (s.size() < key.size() && begins_with(key, s)) return s.size();
   }
@@ -232,7 +234,7 @@ std::optional<std::size_t> PinyinEngine::longest_syllable_prefix_cut(std::string
 }
 
 std::optional<std::size_t> PinyinEngine::ambiguous_alt_cut(std::string_view key) const {
-  if (key.size() < 5 || !is_ascii(key)) return std::nullopt;
+  if (key.size() < 5 || !text::is_ascii(key)) return std::nullopt;
   const auto cut = longest_syllable_prefix_cut(key);
   // An empty main index has no list for the key either.
   const auto list = cut ? list_of(IndexName::main, key) : std::nullopt;

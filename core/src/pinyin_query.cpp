@@ -6,6 +6,7 @@
 
 #include "pinyin.h"
 #include "pinyin_seen.h"
+#include "text.h"
 
 namespace pinyin {
 namespace {
@@ -140,7 +141,7 @@ std::vector<std::string> PinyinEngine::query_short(std::string_view key, std::si
 
 std::optional<PrefixResult> PinyinEngine::short_prefix(std::string_view key,
                                                        std::size_t limit) const {
-  if (!is_ascii(key)) return std::nullopt;
+  if (!text::is_ascii(key)) return std::nullopt;
   return short_ascii_prefix(key, limit);
 }
 
@@ -162,7 +163,7 @@ std::optional<PrefixResult> PinyinEngine::short_ascii_prefix(std::string_view ke
 std::vector<PrefixResult> PinyinEngine::prefix_tiers(std::string_view key,
                                                      std::size_t limit) const {
   std::vector<PrefixResult> tiers;
-  if (key.size() < 2 || !is_ascii(key)) return tiers;
+  if (key.size() < 2 || !text::is_ascii(key)) return tiers;
   for (std::size_t bound = key.size() - 1;;) {
     auto found = prefix_search(key, limit, true, bound);
     if (!found) break;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text.h"
+
 namespace pinyin {
 namespace {
 
@@ -43,14 +45,9 @@ Segmentation trace_back(const std::vector<Arrivals>& reached, Arrival last) {
 
 }  // namespace
 
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 std::vector<Segmentation> segment_syllables(std::string_view key, const SyllableTable& table) {
   if (key.empty()) return {Segmentation{}};
-  if (!is_ascii(key)) return {};
+  if (!text::is_ascii(key)) return {};
 
   const std::size_t n = key.size();
   std::vector<Arrivals> reached(n + 1);

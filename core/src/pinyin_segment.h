@@ -22,7 +22,4 @@ using Segmentation = std::vector<std::string_view>;
 // empty split; a key holding a non-ASCII byte, or one that cannot be split whole, gives none.
 std::vector<Segmentation> segment_syllables(std::string_view key, const SyllableTable& table);
 
-// Whether every byte is below 0x80; typed keys that are not answer nothing.
-bool is_ascii(std::string_view text);
-
 }  // namespace pinyin

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pinyin.h"
+#include "text.h"
 
 namespace pinyin {
 namespace {
@@ -16,7 +17,7 @@ std::vector<std::string> u_spellings(
   for (std::size_t i = 0; i < spellings.size(); ++i) {
     for (const auto& [u, v] : rules) {
       if (spellings[i].find(v) == std::string::npos) continue;
-      std::string spelling = replace_all(spellings[i], v, u);
+      std::string spelling = text::replace_all(spellings[i], v, u);
       if (std::find(spellings.begin(), spellings.end(), spelling) == spellings.end()) {
         spellings.push_back(std::move(spelling));
       }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ime.h"
+#include "text.h"
 #include "utf8.h"
 
 namespace ime {
@@ -149,7 +150,7 @@ std::size_t LatticeCache::prepare(std::string_view new_key, std::uint64_t revisi
 
 std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) const {
   const std::size_t n = key.size();
-  if (n < kMinLatticeKey || !pinyin::is_ascii(key)) return std::nullopt;
+  if (n < kMinLatticeKey || !text::is_ascii(key)) return std::nullopt;
   const double total = std::max(pinyin.tables->corpus_total, 1.0);
   // The best of the first words of a list (of its single characters when `single`): its share
   // of the corpus, + dictionary word, + bigram follower. Strictly greater: of two words scoring
@@ -225,7 +226,7 @@ std::optional<std::vector<RunPiece>> Ime::plan_lattice(std::string_view key) con
 
 std::optional<std::vector<RunPiece>> Ime::plan_run(std::string_view text, bool allow_short,
                                                    unsigned depth, unsigned& budget) const {
-  if (pinyin::is_ascii(text)) return plan_ascii_run(pinyin, text, allow_short, depth, budget);
+  if (text::is_ascii(text)) return plan_ascii_run(pinyin, text, allow_short, depth, budget);
   // No step cuts a text that is not ASCII; the call still spends its share of the budget.
   if (budget == 0 || depth >= kPlanMaxDepth) return std::nullopt;
   --budget;

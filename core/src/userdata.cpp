@@ -286,13 +286,4 @@ std::size_t UserData::seed_brand_words() {
   return added;
 }
 
-std::string aside_path(const std::string& path, int attempt) {
-  std::string aside = path + ".unreadable";
-  if (attempt > 0) {
-    aside += '.';
-    aside += std::to_string(attempt);
-  }
-  return aside;
-}
-
 }  // namespace userdata

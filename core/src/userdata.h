@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "result.h"
+#include "user_file.h"
 
 namespace userdata {
 
@@ -43,16 +44,6 @@ inline constexpr std::size_t kMinWordChars = 2;
 inline constexpr std::size_t kOrderListLength = 16;
 inline constexpr std::uint32_t kDecayFloor = 3;
 inline constexpr std::uint32_t kMaxFormatVersion = 1;
-// A userdata.json larger than this is refused unread, as one that is not user data: a heavy
-// user's file is a few megabytes, and a file without end (a link to /dev/zero) must not be read
-// until memory runs out.
-inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
-
-// A save keeps an unreadable user data file at `path` under the first free one of these names:
-// attempt 0 is "{path}.unreadable", attempt n "{path}.unreadable.{n}", up to kMaxAsideAttempts.
-inline constexpr int kMaxAsideAttempts = 1000;
-std::string aside_path(const std::string& path, int attempt);
-
 // A default-constructed record is the fresh one: version 1, everything else empty or unset.
 struct UserData {
   std::uint32_t version = 1;

@@ -9,20 +9,19 @@
 #include <unordered_set>
 
 #include "json.h"
+#include "text.h"
 #include "utf8.h"
 
 namespace wubi86 {
 namespace {
 
+using text::is_ascii;
+using text::is_cjk;
+
 constexpr std::size_t kMaxPacked = 4;  // bytes of a code that fits a packed integer
 constexpr std::size_t kMaxCharCode = 4;
 constexpr std::size_t kShortCode = 2;
 constexpr std::size_t kMaxWordCode = 4;
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 // Byte i of a code lands in bits 31-8i..24-8i, so codes of one length compare as integers
 // exactly as they compare bytewise.
@@ -240,19 +239,11 @@ void store_flat(const CodeMap& codes, WubiTable& table) {
 
 }  // namespace
 
-bool is_cjk(char32_t ch) {
-  return (ch >= 0x3400 && ch <= 0x4DBF) || (ch >= 0x4E00 && ch <= 0x9FFF) ||
-         (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0x20000 && ch <= 0x2FA1F) ||
-         (ch >= 0x30000 && ch <= 0x323AF);
-}
-
-WubiEngine WubiEngine::load(const std::string& path) {
-  WubiEngine engine;
-  auto opened = json::Reader::open(path);
-  if (!opened) return engine;
-  json::Reader& r = **opened;
+json::Loaded<WubiEngine> WubiEngine::load(const std::string& path) {
+  json::Loaded<WubiEngine> loaded;
   CodeMap codes;
-  if (!read_table(r, codes) || !r.finish()) return engine;
+  loaded.error = json::read_file(path, [&](json::Reader& r) { return read_table(r, codes); });
+  if (loaded.error) return loaded;
 
   auto table = std::make_shared<WubiTable>();
   for (const auto& [ch, code] : longest_char_codes(codes)) {
@@ -262,8 +253,8 @@ WubiEngine WubiEngine::load(const std::string& path) {
             [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) { return a.ch < b.ch; });
   table->packed = packed_codes(codes);
   store_flat(codes, *table);
-  engine.table = std::move(table);
-  return engine;
+  loaded.value.table = std::move(table);
+  return loaded;
 }
 
 WubiWords WubiEngine::query(std::string_view input, std::size_t limit) const {

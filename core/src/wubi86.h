@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "loaded.h"
 #include "pinyin_flat_index.h"
 #include "word_pool.h"
 
@@ -59,9 +60,6 @@ struct WildcardHit {
   std::string code;  // the first matching code that listed the word
 };
 
-// The characters that can have a code: the CJK unified and compatibility ideograph blocks.
-bool is_cjk(char32_t ch);
-
 // The codes of 1 to 4 bytes packed big-endian into integers, one sorted list per length
 // (index 0 unused). A wildcard query scans these flat arrays rather than the tree, whose nodes
 // lie scattered in memory: a pattern matching few of 77k codes takes ~20 us here, 3.5 ms there.
@@ -95,9 +93,9 @@ struct WubiEngine {
   // first change, and the codes they created; the table's list of such a code goes unread.
   CodeMap learned_codes;
 
-  // Never fails: a file that cannot be read, is not UTF-8 or is not a valid table gives an
-  // engine with no codes, silently.
-  static WubiEngine load(const std::string& path);
+  // A file that cannot be read, is not UTF-8 or is not a valid table gives an engine with no
+  // codes, and why; nothing is printed.
+  static json::Loaded<WubiEngine> load(const std::string& path);
 
   // The words of `input` itself (each once), then those of the longer codes that begin with it
   // in code order, skipping words already listed, at most `limit` in all. Empty for an empty

@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
-#include "data.h"
 #include "file_read.h"
-#include "userdata.h"
+#include "user_file.h"
 #include "utf8.h"
 
 namespace term {
@@ -24,9 +24,9 @@ ImeHandle* create_engine(const std::string& dir, const char* packs_json) {
                            packs_json);
 }
 
-// Why the dictionary in `dir` does not load, naming the file: engine creation only answers
-// NULL. Each of the four files must be a regular file that opens, and the first three must read
-// as their formats (the loader's refusal names the file, the byte and the reason).
+// Why the dictionary in `dir` does not load, naming the file. Each of the four files must be a
+// regular file that opens, and the first three must read as their formats (the engine's notes
+// on the failed creation name the file, the byte and the reason).
 std::string dictionary_failure(const std::string& dir) {
   namespace fs = std::filesystem;
   for (const char* name : {"index.json", "phrases.json", "words.json", "wubi86_min.json"}) {
@@ -39,10 +39,25 @@ std::string dictionary_failure(const std::string& dir) {
     if (!opened) return path + " cannot be read: " + opened.error();
     ::close(*opened);
   }
-  const auto loaded =
-      data::load_data_with_words(dir + "/index.json", dir + "/phrases.json", dir + "/words.json");
-  if (!loaded) return "the dictionary cannot be read: " + loaded.error();
+  const std::string notes = vorlen_ime_create_notes();
+  if (!notes.empty()) return "the dictionary cannot be read: " + notes;
   return "the dictionary in " + dir + " cannot be read";
+}
+
+// Adds one thing the user should know to `notice`, after what it already says.
+void add_notice(std::string& notice, const std::string& text) {
+  notice += (notice.empty() ? "" : "; ") + text;
+}
+
+// The files the engine just created was built without (wordfreq.json, bigrams.json, the wubi86
+// table that exist but do not load), each named with why.
+void note_unused_files(std::string& notice) {
+  const std::string notes = vorlen_ime_create_notes();
+  for (std::size_t begin = 0; begin < notes.size();) {
+    const std::size_t end = std::min(notes.find('\n', begin), notes.size());
+    add_notice(notice, "cannot use " + notes.substr(begin, end - begin));
+    begin = end + 1;
+  }
 }
 
 // The name the next save keeps an unreadable userdata.json under: the first free one, as the
@@ -60,13 +75,13 @@ std::string aside_name(const std::string& path) {
 // `notice` then tells.
 std::optional<std::string> read_user_json(const std::string& user_folder, std::string& notice) {
   if (user_folder.empty()) {
-    notice = "neither XDG_DATA_HOME nor HOME is set: learned words are not kept";
+    add_notice(notice, "neither XDG_DATA_HOME nor HOME is set: learned words are not kept");
     return std::nullopt;
   }
   if (!utf8::is_valid(user_folder)) {
-    notice = "the user data folder " + utf8::sanitize(user_folder) +
-             " is not valid UTF-8: learned words are not kept (the engine reads folder names as "
-             "UTF-8 and would save them elsewhere)";
+    add_notice(notice, "the user data folder " + utf8::sanitize(user_folder) +
+                           " is not valid UTF-8: learned words are not kept (the engine reads "
+                           "folder names as UTF-8 and would save them elsewhere)");
     return std::nullopt;
   }
   const std::string path = user_folder + "/userdata.json";
@@ -74,7 +89,8 @@ std::optional<std::string> read_user_json(const std::string& user_folder, std::s
   if (!std::filesystem::exists(path, error)) return std::nullopt;
   auto text = file_read::read_regular(path, userdata::kMaxFileBytes);
   if (!text) {
-    notice = "cannot read " + path + " (" + text.error() + "): starting without the learned words";
+    add_notice(notice, "cannot read " + path + " (" + text.error() +
+                           "): starting without the learned words");
     return std::nullopt;
   }
   return std::move(*text);
@@ -106,14 +122,15 @@ Result<TermSession> open_session(const std::string& data_dir, const std::string&
   if (utf8::is_valid(user_folder)) session.user_folder = user_folder;
   session.ime.reset(create_engine(data_dir, nullptr));
   if (!session.ime) return Error{dictionary_failure(data_dir)};
+  note_unused_files(notice);
   const std::optional<std::string> user_json = read_user_json(user_folder, notice);
   if (!user_json) return session;
   if (vorlen_ime_load_user(session.ime.get(), user_json->c_str()) == 0) {
     const std::string path = user_folder + "/userdata.json";
-    notice = path +
-             " is not user data this version reads: starting empty; the next save keeps that "
-             "file as " +
-             std::filesystem::path(aside_name(path)).filename().string();
+    add_notice(notice, path +
+                           " is not user data this version reads: starting empty; the next save "
+                           "keeps that file as " +
+                           std::filesystem::path(aside_name(path)).filename().string());
     return session;
   }
   // Word packs are part of the engine: the handle built with them replaces the plain one.

@@ -17,7 +17,9 @@ std::string user_data_folder();
 // (nothing loaded when its userdata.json is absent). Fails when the dictionary cannot be read or
 // `data_dir` is not valid UTF-8; a `user_folder` that is not valid UTF-8 is neither read nor
 // saved to.
-// `notice` receives what the user should know about the user data file.
+// `notice` receives what the user should know: the dictionary files the engine goes without
+// (wordfreq.json, bigrams.json or the wubi86 table that does not load) and why, and the user data
+// file's troubles; "; " separates them.
 Result<TermSession> open_session(const std::string& data_dir, const std::string& user_folder,
                                  std::string& notice);
 

@@ -144,7 +144,7 @@ TEST_F(Coredata, EveryTableCharacterHasAReadingAndLevelOneAWubiCode) {
   ASSERT_EQ(table.size(), kTableSize);
 
   // The loader answers empty maps for a malformed table, so a small table is the failure.
-  const auto wubi = wubi86::WubiEngine::load(kDir + "/wubi86_min.json");
+  const auto wubi = wubi86::WubiEngine::load(kDir + "/wubi86_min.json").value;
   EXPECT_GT(wubi.code_count(), 50000u);
   for (std::size_t i = 0; i < wubi.table->codes.size(); ++i) {
     const std::string_view code = wubi.table->codes.key(i);
@@ -166,9 +166,9 @@ TEST_F(Coredata, EveryTableCharacterHasAReadingAndLevelOneAWubiCode) {
 
 TEST_F(Coredata, FrequenciesAndBigramsLoad) {
   // Both loaders answer an empty map for a malformed file, so emptiness is the failure.
-  const auto freq = data::load_word_freq(kDir + "/wordfreq.json");
+  const auto freq = data::load_word_freq(kDir + "/wordfreq.json").value;
   EXPECT_GT(freq.size(), 100000u);
-  const auto bigrams = data::load_bigrams(kDir + "/bigrams.json");
+  const auto bigrams = data::load_bigrams(kDir + "/bigrams.json").value;
   EXPECT_GT(bigrams.size(), 10000u);
   for (const auto& [word, followers] : bigrams) {
     EXPECT_FALSE(followers.empty()) << word;

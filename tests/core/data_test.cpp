@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "core/fifo_fixture.h"
@@ -132,6 +134,16 @@ TEST_F(DataDir, PhrasesAndWords) {
   EXPECT_FALSE(load(R"({"chars":[]})").ok());
 }
 
+// The line the engine's creation writes on standard error for a table loaded with `error`.
+template <class T>
+std::string word_freq_line(const json::Loaded<T>& loaded) {
+  return loaded.error ? data::word_freq_failure_line(*loaded.error) : "";
+}
+template <class T>
+std::string bigrams_line(const json::Loaded<T>& loaded) {
+  return loaded.error ? data::bigrams_failure_line(*loaded.error) : "";
+}
+
 TEST_F(DataDir, OptionalTablesDegradeToEmptyWithOneLine) {
   struct Case {
     const char* text;  // nullptr: no file
@@ -154,25 +166,56 @@ TEST_F(DataDir, OptionalTablesDegradeToEmptyWithOneLine) {
     if (c.text) write("wordfreq.json", c.text);
     ::testing::internal::CaptureStderr();
     const auto freq = data::load_word_freq(path);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.freq_line) << (c.text ? c.text : "none");
-    EXPECT_EQ(freq.size(), c.freq_size) << (c.text ? c.text : "none");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the loader prints nothing";
+    EXPECT_EQ(word_freq_line(freq), c.freq_line) << (c.text ? c.text : "none");
+    EXPECT_EQ(freq.value.size(), c.freq_size) << (c.text ? c.text : "none");
   }
 
   const std::string bigrams = write("bigrams.json", R"({"我们":["的","是"],"好":[]})");
-  EXPECT_EQ(data::load_bigrams(bigrams).at("我们"), (std::vector<std::string>{"的", "是"}));
+  EXPECT_EQ(data::load_bigrams(bigrams).value.at("我们"), (std::vector<std::string>{"的", "是"}));
   write("bigrams.json", R"({"我们":"的"})");
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(data::load_bigrams(bigrams).empty());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind(
-                "vorlen: bigrams.json unreadable, 联想 disabled: ", 0),
+  const auto unreadable = data::load_bigrams(bigrams);
+  EXPECT_TRUE(unreadable.value.empty());
+  EXPECT_EQ(bigrams_line(unreadable).rfind("vorlen: bigrams.json unreadable, 联想 disabled: ", 0),
             0u);
 
   // A folder cannot be read as a file: "cannot be opened" or "unreadable", one line either way.
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(data::load_bigrams(dir_).empty());
-  const std::string line = ::testing::internal::GetCapturedStderr();
+  const auto folder = data::load_bigrams(dir_);
+  EXPECT_TRUE(folder.value.empty());
+  const std::string line = bigrams_line(folder);
   EXPECT_EQ(line.rfind("vorlen: bigrams.json ", 0), 0u) << line;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+}
+
+// Each failure carries where the reader stopped and why, or, for a file that does not open, the
+// system's reason alone.
+TEST_F(DataDir, OptionalTablesCarryThePositionAndTheReason) {
+  using Load = std::optional<json::ReadError> (*)(const std::string&);
+  const Load freq = [](const std::string& path) { return data::load_word_freq(path).error; };
+  const Load bigrams = [](const std::string& path) { return data::load_bigrams(path).error; };
+  struct Case {
+    const char* name;
+    Load load;
+    const char* text;  // nullptr: the folder itself
+    std::optional<std::uint64_t> byte;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"negative", freq, R"({"的":-1})", 7, "expected a non-negative integer"},
+      {"fraction", freq, R"({"的":1.5})", 7, "expected a non-negative integer"},
+      {"text after the object", freq, R"({"的":1} x)", 10, "unexpected character"},
+      {"empty file", freq, "", 0, "expected an object"},
+      {"follower list not an array", bigrams, R"({"我们":"的"})", 10, "expected an array"},
+      {"number in a list", bigrams, R"({"我们":["的",1]})", 17, "expected a string"},
+      {"invalid UTF-8", bigrams, "{\"a\":[\"\xE5\"]}", 6, "invalid UTF-8 in string"},
+      {"a folder", bigrams, nullptr, std::nullopt, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    const auto error = c.load(c.text ? write("table.json", c.text) : dir_);
+    ASSERT_TRUE(error) << c.name;
+    EXPECT_EQ(error->byte, c.byte) << c.name << ": " << error->text();
+    EXPECT_EQ(error->reason, c.reason) << c.name;
+  }
 }
 
 // A FIFO is a file that cannot be opened: one line and an empty table, at once, where
@@ -182,10 +225,11 @@ TEST_F(DataDir, FifoIsAFileThatCannotBeOpened) {
   const fifo_fixture::Fifo bigrams(dir_ + "/bigrams.json");
   const fifo_fixture::Fifo pack(dir_ + "/law.json");
   ASSERT_TRUE(freq.made() && bigrams.made() && pack.made());
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(data::load_word_freq(dir_ + "/wordfreq.json").empty());
-  EXPECT_TRUE(data::load_bigrams(dir_ + "/bigrams.json").empty());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  const auto freq_loaded = data::load_word_freq(dir_ + "/wordfreq.json");
+  const auto bigrams_loaded = data::load_bigrams(dir_ + "/bigrams.json");
+  EXPECT_TRUE(freq_loaded.value.empty());
+  EXPECT_TRUE(bigrams_loaded.value.empty());
+  EXPECT_EQ(word_freq_line(freq_loaded) + bigrams_line(bigrams_loaded),
             "vorlen: wordfreq.json cannot be opened, the corpus ranking is off: not a regular "
             "file\n"
             "vorlen: bigrams.json cannot be opened, 联想 disabled: not a regular file\n");

@@ -22,7 +22,7 @@ const pinyin::PinyinEngine* shipped_engine() {
     auto record = data::load_data_with_words(kDir + "/index.json", kDir + "/phrases.json",
                                              kDir + "/words.json");
     if (!record) return nullptr;
-    record->corpus_freq = data::load_word_freq(kDir + "/wordfreq.json");
+    record->corpus_freq = data::load_word_freq(kDir + "/wordfreq.json").value;
     return std::make_unique<pinyin::PinyinEngine>(pinyin::PinyinEngine::build(*record));
   }();
   return engine.get();

@@ -20,10 +20,10 @@ const ime::Ime* shipped_session() {
     auto record = data::load_data_with_words(kDir + "/index.json", kDir + "/phrases.json",
                                              kDir + "/words.json");
     if (!record) return nullptr;
-    record->corpus_freq = data::load_word_freq(kDir + "/wordfreq.json");
+    record->corpus_freq = data::load_word_freq(kDir + "/wordfreq.json").value;
     auto built = std::make_unique<ime::Ime>(
         ime::Ime::new_with_wubi(std::move(*record), wubi86::WubiEngine{}));
-    built->set_bigrams(data::load_bigrams(kDir + "/bigrams.json"));
+    built->set_bigrams(data::load_bigrams(kDir + "/bigrams.json").value);
     return built;
   }();
   return session.get();

@@ -13,7 +13,7 @@ namespace {
 TEST(WubiData, StandardCodesOfTheShippedTable) {
   const std::string path = VORLEN_COREDATA_DIR "/wubi86_min.json";
   if (!std::ifstream(path)) GTEST_SKIP() << path << " is absent";
-  const wubi86::WubiEngine engine = wubi86::WubiEngine::load(path);
+  const wubi86::WubiEngine engine = wubi86::WubiEngine::load(path).value;
   ASSERT_GT(engine.code_count(), 10000u);
 
   struct Case {

@@ -14,14 +14,18 @@ namespace {
 using wubi86::WubiEngine;
 
 // Loads `text` through a file of its own (ctest runs tests in parallel processes).
-WubiEngine load_text(std::string_view text) {
+json::Loaded<WubiEngine> load_file_text(std::string_view text) {
   static int serial = 0;
   const std::string path = testing::TempDir() + "wubi86_" + std::to_string(getpid()) + "_" +
                            std::to_string(serial++) + ".json";
   std::ofstream(path, std::ios::binary) << text;
-  WubiEngine engine = WubiEngine::load(path);
+  auto loaded = WubiEngine::load(path);
   std::remove(path.c_str());
-  return engine;
+  return loaded;
+}
+
+WubiEngine load_text(std::string_view text) {
+  return load_file_text(text).value;
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -65,8 +69,9 @@ TEST(WubiLoad, AcceptedFiles) {
        "{\"_meta\": " + nested_arrays(126) + ", \"codes\": {\"a\": [\"工\"]}}"},
   };
   for (const Case& c : cases) {
-    const WubiEngine engine = load_text(c.text);
-    EXPECT_EQ(joined(engine.query("a", 24).words), "工") << c.name;
+    const auto loaded = load_file_text(c.text);
+    EXPECT_EQ(joined(loaded.value.query("a", 24).words), "工") << c.name;
+    EXPECT_FALSE(loaded.error) << c.name << ": " << loaded.error->text();
   }
 }
 
@@ -74,26 +79,33 @@ TEST(WubiLoad, UnreadableFilesGiveAnEmptyEngine) {
   struct Case {
     const char* name;
     std::string text;
+    const char* error;  // where the reader stopped and why
   };
   const Case cases[] = {
-      {"empty file", ""},
-      {"not JSON", "codes: a"},
-      {"no codes", R"({"_meta": {}})"},
-      {"codes twice", R"({"codes": {"a": ["工"]}, "codes": {}})"},
-      {"_meta twice", R"({"_meta": 1, "_meta": 2, "codes": {"a": ["工"]}})"},
-      {"codes not an object", R"({"codes": ["a"]})"},
-      {"list not an array", R"({"codes": {"a": "工"}})"},
-      {"number in a list", R"({"codes": {"a": ["工", 1]}})"},
-      {"array form of one element", R"([{"a": ["工"]}])"},
-      {"array form of three elements", R"([null, {"a": ["工"]}, 1])"},
-      {"text after the object", R"({"codes": {"a": ["工"]}} x)"},
-      {"a second value", R"({"codes": {"a": ["工"]}}{})"},
-      {"invalid UTF-8", "{\"codes\": {\"a\": [\"\xE5\xB7\"]}}"},
-      {"top value a string", R"("codes")"},
+      {"empty file", "", "byte 0: expected an object"},
+      {"not JSON", "codes: a", "byte 0: unexpected character"},
+      {"no codes", R"({"_meta": {}})", "byte 12: no \"codes\""},
+      {"codes twice", R"({"codes": {"a": ["工"]}, "codes": {}})",
+       "byte 33: key \"codes\" given twice"},
+      {"_meta twice", R"({"_meta": 1, "_meta": 2, "codes": {"a": ["工"]}})",
+       "byte 20: key \"_meta\" given twice"},
+      {"codes not an object", R"({"codes": ["a"]})", "byte 10: expected an object"},
+      {"list not an array", R"({"codes": {"a": "工"}})", "byte 16: expected an array"},
+      {"number in a list", R"({"codes": {"a": ["工", 1]}})", "byte 24: expected a string"},
+      {"array form of one element", R"([{"a": ["工"]}])",
+       "byte 15: too few elements in record array"},
+      {"array form of three elements", R"([null, {"a": ["工"]}, 1])",
+       "byte 21: too many elements in record array"},
+      {"text after the object", R"({"codes": {"a": ["工"]}} x)", "byte 26: unexpected character"},
+      {"a second value", R"({"codes": {"a": ["工"]}}{})", "byte 25: trailing text after the value"},
+      {"invalid UTF-8", "{\"codes\": {\"a\": [\"\xE5\xB7\"]}}", "byte 17: invalid UTF-8 in string"},
+      {"top value a string", R"("codes")", "byte 0: expected an object"},
       {"_meta nested too deep",
-       "{\"_meta\": " + nested_arrays(127) + ", \"codes\": {\"a\": [\"工\"]}}"},
+       "{\"_meta\": " + nested_arrays(127) + ", \"codes\": {\"a\": [\"工\"]}}",
+       "byte 136: nesting deeper than 127 levels"},
       {"unknown key nested too deep",
-       "{\"codes\": {\"a\": [\"工\"]}, \"x\": " + nested_arrays(5000) + "}"},
+       "{\"codes\": {\"a\": [\"工\"]}, \"x\": " + nested_arrays(5000) + "}",
+       "byte 157: nesting deeper than 127 levels"},
   };
   auto expect_empty = [](const WubiEngine& engine, const std::string& name) {
     EXPECT_TRUE(engine.code_count() == 0) << name;
@@ -101,9 +113,22 @@ TEST(WubiLoad, UnreadableFilesGiveAnEmptyEngine) {
     EXPECT_TRUE(engine.query("a", 24).words.empty()) << name;
     EXPECT_TRUE(engine.query_wildcard("z", 24).empty()) << name;
   };
-  for (const Case& c : cases) expect_empty(load_text(c.text), c.name);
-  expect_empty(WubiEngine::load(testing::TempDir() + "no_such_wubi86.json"), "missing file");
-  expect_empty(WubiEngine::load(testing::TempDir()), "a directory");
+  for (const Case& c : cases) {
+    const auto loaded = load_file_text(c.text);
+    expect_empty(loaded.value, c.name);
+    ASSERT_TRUE(loaded.error) << c.name;
+    EXPECT_EQ(loaded.error->text(), c.error) << c.name;
+  }
+  // A file that does not open has no byte: the system's reason alone.
+  const auto missing = WubiEngine::load(testing::TempDir() + "no_such_wubi86.json");
+  expect_empty(missing.value, "missing file");
+  ASSERT_TRUE(missing.error);
+  EXPECT_EQ(missing.error->byte, std::nullopt);
+  EXPECT_EQ(missing.error->reason, "No such file or directory");
+  const auto folder = WubiEngine::load(testing::TempDir());
+  expect_empty(folder.value, "a directory");
+  ASSERT_TRUE(folder.error);
+  EXPECT_EQ(folder.error->text(), "not a regular file");
 }
 
 TEST(WubiQuery, ExactWordsThenCompletionsInCodeOrder) {

@@ -60,7 +60,7 @@ fs::path tiny_dictionary(const std::string& name) {
   std::ofstream(dir / "index.json") << R"({"chars":[]})";
   std::ofstream(dir / "phrases.json") << "{}";
   std::ofstream(dir / "words.json") << "{}";
-  std::ofstream(dir / "wubi86_min.json") << "{}";
+  std::ofstream(dir / "wubi86_min.json") << R"({"codes":{}})";
   return dir;
 }
 
@@ -181,6 +181,40 @@ TEST(TermHost, ADictionaryThatDoesNotLoadNamesTheFile) {
     const HostRun run = run_host(home, "--keys 'ni'", dir.string());
     EXPECT_EQ(run.status, 1) << c.name << "\n" << run.out;
     EXPECT_NE(run.out.find(dir.string() + c.said), std::string::npos) << c.name << "\n" << run.out;
+  }
+}
+
+// A file the engine can go without that does not load is named with where and why, and the host
+// types on without it; a dictionary that loads whole gives no such notice.
+TEST(TermHost, OptionalFilesThatDoNotLoadAreNamedWithWhy) {
+  const fs::path home = fresh_data_home("optional");
+  struct Case {
+    const char* name;
+    void (*spoil)(const fs::path& dir);
+    const char* said;  // after "cannot use " and the folder; nullptr: no notice
+  };
+  const Case cases[] = {
+      {"whole", [](const fs::path&) {}, nullptr},
+      {"wordfreq", [](const fs::path& dir) { std::ofstream(dir / "wordfreq.json") << "[1]"; },
+       "/wordfreq.json: byte 0: expected an object\n"},
+      {"bigrams", [](const fs::path& dir) { std::ofstream(dir / "bigrams.json") << R"({"a":1})"; },
+       "/bigrams.json: byte 5: expected an array\n"},
+      {"wubi86",
+       [](const fs::path& dir) { std::ofstream(dir / "wubi86_min.json") << R"({"_meta":1})"; },
+       "/wubi86_min.json: byte 10: no \"codes\"\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = tiny_dictionary(std::string("optional_") + c.name);
+    c.spoil(dir);
+    const HostRun run = run_host(home, "--keys 'ni'", dir.string());
+    EXPECT_EQ(run.status, 0) << c.name << "\n" << run.out;
+    if (c.said == nullptr) {
+      EXPECT_EQ(run.out.find("cannot use"), std::string::npos) << run.out;
+    } else {
+      EXPECT_NE(run.out.find("vorlen_term: cannot use " + dir.string() + c.said), std::string::npos)
+          << c.name << "\n"
+          << run.out;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -91,6 +92,67 @@ TEST(Create, PathsHoldingABarNameTheirOwnDataSet) {
   Handle b(vorlen_ime_create(set.index.c_str(), set.phrases.c_str(), words_b.c_str(),
                              wubi_b.c_str(), nullptr));
   EXPECT_EQ(b.h, nullptr);
+}
+
+// The notes of a failed creation give the loader's reason, again when the failure is cached.
+TEST(Create, NotesSayWhyTheDictionaryDidNotLoad) {
+  DataSet set;
+  Handle made(set.create());
+  ASSERT_NE(made.h, nullptr);
+  EXPECT_STREQ(vorlen_ime_create_notes(), "");
+
+  DataSet broken;
+  write_file(broken.phrases, R"({"你好":[1]})");
+  const std::string why = broken.phrases + ": byte 11: expected a string";
+  EXPECT_EQ(broken.create(), nullptr);
+  EXPECT_EQ(vorlen_ime_create_notes(), why);
+  EXPECT_EQ(broken.create(), nullptr);
+  EXPECT_EQ(vorlen_ime_create_notes(), why) << "the cached failure keeps its reason";
+  std::filesystem::remove(broken.words);
+  EXPECT_EQ(broken.create(), nullptr);
+  EXPECT_EQ(vorlen_ime_create_notes(), broken.words + ": not a regular file");
+  EXPECT_EQ(vorlen_ime_create(nullptr, broken.phrases.c_str(), broken.words.c_str(),
+                              broken.wubi.c_str(), nullptr),
+            nullptr);
+  EXPECT_STREQ(vorlen_ime_create_notes(), "a dictionary path is NULL");
+}
+
+// wordfreq.json, bigrams.json or the wubi86 table that exists and does not load: the handle is
+// made without it, the notes name it with the byte and the reason, and the two tables whose
+// lines the dictionary rules fix write exactly those lines on standard error.
+TEST(Create, NotesNameTheOptionalFilesBuiltWithout) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const DataSet& set);
+    const char* notes;   // after the folder
+    const char* stderr;  // exactly
+  };
+  const Case cases[] = {
+      {"word frequencies",
+       [](const DataSet& set) { write_file(set.dir / "wordfreq.json", R"({"的":-1})"); },
+       "/wordfreq.json: byte 7: expected a non-negative integer",
+       "vorlen: wordfreq.json unreadable, the corpus ranking is off: byte 7: expected a "
+       "non-negative integer\n"},
+      {"bigrams",
+       [](const DataSet& set) {
+         std::filesystem::remove(set.dir / "bigrams.json");
+         std::filesystem::create_directory(set.dir / "bigrams.json");
+       },
+       "/bigrams.json: not a regular file",
+       "vorlen: bigrams.json cannot be opened, 联想 disabled: not a regular file\n"},
+      {"wubi86 table", [](const DataSet& set) { write_file(set.wubi, R"({"_meta":1})"); },
+       "/wubi86_min.json: byte 10: no \"codes\"", ""},
+  };
+  for (const Case& c : cases) {
+    DataSet set;
+    c.spoil(set);
+    ::testing::internal::CaptureStderr();
+    Handle made(set.create());
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(made.h, nullptr) << c.name;
+    EXPECT_EQ(vorlen_ime_create_notes(), set.dir.string() + c.notes) << c.name;
+    EXPECT_EQ(printed, c.stderr) << c.name;
+  }
 }
 
 TEST(Create, ThreadsMissingTheSameKeyEachGetAHandle) {

@@ -11,17 +11,12 @@
 #include "VorlenSettingsWindow.h"
 #include "VorlenUserData.h"
 #include "platform.h"
+#include "text.h"
 #include "utf8.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 // The lines an import reads as words (neither empty after trimming nor comments), so that the
 // refused ones can be counted when some were taken: the engine then reports only those taken.
@@ -80,7 +75,7 @@ bool write_atomically(const fs::path& path, const std::string& text, std::string
 }  // namespace
 
 std::string VorlenSettingsWindow::foldFullWidthCommas(const std::string& text) {
-  return replace_all(replace_all(text, "，", ","), "、", ",");
+  return text::replace_all(text::replace_all(text, "，", ","), "、", ",");
 }
 
 plat::TabItem VorlenSettingsWindow::lexiconTab() {

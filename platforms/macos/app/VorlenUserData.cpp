@@ -9,7 +9,7 @@
 #include "front_state.h"
 #include "json.h"
 #include "platform.h"
-#include "userdata.h"
+#include "user_file.h"
 #include "utf8.h"
 
 namespace fs = std::filesystem;

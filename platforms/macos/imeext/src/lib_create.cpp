@@ -2,6 +2,7 @@
 // longer than copying one, so the first creation for a data set builds a prototype session and
 // keeps it for the process; every handle, the first included, starts from its own copy.
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "data.h"
+#include "file_read.h"
 #include "lib_handle.h"
 #include "vorlen_ime.h"
 #include "wubi86.h"
@@ -22,11 +24,17 @@ namespace {
 // five texts: a "|"-joined key would let the path "a|b" name another data set.
 using DataSetKey = std::array<std::string, 5>;
 
-// A build that failed is kept as nullptr, so that a broken dictionary is not parsed again at
-// every new client session.
+// A build: its session, nullptr when it failed, and what it found wrong with the files (the
+// text of vorlen_ime_create_notes). A failed build is kept too, so that a broken dictionary is
+// not parsed again at every new client session.
+struct Built {
+  std::shared_ptr<const ime::Ime> session;
+  std::string notes;
+};
+
 struct PrototypeCache {
   std::mutex lock;
-  std::map<DataSetKey, std::shared_ptr<const ime::Ime>> sessions;
+  std::map<DataSetKey, Built> sessions;
 };
 
 PrototypeCache& prototypes() {
@@ -34,19 +42,40 @@ PrototypeCache& prototypes() {
   return cache;
 }
 
+// The text vorlen_ime_create_notes hands out: what the last creation on this thread found.
+lib::TextSlot& create_notes() {
+  thread_local lib::TextSlot slot;
+  return slot;
+}
+
+// The loaded value; a file that exists and did not load adds "{path}: {reason}" to the notes,
+// and `line` (when given) its standard-error line.
+template <class T>
+T take(json::Loaded<T> loaded, const std::string& path, std::string& notes,
+       std::string (*line)(const json::ReadError&) = nullptr) {
+  if (loaded.error) {
+    if (line != nullptr) std::fputs(line(*loaded.error).c_str(), stderr);
+    notes += (notes.empty() ? "" : "\n") + path + ": " + loaded.error->text();
+  }
+  return std::move(loaded.value);
+}
+
 bool is_regular_file(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
 
-// The session over the data set; nullptr when the dictionary cannot be read. Missing
-// frequency, bigram, pack or wubi86 files only leave their part empty.
-std::shared_ptr<const ime::Ime> build_prototype(const DataSetKey& key,
-                                                const std::vector<std::string>& pack_ids) {
+// The session over the data set; none when the dictionary cannot be read, the loader's reason
+// then in the notes. Missing frequency, bigram, pack or wubi86 files only leave their part empty;
+// one that exists and does not load is named in the notes.
+Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pack_ids) {
   const auto& [index_path, phrases_path, words_path, wubi_path, packs] = key;
   auto record = data::load_data_with_words(index_path, phrases_path, words_path);
-  if (!record) return nullptr;
-  record->corpus_freq = data::load_word_freq(data::sibling_path(index_path, "wordfreq.json"));
+  if (!record) return {nullptr, record.error()};
+  std::string notes;
+  const std::string freq_path = data::sibling_path(index_path, "wordfreq.json");
+  record->corpus_freq =
+      take(data::load_word_freq(freq_path), freq_path, notes, data::word_freq_failure_line);
   if (!pack_ids.empty()) {
     std::vector<data::PackFile> loaded;
     for (const std::string& id : pack_ids) {
@@ -55,15 +84,17 @@ std::shared_ptr<const ime::Ime> build_prototype(const DataSetKey& key,
     }
     data::apply_packs(*record, loaded);
   }
-  auto session = ime::Ime::new_with_wubi(std::move(*record), wubi86::WubiEngine::load(wubi_path));
-  session.set_bigrams(data::load_bigrams(data::sibling_path(index_path, "bigrams.json")));
-  return std::make_shared<const ime::Ime>(std::move(session));
+  auto session = ime::Ime::new_with_wubi(
+      std::move(*record), take(wubi86::WubiEngine::load(wubi_path), wubi_path, notes));
+  const std::string bigrams_path = data::sibling_path(index_path, "bigrams.json");
+  session.set_bigrams(
+      take(data::load_bigrams(bigrams_path), bigrams_path, notes, data::bigrams_failure_line));
+  return {std::make_shared<const ime::Ime>(std::move(session)), std::move(notes)};
 }
 
 // The cached prototype, building it unlocked on a miss: a second thread that misses the same
-// key meanwhile builds too, and the later insertion wins. nullptr for a failed build.
-std::shared_ptr<const ime::Ime> prototype_for(const DataSetKey& key,
-                                              const std::vector<std::string>& pack_ids) {
+// key meanwhile builds too, and the later insertion wins. No session for a failed build.
+Built prototype_for(const DataSetKey& key, const std::vector<std::string>& pack_ids) {
   PrototypeCache& cache = prototypes();
   {
     std::lock_guard<std::mutex> held(cache.lock);
@@ -88,22 +119,33 @@ ImeHandle* vorlen_ime_create(const char* index_path, const char* phrases_path,
     auto phrases = lib::read_text(phrases_path);
     auto words = lib::read_text(words_path);
     auto wubi = lib::read_text(wubi_path);
-    if (!index || !phrases || !words || !wubi) return nullptr;
+    if (!index || !phrases || !words || !wubi) {
+      create_notes().put("a dictionary path is NULL");
+      return nullptr;
+    }
     const std::string packs = lib::read_text_or_empty(packs_json);
     const auto pack_ids =
         packs.empty() ? std::vector<std::string>{} : data::parse_pack_ids_json(packs);
     for (const std::string* path : {&*index, &*phrases, &*words, &*wubi}) {
-      if (!is_regular_file(*path)) return nullptr;
+      if (!is_regular_file(*path)) {
+        create_notes().put(*path + ": " + file_read::kNotRegular);
+        return nullptr;
+      }
     }
     const DataSetKey key{std::move(*index), std::move(*phrases), std::move(*words),
                          std::move(*wubi), lib::join(pack_ids, ',')};
-    const auto prototype = prototype_for(key, pack_ids);
-    if (prototype == nullptr) return nullptr;
+    const Built prototype = prototype_for(key, pack_ids);
+    create_notes().put(prototype.notes);
+    if (prototype.session == nullptr) return nullptr;
     // The prototype is shared and never changed; each handle owns a copy.
     auto handle = std::make_unique<ImeHandle>();
-    handle->session = prototype->clone();
+    handle->session = prototype.session->clone();
     return handle.release();
   });
+}
+
+const char* vorlen_ime_create_notes(void) {
+  return lib::guarded([] { return create_notes().text.c_str(); });
 }
 
 void vorlen_ime_free(ImeHandle* handle) {

@@ -51,6 +51,13 @@ VORLEN_IME_API ImeHandle* vorlen_ime_create(const char* index_path, const char* 
                                             const char* packs_json);
 /* Releases the handle and every text it returned. NULL is ignored. */
 VORLEN_IME_API void vorlen_ime_free(ImeHandle* handle);
+/* What the last vorlen_ime_create on this thread found wrong with the dictionary files. After
+ * NULL: why (for a file that does not read, the loader's reason naming the file, the byte and
+ * what is wrong there). After a handle: one line per file the engine was built without, joined
+ * by LF, "{path}: {reason}": wordfreq.json, bigrams.json or the wubi86 table that exists but
+ * cannot be opened or read ("{path}: byte 12: expected a string"); "" when every file loaded.
+ * The text lives in a per-thread slot until the next vorlen_ime_create on the same thread. */
+VORLEN_IME_API const char* vorlen_ime_create_notes(void);
 
 /* ---- Typing and candidates ----------------------------------------------------------------- */
 

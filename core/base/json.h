@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "loaded.h"
 #include "result.h"
 
 namespace json {
@@ -89,6 +90,8 @@ class Reader {
   bool failed() const { return error_.has_value(); }
   // "byte N: reason" of the first error, or empty.
   std::string error() const;
+  // The first error with its byte and reason apart; none before an error.
+  const std::optional<ReadError>& read_error() const { return error_; }
 
   // Checks that a listed key appears at most once in one record: `seen` is the caller's
   // bit set, `bit` the key's position in its list.
@@ -134,8 +137,21 @@ class Reader {
   std::string tok_text_;  // string contents (unescaped) or number text
   std::uint64_t tok_pos_ = 0;
   int depth_ = 0;
-  std::optional<std::string> error_;
+  std::optional<ReadError> error_;
 };
+
+// Opens `path` and reads it whole with `read(reader)`, then finish(): none when it read, else
+// why not.
+template <class F>
+std::optional<ReadError> read_file(const std::string& path, F&& read) {
+  auto opened = Reader::open(path);
+  if (!opened) return ReadError{std::nullopt, opened.error()};
+  Reader& r = **opened;
+  if (read(r) && r.finish()) return std::nullopt;
+  // The first error stands; this only names a refusal that `read` gave without one.
+  r.fail("not a value of this file's format");
+  return r.read_error();
+}
 
 template <class F>
 bool Reader::read_object(F&& on_key) {

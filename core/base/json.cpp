@@ -82,13 +82,17 @@ bool Reader::fail(std::string_view reason) {
 }
 
 bool Reader::fail_at(std::uint64_t pos, std::string_view reason) {
-  if (!error_) error_ = "byte " + std::to_string(pos) + ": " + std::string(reason);
+  if (!error_) error_ = ReadError{pos, std::string(reason)};
   tok_ = Tok::Error;
   return false;
 }
 
 std::string Reader::error() const {
-  return error_.value_or("");
+  return error_ ? error_->text() : std::string();
+}
+
+std::string ReadError::text() const {
+  return byte ? "byte " + std::to_string(*byte) + ": " + reason : reason;
 }
 
 bool Reader::once(std::uint32_t& seen, int bit, std::string_view key) {

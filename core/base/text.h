@@ -1,0 +1,21 @@
+// Small text helpers that the engine, the C interface, the hosts and the front end share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Whether every byte is below 0x80; typed keys that are not answer nothing.
+bool is_ascii(std::string_view text);
+
+// The characters that can have a wubi86 code and that the dictionary tools count as Chinese:
+// the CJK unified ideographs with their extensions (U+3400-U+4DBF, U+4E00-U+9FFF,
+// U+20000-U+2FA1F, U+30000-U+323AF) and the compatibility ideographs (U+F900-U+FAFF).
+bool is_cjk(char32_t ch);
+
+// Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
+// `from` replaces nothing.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+
+}  // namespace text

@@ -1,0 +1,45 @@
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Text, ReplaceAllTakesNonOverlappingHitsLeftToRight) {
+  struct Case {
+    const char* text;
+    const char* from;
+    const char* to;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"lve", "v", "u", "lue"},
+      {"aaa", "aa", "b", "ba"},                // the second hit would overlap the first
+      {"a", "a", "aa", "aa"},                  // the replacement is not searched again
+      {"abc", "", "x", "abc"},                 // an empty `from` replaces nothing
+      {"甲，乙、丙", "，", ",", "甲,乙、丙"},  // whole UTF-8 sequences
+      {"", "a", "b", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::replace_all(c.text, c.from, c.to), c.want) << c.text << " " << c.from;
+  }
+}
+
+TEST(Text, IsAsciiMeansEveryByteBelow0x80) {
+  EXPECT_TRUE(text::is_ascii(""));
+  EXPECT_TRUE(text::is_ascii("nihao 1~\x7F"));
+  EXPECT_FALSE(text::is_ascii("ni\x80"));
+  EXPECT_FALSE(text::is_ascii("你"));
+}
+
+TEST(Text, IsCjkCoversTheIdeographBlocksToTheirEdges) {
+  for (unsigned in : {0x3400u, 0x4DBFu, 0x4E00u, 0x9FFFu, 0xF900u, 0xFAFFu, 0x20000u, 0x2FA1Fu,
+                      0x30000u, 0x323AFu}) {
+    EXPECT_TRUE(text::is_cjk(static_cast<char32_t>(in))) << std::hex << in;
+  }
+  for (unsigned out : {0x33FFu, 0x4DC0u, 0xA000u, 0xF8FFu, 0xFB00u, 0x1FFFFu, 0x2FA20u, 0x323B0u,
+                       0x3000u, static_cast<unsigned>('a')}) {
+    EXPECT_FALSE(text::is_cjk(static_cast<char32_t>(out))) << std::hex << out;
+  }
+}
+
+}  // namespace
