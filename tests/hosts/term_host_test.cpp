@@ -27,9 +27,22 @@ bool have_coredata() {
   return fs::exists(std::string(VORLEN_COREDATA_DIR) + "/index.json");
 }
 
+// A path in the temporary folder of this test process, which is removed when the process ends:
+// runs of the suite side by side (a sanitizer build beside a plain one) must not share folders.
+fs::path scratch_path(const std::string& name) {
+  static const struct Root {
+    fs::path path = fs::temp_directory_path() / ("vorlen_term_test_" + std::to_string(getpid()));
+    ~Root() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } root;
+  return root.path / name;
+}
+
 // A fresh XDG data folder for one test.
 fs::path fresh_data_home(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("vorlen_term_test_" + name);
+  const fs::path dir = scratch_path(name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -240,7 +253,7 @@ TEST(TermHost, TheKeptAsideNoticeNamesTheNameUsed) {
 TEST(TermHost, RefusesFoldersWhoseNamesAreNotUtf8) {
   const fs::path dir = tiny_dictionary("utf8");
   const fs::path home = fresh_data_home("utf8_\xFF");
-  const fs::path lossy = fs::temp_directory_path() / "vorlen_term_test_utf8_\uFFFD";
+  const fs::path lossy = scratch_path("utf8_\uFFFD");
   fs::remove_all(lossy);
   const HostRun saved = run_host(home, "--keys '<ctrl-t>'", dir.string());
   EXPECT_EQ(saved.status, 0) << saved.out;
