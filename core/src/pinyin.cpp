@@ -28,16 +28,15 @@ bool contains(const std::vector<std::string>& list, std::string_view word) {
 
 // The toneless default readings of the text's characters joined; none when a character has
 // no entry in the character index.
-std::optional<std::string> default_reading_key(std::string_view text,
-                                               const data::CorrectorData& record) {
+std::optional<std::string> default_reading_key(std::string_view text, const PinyinTables& tables) {
   std::string key;
   bool known = true;
   for_each_char(text, [&](char32_t c) {
-    const auto it = record.char_info.find(c);
-    if (it == record.char_info.end()) {
+    const auto reading = tables.default_reading_of(c);
+    if (!reading) {
       known = false;
     } else if (known) {
-      key += toneless(it->second.default_reading);
+      key += *reading;
     }
   });
   if (!known) return std::nullopt;
@@ -97,22 +96,23 @@ void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
                     BuildIndex& index) {
   struct Ranked {
     std::int64_t rank;
-    const data::CharInfo* info;
+    data::CharEntry entry;
   };
   std::vector<Ranked> ranked;
-  ranked.reserve(record.char_info.size());
-  for (const auto& [cp, info] : record.char_info)
-    ranked.push_back({char_rank(info.ch, inputs), &info});
+  ranked.reserve(record.char_count());
+  record.for_each_char([&](const data::CharEntry& entry) {
+    ranked.push_back({char_rank(entry.ch(), inputs), entry});
+  });
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
 
   for (const Ranked& r : ranked) {
-    index[toneless(r.info->default_reading)].push_back(utf8::encode(r.info->ch));
+    index[toneless(r.entry.default_reading())].push_back(utf8::encode(r.entry.ch()));
   }
   // 妈 read ma3 by default and ma1 otherwise stands once under "ma".
   for (const Ranked& r : ranked) {
-    const std::string ch = utf8::encode(r.info->ch);
-    const auto& readings = r.info->index_readings;
+    const std::string ch = utf8::encode(r.entry.ch());
+    const word_pool::WordList readings = r.entry.readings();
     for (std::size_t i = 1; i < readings.size(); ++i) {
       auto& list = index[toneless(readings[i])];
       if (!contains(list, ch)) list.push_back(ch);
@@ -120,23 +120,35 @@ void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
   }
 }
 
+// Each phrase character paired with its reading is one key; sorting the keys brings each
+// pair's count together.
 void count_readings(const data::CorrectorData& record, PinyinTables& tables) {
+  std::vector<std::uint64_t> keys;
   for (const auto& phrase : record.phrase_readings) {
     const std::vector<std::string>& readings = phrase.second;
     std::size_t i = 0;
     for_each_char(phrase.first, [&](char32_t c) {
       if (i >= readings.size()) return;
-      auto& count = tables.reading_counts[CharReading{c, toneless(readings[i++])}];
-      if (count != std::numeric_limits<std::uint32_t>::max()) ++count;
+      keys.push_back(reading_count_key(c, tables.toneless_readings.add(toneless(readings[i++]))));
     });
   }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> counts;
+  for (std::size_t first = 0; first < keys.size();) {
+    std::size_t last = first;
+    while (last < keys.size() && keys[last] == keys[first]) ++last;
+    const std::size_t count = std::min<std::size_t>(last - first, UINT32_MAX);
+    counts.emplace_back(keys[first], static_cast<std::uint32_t>(count));
+    first = last;
+  }
+  tables.reading_counts = flat::SortedMap<std::uint32_t, std::uint64_t>::build(std::move(counts));
 }
 
 void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
   for (const auto& [word, readings] : record.phrase_readings) {
     std::string key = toneless_key(readings);
     index[key].push_back(word);
-    const auto alt = default_reading_key(word, record);
+    const auto alt = default_reading_key(word, tables);
     if (alt && *alt != key && alt->size() >= kMinAltKeyBytes) {
       index[*alt].push_back(word);
       tables.alt_keys.insert(*alt);
@@ -150,7 +162,7 @@ void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, Bu
     if (!is_extra_word_usable(word, alternatives) || !within_combination_limit(alternatives)) {
       continue;
     }
-    if (auto alt = default_reading_key(word, record)) tables.alt_keys.insert(std::move(*alt));
+    if (auto alt = default_reading_key(word, tables)) tables.alt_keys.insert(std::move(*alt));
   }
   // Tested against the phrase keys alone: the alternative keys just added take no part.
   for (const auto& [word, alternatives] : record.word_alternatives) {
@@ -164,7 +176,7 @@ void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, Bu
     if (!keys) continue;
     if (!keys->empty()) {
       for (const std::string& key : *keys) index[key].push_back(word);
-    } else if (const auto alt = default_reading_key(word, record)) {
+    } else if (const auto alt = default_reading_key(word, tables)) {
       auto& list = index[*alt];
       if (!contains(list, word)) list.push_back(word);
     }
@@ -173,14 +185,14 @@ void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, Bu
 
 void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) {
   std::unordered_set<std::string> seen;
-  for (const auto& [cp, info] : record.char_info) {
-    for (const std::string& reading : info.index_readings) {
+  record.for_each_char([&](const data::CharEntry& entry) {
+    for (const std::string_view reading : entry.readings()) {
       std::string text = toneless(reading);
       if (is_syllable_text(text) && seen.insert(text).second) {
         tables.syllable_list.push_back(std::move(text));
       }
     }
-  }
+  });
   std::sort(tables.syllable_list.begin(), tables.syllable_list.end(), syllable_before);
   // "lve" is a syllable but "lue" is not: typing lue should still find it. "lv" makes no rule
   // because "lu" is a syllable of its own.
@@ -301,6 +313,49 @@ void add_u_aliases(PinyinTables& tables, BuildIndex& index) {
   }
 }
 
+void add_default_readings(const data::CorrectorData& record, PinyinTables& tables) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  pairs.reserve(record.char_count());
+  record.for_each_char([&](const data::CharEntry& entry) {
+    if (utf8::is_scalar(entry.code_point())) {
+      pairs.emplace_back(entry.code_point(),
+                         tables.toneless_readings.add(toneless(entry.default_reading())));
+    }
+  });
+  tables.default_readings = flat::SortedMap<std::uint32_t>::build(std::move(pairs));
+}
+
+// Every character of the index's words: one bit per code point marks them, and walking the bits
+// gives them in order.
+void add_char_ranks(const BuildIndex& index, const RankInputs& inputs, PinyinTables& tables) {
+  std::vector<bool> seen(0x110000);
+  for (const auto& [key, words] : index) {
+    for (const std::string& word : words) {
+      for_each_char(word, [&](char32_t c) {
+        if (c >= seen.size()) seen.resize(c + 1);
+        seen[c] = true;
+      });
+    }
+  }
+  std::vector<std::uint32_t> chars;
+  std::vector<std::int64_t> ranks;
+  for (std::uint32_t c = 0; c < seen.size(); ++c) {
+    if (!seen[c]) continue;
+    chars.push_back(c);
+    ranks.push_back(char_rank(c, inputs));
+  }
+  tables.char_ranks = CharRanks{std::move(chars), std::move(ranks)};
+}
+
+// The pack of each pack word, by the word's id among the tables' words.
+void add_word_packs(const data::CorrectorData& record, PinyinTables& tables) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  for (const auto& [word, pack] : record.word_pack) {
+    pairs.emplace_back(tables.mark(word, 0), tables.pack_ids.add(pack));
+  }
+  tables.word_packs = flat::SortedMap<std::uint32_t>::build(std::move(pairs));
+}
+
 // The build map moved into key order: sorting the keys in a flat array and appending them to
 // the tree at its end is far cheaper than inserting into the tree in hash order.
 WordIndex sorted_index(BuildIndex& index) {
@@ -392,14 +447,11 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
     tables.word_freq[tables.mark(word, kHasFreq)] = freq;
     tables.corpus_total += freq + 1.0;
   }
-  tables.word_pack = record.word_pack;
-  for (const auto& [cp, info] : record.char_info) {
-    if (utf8::is_scalar(cp)) tables.default_readings.emplace(cp, toneless(info.default_reading));
-  }
+  add_default_readings(record, tables);
 
   const RankInputs inputs = rank_inputs(record);
   BuildIndex index;
-  index.reserve(record.phrase_readings.size() + record.char_info.size());
+  index.reserve(record.phrase_readings.size() + record.char_count());
   tables.phrase_keys.reserve(record.phrase_readings.size());
   add_characters(record, inputs, index);
   count_readings(record, tables);
@@ -408,13 +460,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
 
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
-  for (const auto& [key, words] : index) {
-    for (const std::string& word : words) {
-      for_each_char(word, [&](char32_t c) {
-        if (!tables.char_ranks.contains(c)) tables.char_ranks.emplace(c, char_rank(c, inputs));
-      });
-    }
-  }
+  add_char_ranks(index, inputs, tables);
   for (auto& [key, words] : index) engine.sort_main_list(key, words);
 
   collect_syllables(record, tables);
@@ -424,6 +470,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
 
   for (const auto& [word, readings] : record.phrase_readings) tables.mark(word, kRealWord);
   for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
+  add_word_packs(record, tables);
 
   indexes.main = sorted_index(index);
   engine.set_built_indexes(indexes);

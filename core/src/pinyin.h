@@ -72,17 +72,10 @@ using WordIndexes = IndexSet<WordIndex>;
 // As built, flat, their words named by id in the engine's word pool.
 using BuiltIndexes = IndexSet<FlatIndex>;
 
-// A character paired with one of its toneless readings.
-struct CharReading {
-  char32_t ch = 0;
-  std::string reading;
-  bool operator==(const CharReading&) const = default;
-};
-struct CharReadingHash {
-  std::size_t operator()(const CharReading& r) const {
-    return std::hash<std::string>{}(r.reading) * 31 + r.ch;
-  }
-};
+// The key of reading_counts for a character and the id of one of its toneless readings.
+inline std::uint64_t reading_count_key(char32_t c, std::uint32_t reading_id) {
+  return (std::uint64_t{c} << 32) | reading_id;
+}
 
 // The marks of a word in PinyinTables::word_marks.
 inline constexpr std::uint8_t kHasFreq = 0x01;
@@ -102,11 +95,16 @@ struct PinyinTables {
   std::size_t corpus_word_count = 0;
   // Every corpus word's frequency + 1, summed once: the whole of which a word's share is taken.
   double corpus_total = 0.0;
-  std::unordered_map<std::string, std::string> word_pack;
+  // The id of each enabled pack once, and word id in `words` -> id of the pack it came from.
+  word_pool::WordPool pack_ids;
+  flat::SortedMap<std::uint32_t> word_packs;
   CharRanks char_ranks;  // every character of a main-index word
-  std::unordered_map<char32_t, std::string> default_readings;  // toneless
-  // How many phrase characters are read each way: (长, "chang") counts 长城, 长江, ...
-  std::unordered_map<CharReading, std::uint32_t, CharReadingHash> reading_counts;
+  // The toneless readings that default_readings and reading_counts name, each once.
+  word_pool::WordPool toneless_readings;
+  flat::SortedMap<std::uint32_t> default_readings;  // character -> its toneless default reading
+  // How many phrase characters are read each way, by reading_count_key: (长, "chang") counts
+  // 长城, 长江, ...
+  flat::SortedMap<std::uint32_t, std::uint64_t> reading_counts;
   std::vector<std::string> syllable_list;  // syllable order, then the appended u-forms
   SyllableTable syllables_by_letter;
   // (u-form, v-form) for each syllable with v whose all-u spelling is no syllable: (lue, lve).
@@ -115,6 +113,19 @@ struct PinyinTables {
   // measures of completions look a tail up here among a handful, not among a letter's dozens.
   std::vector<std::vector<std::string>> syllables_by_pair;
 
+  // The toneless default reading of a character, none for one without an entry.
+  std::optional<std::string_view> default_reading_of(char32_t c) const {
+    const std::uint32_t* id = default_readings.find(c);
+    if (id == nullptr) return std::nullopt;
+    return toneless_readings.word(*id);
+  }
+  // How many phrase characters read `c` as the toneless `reading`; none for no such pair.
+  std::optional<std::uint32_t> reading_count(char32_t c, std::string_view reading) const {
+    const auto id = toneless_readings.find(reading);
+    const std::uint32_t* count = id ? reading_counts.find(reading_count_key(c, *id)) : nullptr;
+    if (count == nullptr) return std::nullopt;
+    return *count;
+  }
   // The marks of a word, 0 for one not in `words`.
   std::uint8_t marks_of(std::string_view word) const;
   // The corpus frequency, none for a word without one.

@@ -84,8 +84,8 @@ std::int64_t text_rank(std::string_view text, const RankInputs& in) {
 std::int64_t text_rank_from(const CharRanks& ranks, std::string_view text) {
   std::int64_t sum = 0;
   for_each_char(text, [&](char32_t c) {
-    const auto it = ranks.find(c);
-    sum = saturating_add(sum, it == ranks.end() ? kUnknownCharRank : it->second);
+    const std::int64_t* rank = ranks.find(c);
+    sum = saturating_add(sum, rank == nullptr ? kUnknownCharRank : *rank);
   });
   return sum;
 }
@@ -126,12 +126,8 @@ bool PinyinEngine::rare_reading(std::string_view entry, std::string_view key) co
   std::size_t pos = 0;
   const char32_t c = utf8::decode(entry, pos);
   if (pos != entry.size()) return false;
-  if (const auto it = tables->default_readings.find(c);
-      it != tables->default_readings.end() && it->second == key) {
-    return false;
-  }
-  const auto count = tables->reading_counts.find(CharReading{c, std::string(key)});
-  return count == tables->reading_counts.end() || count->second < 5;
+  if (tables->default_reading_of(c) == key) return false;
+  return tables->reading_count(c, key).value_or(0) < 5;
 }
 
 ListRank PinyinEngine::list_rank(std::string_view word) const {

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "data.h"
+#include "sorted_map.h"
 #include "utf8.h"
 
 namespace pinyin {
 
-using CharRanks = std::unordered_map<char32_t, std::int64_t>;
+using CharRanks = flat::SortedMap<std::int64_t>;
 
 // Built-in common characters; a character's rank is its byte offset here (0 for 的).
 inline constexpr std::string_view kCommonChars =

@@ -63,7 +63,7 @@ TEST(Rank, CorpusWeightSaturatesInsteadOfWrapping) {
 }
 
 TEST(Rank, TextRankFromSaturates) {
-  const pinyin::CharRanks ranks{{U'甲', 10}};
+  const auto ranks = pinyin::CharRanks::build({{U'甲', 10}});
   EXPECT_EQ(pinyin::text_rank_from(ranks, ""), 0);
   EXPECT_EQ(pinyin::text_rank_from(ranks, "甲乙"), 10 + pinyin::kUnknownCharRank);
   EXPECT_EQ(pinyin::text_rank_from({}, "乙乙乙乙"), 9'223'372'036'854'775'804);
