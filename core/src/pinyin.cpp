@@ -12,8 +12,25 @@
 namespace pinyin {
 namespace {
 
-// Key -> list while building; moved into the sorted WordIndex once every key exists.
-using BuildIndex = std::unordered_map<std::string, std::vector<std::string>>;
+// Key -> word ids while building: keys named by id in a pool, each with its list of ids into
+// the tables' words. Written out as a FlatIndex in key order once every list is final.
+struct BuildIndex {
+  word_pool::WordPool keys;
+  std::vector<std::vector<std::uint32_t>> lists;  // by key id
+
+  // The list of `key`, created empty when the key is new; valid until the next new key.
+  std::vector<std::uint32_t>& operator[](std::string_view key) {
+    const std::uint32_t id = keys.add(key);
+    if (id == lists.size()) lists.emplace_back();
+    return lists[id];
+  }
+  const std::vector<std::uint32_t>* find(std::string_view key) const {
+    const auto id = keys.find(key);
+    return id ? &lists[*id] : nullptr;
+  }
+  std::size_t size() const { return lists.size(); }
+  std::string_view key(std::uint32_t id) const { return keys.word(id); }
+};
 
 // An extra word is indexed under at most this many spellings after any character.
 constexpr std::size_t kMaxCombinations = 64;
@@ -22,8 +39,13 @@ constexpr std::size_t kMinShortKeySource = 4;
 // A phrase's default-reading key becomes a second key only from this many bytes on.
 constexpr std::size_t kMinAltKeyBytes = 4;
 
-bool contains(const std::vector<std::string>& list, std::string_view word) {
+template <class T, class U>
+bool contains(const std::vector<T>& list, const U& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+void append_once(std::vector<std::uint32_t>& list, std::uint32_t id) {
+  if (!contains(list, id)) list.push_back(id);
 }
 
 // The toneless default readings of the text's characters joined; none when a character has
@@ -93,7 +115,7 @@ bool is_syllable_text(std::string_view text) {
 
 // Characters under every reading they have, the default reading in plain rank order first.
 void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
-                    BuildIndex& index) {
+                    PinyinTables& tables, BuildIndex& index) {
   struct Ranked {
     std::int64_t rank;
     data::CharEntry entry;
@@ -106,17 +128,17 @@ void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
 
+  std::vector<std::uint32_t> ids;
+  ids.reserve(ranked.size());
   for (const Ranked& r : ranked) {
-    index[toneless(r.entry.default_reading())].push_back(utf8::encode(r.entry.ch()));
+    ids.push_back(tables.mark(utf8::encode(r.entry.ch()), 0));
+    index[toneless(r.entry.default_reading())].push_back(ids.back());
   }
   // 妈 read ma3 by default and ma1 otherwise stands once under "ma".
-  for (const Ranked& r : ranked) {
-    const std::string ch = utf8::encode(r.entry.ch());
-    const word_pool::WordList readings = r.entry.readings();
-    for (std::size_t i = 1; i < readings.size(); ++i) {
-      auto& list = index[toneless(readings[i])];
-      if (!contains(list, ch)) list.push_back(ch);
-    }
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    const word_pool::WordList readings = ranked[i].entry.readings();
+    for (std::size_t r = 1; r < readings.size(); ++r)
+      append_once(index[toneless(readings[r])], ids[i]);
   }
 }
 
@@ -146,14 +168,15 @@ void count_readings(const data::CorrectorData& record, PinyinTables& tables) {
 
 void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
   for (const auto& [word, readings] : record.phrase_readings) {
+    const std::uint32_t id = tables.mark(word, 0);
     std::string key = toneless_key(readings);
-    index[key].push_back(word);
+    index[key].push_back(id);
     const auto alt = default_reading_key(word, tables);
     if (alt && *alt != key && alt->size() >= kMinAltKeyBytes) {
-      index[*alt].push_back(word);
+      index[*alt].push_back(id);
       tables.alt_keys.insert(*alt);
     }
-    tables.phrase_keys.insert(std::move(key));
+    tables.phrase_keys.insert(key);
   }
 }
 
@@ -175,10 +198,10 @@ void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, Bu
         extra_word_keys(alternatives, tables.phrase_keys, own_key ? &*own_key : nullptr);
     if (!keys) continue;
     if (!keys->empty()) {
-      for (const std::string& key : *keys) index[key].push_back(word);
+      const std::uint32_t id = tables.mark(word, 0);
+      for (const std::string& key : *keys) index[key].push_back(id);
     } else if (const auto alt = default_reading_key(word, tables)) {
-      auto& list = index[*alt];
-      if (!contains(list, word)) list.push_back(word);
+      append_once(index[*alt], tables.mark(word, 0));
     }
   }
 }
@@ -212,73 +235,95 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
   }
 }
 
-// One (short key, word) pair met while walking the main keys; the word lives in a main list.
-struct ShortEntry {
-  std::string key;
-  std::string_view word;
-  ListRank rank;
+// Keys -> word ids as (key id, word id) pairs, the keys named in a pool of their own.
+struct ShortPairs {
+  word_pool::WordPool keys;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+
+  void add(std::string_view key, std::uint32_t word) { pairs.emplace_back(keys.add(key), word); }
 };
 
-// Stores the pairs as lists in short-list order without repeats. One sort of the flat pairs by
-// key and then by that order groups the lists, puts each in order and brings repeats together,
-// so even "zg", which thousands of words share, costs no more than its sort. The result is
-// what appending each word unless the list holds it would give: the order separates any two
-// different texts, so which copy of a repeat stays does not matter.
-void store_short_lists(std::vector<ShortEntry>& entries, WordIndex& out) {
-  std::sort(entries.begin(), entries.end(), [](const ShortEntry& a, const ShortEntry& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return ranked_before(a.rank, a.word, b.rank, b.word);
-  });
-  for (std::size_t first = 0; first < entries.size();) {
-    std::vector<std::string> words;
+// Key ids in byte order of their keys.
+std::vector<std::uint32_t> ids_in_key_order(const word_pool::WordPool& keys) {
+  std::vector<std::uint32_t> ids(keys.size());
+  for (std::uint32_t id = 0; id < ids.size(); ++id) ids[id] = id;
+  std::sort(ids.begin(), ids.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return keys.word(a) < keys.word(b); });
+  return ids;
+}
+
+// Writes the pairs as lists in short-list order without repeats. One sort of the pairs by key
+// place and word place groups the lists, puts each in order and brings repeats together. The
+// result is what appending each word unless the list holds it would give: the order separates
+// any two different texts, so which copy of a repeat stays does not matter.
+FlatIndex short_index(const ShortPairs& entries, const std::vector<std::uint32_t>& order) {
+  const std::vector<std::uint32_t> key_ids = ids_in_key_order(entries.keys);
+  std::vector<std::uint32_t> key_place(key_ids.size());
+  for (std::uint32_t at = 0; at < key_ids.size(); ++at) key_place[key_ids[at]] = at;
+  std::vector<std::uint32_t> word_at(order.size());
+  for (std::uint32_t id = 0; id < order.size(); ++id) {
+    if (order[id] != kNoOrder) word_at[order[id]] = id;
+  }
+  std::vector<std::uint64_t> sorted;
+  sorted.reserve(entries.pairs.size());
+  for (const auto& [key, word] : entries.pairs) {
+    sorted.push_back((std::uint64_t{key_place[key]} << 32) | order[word]);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  FlatIndex index;
+  std::vector<std::uint32_t> ids;
+  for (std::size_t first = 0; first < sorted.size();) {
+    const auto place = static_cast<std::uint32_t>(sorted[first] >> 32);
+    ids.clear();
     std::size_t last = first;
-    for (; last < entries.size() && entries[last].key == entries[first].key; ++last) {
-      if (words.empty() || words.back() != entries[last].word)
-        words.emplace_back(entries[last].word);
+    for (; last < sorted.size() && (sorted[last] >> 32) == place; ++last) {
+      ids.push_back(word_at[static_cast<std::uint32_t>(sorted[last])]);
     }
-    out.emplace_hint(out.end(), std::move(entries[first].key), std::move(words));
+    index.append(entries.keys.word(key_ids[place]), ids);
     first = last;
   }
+  return index;
 }
 
 // Initials keys ("nh") and mixed keys ("nih", "nhao") for every main key of four letters or
 // more, from each of its splits into two syllables or more.
-void add_short_keys(const data::CorrectorData& record, const PinyinEngine& engine,
-                    const BuildIndex& index, WordIndexes& indexes) {
+void add_short_keys(const data::CorrectorData& record, const PinyinTables& tables,
+                    const BuildIndex& index, const std::vector<std::uint32_t>& order,
+                    BuiltIndexes& built) {
   const bool has_corpus = !record.corpus_freq.empty();
-  std::vector<ShortEntry> abbrev;
-  std::vector<ShortEntry> mixed;
+  ShortPairs abbrev;
+  ShortPairs mixed;
   // The shipped data gives about 2 initials and 4 mixed pairs per main key; room that is never
   // written costs no memory, while growing would copy every pair again.
-  abbrev.reserve(3 * index.size());
-  mixed.reserve(6 * index.size());
-  std::vector<ListRank> ranks;
-  for (const auto& [key, words] : index) {
+  abbrev.pairs.reserve(3 * index.size());
+  mixed.pairs.reserve(6 * index.size());
+  // With a corpus, only words it knows make mixed keys.
+  const auto known = [&](std::uint32_t id) {
+    return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
+  };
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    const std::string_view key = index.key(k);
+    const std::vector<std::uint32_t>& words = index.lists[k];
     if (utf8::count(key) < kMinShortKeySource) continue;
     const std::size_t key_chars = key.size();  // a key that splits is ASCII
-    ranks.clear();
-    for (const Segmentation& split : segment_syllables(key, engine.tables->syllables_by_letter)) {
+    for (const Segmentation& split : segment_syllables(key, tables.syllables_by_letter)) {
       if (split.size() < 2) continue;
       const std::string initials = initials_of(split);
       if (initials.size() < 2 || initials.size() >= key_chars) continue;
-      if (ranks.empty()) {
-        for (const std::string& word : words) ranks.push_back(engine.list_rank(word));
-      }
-      for (std::size_t i = 0; i < words.size(); ++i)
-        abbrev.push_back({initials, words[i], ranks[i]});
-
-      // With a corpus, only words it knows make mixed keys (has_freq is that test).
-      const auto known = [&](const ListRank& r) { return !has_corpus || r.has_freq; };
-      if (std::none_of(ranks.begin(), ranks.end(), known)) continue;
+      for (std::uint32_t word : words) abbrev.add(initials, word);
+      if (std::none_of(words.begin(), words.end(), known)) continue;
       for (const std::string& form : mixed_forms(key, split)) {
-        for (std::size_t i = 0; i < words.size(); ++i) {
-          if (known(ranks[i])) mixed.push_back({form, words[i], ranks[i]});
+        for (std::uint32_t word : words) {
+          if (known(word)) mixed.add(form, word);
         }
       }
     }
   }
-  store_short_lists(abbrev, indexes.abbrev);
-  store_short_lists(mixed, indexes.mixed);
+  built.abbrev = short_index(abbrev, order);
+  built.mixed = short_index(mixed, order);
+  for (std::size_t i = 0; i < built.abbrev.size(); ++i)
+    built.abbrev_keys.insert(built.abbrev.key(i));
 }
 
 // Each key holding a v-form gains its u-spelled twin: "lve" -> "lue", "nvelve" -> "nuelue".
@@ -286,28 +331,29 @@ void add_short_keys(const data::CorrectorData& record, const PinyinEngine& engin
 void add_u_aliases(PinyinTables& tables, BuildIndex& index) {
   if (tables.uv_rules.empty()) return;
   // Only keys with a v can hold a v-form: find them once instead of scanning every key per rule.
-  std::vector<std::string> with_v;
-  for (const auto& [key, words] : index) {
-    if (key.find('v') != std::string::npos) with_v.push_back(key);
+  std::vector<std::uint32_t> with_v;
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    if (index.key(k).find('v') != std::string_view::npos) with_v.push_back(k);
   }
   for (const auto& [u, v] : tables.uv_rules) {
-    std::vector<std::string> new_keys;
-    for (const std::string& key : with_v) {
+    std::vector<std::uint32_t> new_keys;
+    for (const std::uint32_t k : with_v) {
+      const std::string key(index.key(k));
       if (key.find(v) == std::string::npos) continue;
-      std::string twin = replace_all(key, v, u);
-      const std::vector<std::string>& source = index.at(key);
-      std::vector<std::string> merged = source;
-      const auto existing = index.find(twin);
-      if (existing != index.end()) {
-        std::unordered_set<std::string_view> seen(source.begin(), source.end());
-        for (const std::string& word : existing->second) {
+      const std::string twin = replace_all(key, v, u);
+      std::vector<std::uint32_t> merged = index.lists[k];
+      const std::vector<std::uint32_t>* existing = index.find(twin);
+      if (existing != nullptr) {
+        std::unordered_set<std::uint32_t> seen(merged.begin(), merged.end());
+        for (const std::uint32_t word : *existing) {
           if (seen.insert(word).second) merged.push_back(word);
         }
       }
       if (tables.phrase_keys.contains(key)) tables.phrase_keys.insert(twin);
       if (tables.alt_keys.contains(key)) tables.alt_keys.insert(twin);
-      if (existing == index.end() && twin.find('v') != std::string::npos) new_keys.push_back(twin);
-      index[std::move(twin)] = std::move(merged);
+      const bool is_new = existing == nullptr;
+      index[twin] = std::move(merged);
+      if (is_new && twin.find('v') != std::string::npos) new_keys.push_back(*index.keys.find(twin));
     }
     with_v.insert(with_v.end(), new_keys.begin(), new_keys.end());
   }
@@ -327,15 +373,14 @@ void add_default_readings(const data::CorrectorData& record, PinyinTables& table
 
 // Every character of the index's words: one bit per code point marks them, and walking the bits
 // gives them in order.
-void add_char_ranks(const BuildIndex& index, const RankInputs& inputs, PinyinTables& tables) {
+void add_char_ranks(const std::vector<bool>& used, const RankInputs& inputs, PinyinTables& tables) {
   std::vector<bool> seen(0x110000);
-  for (const auto& [key, words] : index) {
-    for (const std::string& word : words) {
-      for_each_char(word, [&](char32_t c) {
-        if (c >= seen.size()) seen.resize(c + 1);
-        seen[c] = true;
-      });
-    }
+  for (std::uint32_t id = 0; id < used.size(); ++id) {
+    if (!used[id]) continue;
+    for_each_char(tables.words.word(id), [&](char32_t c) {
+      if (c >= seen.size()) seen.resize(c + 1);
+      seen[c] = true;
+    });
   }
   std::vector<std::uint32_t> chars;
   std::vector<std::int64_t> ranks;
@@ -356,21 +401,21 @@ void add_word_packs(const data::CorrectorData& record, PinyinTables& tables) {
   tables.word_packs = flat::SortedMap<std::uint32_t>::build(std::move(pairs));
 }
 
-// The build map moved into key order: sorting the keys in a flat array and appending them to
-// the tree at its end is far cheaper than inserting into the tree in hash order.
-WordIndex sorted_index(BuildIndex& index) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> flat;
-  flat.reserve(index.size());
-  while (!index.empty()) {
-    auto node = index.extract(index.begin());
-    flat.emplace_back(std::move(node.key()), std::move(node.mapped()));
+// Marks every word id that some list holds.
+std::vector<bool> used_words(const BuildIndex& index, std::size_t word_count) {
+  std::vector<bool> used(word_count);
+  for (const auto& list : index.lists) {
+    for (const std::uint32_t id : list) used[id] = true;
   }
-  std::sort(flat.begin(), flat.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  WordIndex sorted;
-  for (auto& [key, words] : flat)
-    sorted.emplace_hint(sorted.end(), std::move(key), std::move(words));
-  return sorted;
+  return used;
+}
+
+// The main lists written out in key order, with the length index of their keys.
+void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
+  for (const std::uint32_t k : ids_in_key_order(index.keys)) {
+    built.main.append(index.key(k), index.lists[k]);
+    built.main_keys.insert(index.key(k));
+  }
 }
 
 }  // namespace
@@ -451,29 +496,34 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
 
   const RankInputs inputs = rank_inputs(record);
   BuildIndex index;
-  index.reserve(record.phrase_readings.size() + record.char_count());
+  index.keys.reserve(record.phrase_readings.size() + record.char_count());
   tables.phrase_keys.reserve(record.phrase_readings.size());
-  add_characters(record, inputs, index);
+  add_characters(record, inputs, tables, index);
   count_readings(record, tables);
   add_phrases(record, tables, index);
   add_extra_words(record, tables, index);
 
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
-  add_char_ranks(index, inputs, tables);
-  for (auto& [key, words] : index) engine.sort_main_list(key, words);
+  const std::vector<bool> used = used_words(index, tables.words.size());
+  add_char_ranks(used, inputs, tables);
+  const std::vector<std::uint32_t> order = engine.word_order(used);
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    auto& list = index.lists[k];
+    engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
+  }
 
   collect_syllables(record, tables);
-  WordIndexes indexes;
-  add_short_keys(record, engine, index, indexes);
+  BuiltIndexes built;
+  add_short_keys(record, tables, index, order, built);
   add_u_aliases(tables, index);
 
   for (const auto& [word, readings] : record.phrase_readings) tables.mark(word, kRealWord);
   for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
   add_word_packs(record, tables);
 
-  indexes.main = sorted_index(index);
-  engine.set_built_indexes(indexes);
+  write_main_index(index, built);
+  engine.built_indexes = std::make_shared<BuiltIndexes>(std::move(built));
   return engine;
 }
 
@@ -536,14 +586,20 @@ void PinyinEngine::set_built_indexes(const WordIndexes& indexes) {
   built_indexes = std::make_shared<BuiltIndexes>(std::move(built));
 }
 
-void PinyinEngine::store_reordered(FlatIndex& index, std::size_t i,
-                                   const std::vector<std::string>& words) {
-  if (words.size() != index.list_size(i)) std::abort();
-  std::uint32_t* ids = index.ids_begin(i);
-  for (std::size_t j = 0; j < words.size(); ++j) {
-    const auto id = tables->words.find(words[j]);
-    if (!id) std::abort();
-    ids[j] = *id;
+void PinyinEngine::sort_built_lists() {
+  BuiltIndexes& built = own_built_indexes();
+  std::vector<bool> used(tables->words.size());
+  for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
+    for (const std::uint32_t id : built.named(which).word_ids) used[id] = true;
+  }
+  const std::vector<std::uint32_t> order = word_order(used);
+  for (std::size_t i = 0; i < built.main.size(); ++i) {
+    sort_ids_main(built.main.key(i), built.main.ids_begin(i), built.main.list_size(i), order);
+  }
+  for (FlatIndex* index : {&built.abbrev, &built.mixed}) {
+    for (std::size_t i = 0; i < index->size(); ++i) {
+      sort_ids_short(index->ids_begin(i), index->list_size(i), order);
+    }
   }
 }
 

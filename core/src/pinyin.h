@@ -168,6 +168,16 @@ struct PinyinEngine {
   bool rare_reading(std::string_view entry, std::string_view key) const;
   // The sort keys of a word without the class (the short-list order uses no more).
   ListRank list_rank(std::string_view word) const;
+  // list_rank of the word with this id in the tables' words.
+  ListRank list_rank_of(std::uint32_t id) const;
+  // The place of each word id that `used` marks in the short-list order (list_rank, byte length,
+  // bytes), kNoOrder for the others. That order tells any two different words apart, so sorting
+  // ids by these numbers sorts their words by it.
+  std::vector<std::uint32_t> word_order(const std::vector<bool>& used) const;
+  // Sorts word ids of the list under `key` in main-list order: common readings first, then by
+  // `order` (from word_order).
+  void sort_ids_main(std::string_view key, std::uint32_t* ids, std::size_t count,
+                     const std::vector<std::uint32_t>& order) const;
   // Main-list order of the list under `key`: common readings first, then corpus frequency,
   // text rank, byte length, bytes.
   void sort_main_list(std::string_view key, std::vector<std::string>& list) const;
@@ -205,26 +215,6 @@ struct PinyinEngine {
   // Moves `word` to the front of the list under `key`, creating the key when it is new; the word
   // then stands there once.
   void put_first(IndexName which, std::string_view key, const std::string& word);
-  // Calls f(key, list) for every list of two words or more of the index, which f may reorder
-  // (a shorter list has one order). Run on the engine a session builds, before any clone, it
-  // sorts the built lists in place; on a copy that shares them it first takes its own copy of
-  // every index.
-  template <class F>
-  void update_each_list(IndexName which, F&& f) {
-    FlatIndex& built = own_built_indexes().named(which);
-    WordIndex& changed = changed_indexes.named(which);
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < built.size(); ++i) {
-      const std::string_view key = built.key(i);
-      if (built.list_size(i) < 2 || changed.contains(key)) continue;
-      words = built.list(i, tables->words).to_vector();
-      f(key, words);
-      store_reordered(built, i, words);
-    }
-    for (auto& [key, list] : changed) {
-      if (list.size() >= 2) f(std::string_view(key), list);
-    }
-  }
   // No key of main_index or abbrev_index, as this copy sees it, is longer than this.
   std::size_t longest_key(IndexName which) const;
   // How many keys the index holds, as this copy sees it.
@@ -309,9 +299,12 @@ struct PinyinEngine {
                                                                  std::string_view prefix) const;
   // The built indexes, first copied when another engine shares them.
   BuiltIndexes& own_built_indexes();
-  // Writes back the built list i after `f` reordered its words (a changed count aborts).
-  void store_reordered(FlatIndex& index, std::size_t i, const std::vector<std::string>& words);
+  // Sorts every list of the built indexes again in its order (after the corpus words changed).
+  void sort_built_lists();
 };
+
+// Sorts word ids in short-list order, by `order` from PinyinEngine::word_order.
+void sort_ids_short(std::uint32_t* ids, std::size_t count, const std::vector<std::uint32_t>& order);
 
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
 // `from` replaces nothing.

@@ -131,15 +131,55 @@ bool PinyinEngine::rare_reading(std::string_view entry, std::string_view key) co
 }
 
 ListRank PinyinEngine::list_rank(std::string_view word) const {
+  if (const auto id = tables->words.find(word)) return list_rank_of(*id);
   ListRank rank;
-  if (const auto id = tables->words.find(word)) {
-    const std::uint8_t marks = tables->word_marks[*id];
-    rank.has_freq = (marks & kHasFreq) != 0;
-    rank.freq = tables->word_freq[*id];
-    rank.corpus_word = tables->corpus_word_count != 0 && (marks & kCorpusWord) != 0;
-  }
   rank.text_rank = text_rank(word);
   return rank;
+}
+
+ListRank PinyinEngine::list_rank_of(std::uint32_t id) const {
+  ListRank rank;
+  const std::uint8_t marks = tables->word_marks[id];
+  rank.has_freq = (marks & kHasFreq) != 0;
+  rank.freq = tables->word_freq[id];
+  rank.corpus_word = tables->corpus_word_count != 0 && (marks & kCorpusWord) != 0;
+  rank.text_rank = text_rank(tables->words.word(id));
+  return rank;
+}
+
+std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& used) const {
+  std::vector<std::uint32_t> ids;
+  std::vector<ListRank> ranks(used.size());
+  for (std::uint32_t id = 0; id < used.size(); ++id) {
+    if (!used[id]) continue;
+    ids.push_back(id);
+    ranks[id] = list_rank_of(id);
+  }
+  const word_pool::WordPool& words = tables->words;
+  std::sort(ids.begin(), ids.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return ranked_before(ranks[a], words.word(a), ranks[b], words.word(b));
+  });
+  std::vector<std::uint32_t> order(used.size(), kNoOrder);
+  for (std::uint32_t at = 0; at < ids.size(); ++at) order[ids[at]] = at;
+  return order;
+}
+
+void PinyinEngine::sort_ids_main(std::string_view key, std::uint32_t* ids, std::size_t count,
+                                 const std::vector<std::uint32_t>& order) const {
+  if (count < 2) return;
+  std::vector<std::uint64_t> sorted(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool rare = rare_reading(tables->words.word(ids[i]), key);
+    sorted[i] = (std::uint64_t{rare} << 63) | (std::uint64_t{order[ids[i]]} << 32) | ids[i];
+  }
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < count; ++i) ids[i] = static_cast<std::uint32_t>(sorted[i]);
+}
+
+void sort_ids_short(std::uint32_t* ids, std::size_t count,
+                    const std::vector<std::uint32_t>& order) {
+  std::sort(ids, ids + count,
+            [&](std::uint32_t a, std::uint32_t b) { return order[a] < order[b]; });
 }
 
 void PinyinEngine::sort_main_list(std::string_view key, std::vector<std::string>& list) const {

@@ -52,6 +52,9 @@ std::int64_t text_rank(std::string_view text, const RankInputs& inputs);
 // Sum of the mapped ranks; a character missing from `ranks` adds kUnknownCharRank.
 std::int64_t text_rank_from(const CharRanks& ranks, std::string_view text);
 
+// The place word_order gives a word it does not rank.
+inline constexpr std::uint32_t kNoOrder = UINT32_MAX;
+
 // Addition that sticks at the int64 limits instead of overflowing (five unknown characters
 // already pass 2^63).
 std::int64_t saturating_add(std::int64_t a, std::int64_t b);
