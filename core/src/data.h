@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flat_array.h"
+#include "image_io.h"
 #include "result.h"
 #include "sorted_map.h"
 #include "word_pool.h"
@@ -53,6 +54,10 @@ struct CharTable {
   flat::SortedMap<Tag> tags;               // glyph code -> its tag
 
   std::size_t size() const { return reading_ends.size(); }
+  void write_image(image_io::Writer& out) const;
+  // Refuses runs out of order, empty or past the reading ids, reading ids outside the pool,
+  // glyph arrays not beside the reading ids, and tags naming no reading.
+  static std::optional<CharTable> read_image(image_io::Reader& in);
   // The run of character i: [begin, end) in reading_ids.
   std::uint32_t run_begin(std::size_t i) const { return i == 0 ? 0 : reading_ends.values[i - 1]; }
   std::uint32_t run_end(std::size_t i) const { return reading_ends.values[i]; }
@@ -160,6 +165,12 @@ struct CorrectorData {
   std::size_t phrase_count() const { return phrase_readings.size() + phrases.size(); }
   // Moves the phrase readings into their flat form, once the engine build has read them.
   void seal();
+
+  // The character index, the phrase table and the numbers; hand-made maps are written in the
+  // flat form. The maps only the engine build reads are not written.
+  void write_image(image_io::Writer& out) const;
+  // Refuses whatever a part refuses, and a longest phrase or private-use bound out of range.
+  static std::optional<CorrectorData> read_image(image_io::Reader& in);
 };
 
 // Word -> the words that may follow it, in file order.

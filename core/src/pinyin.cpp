@@ -108,11 +108,6 @@ std::optional<std::vector<std::string>> extra_word_keys(
   return current;
 }
 
-bool is_syllable_text(std::string_view text) {
-  return text.size() >= 2 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
 // Characters under every reading they have, the default reading in plain rank order first.
 void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
                     PinyinTables& tables, BuildIndex& index) {
@@ -226,13 +221,7 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
     if (!seen.contains(u)) tables.uv_rules.emplace_back(std::move(u), s);
   }
   for (const auto& [u, v] : tables.uv_rules) tables.syllable_list.push_back(u);
-  tables.syllables_by_letter = build_syllable_index(tables.syllable_list);
-  tables.syllables_by_pair.resize(26 * 26);
-  for (const auto& [letter, bucket] : tables.syllables_by_letter) {
-    for (const std::string& syllable : bucket) {
-      tables.syllables_by_pair[(syllable[0] - 'a') * 26 + (syllable[1] - 'a')].push_back(syllable);
-    }
-  }
+  tables.index_syllables();
 }
 
 // Keys -> word ids as (key id, word id) pairs, the keys named in a pool of their own.
@@ -240,7 +229,7 @@ struct ShortPairs {
   word_pool::WordPool keys;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
 
-  void add(std::string_view key, std::uint32_t word) { pairs.emplace_back(keys.add(key), word); }
+  void add(std::uint32_t key, std::uint32_t word) { pairs.emplace_back(key, word); }
 };
 
 // Key ids in byte order of their keys.
@@ -311,11 +300,13 @@ void add_short_keys(const data::CorrectorData& record, const PinyinTables& table
       if (split.size() < 2) continue;
       const std::string initials = initials_of(split);
       if (initials.size() < 2 || initials.size() >= key_chars) continue;
-      for (std::uint32_t word : words) abbrev.add(initials, word);
+      const std::uint32_t initials_id = abbrev.keys.add(initials);
+      for (std::uint32_t word : words) abbrev.add(initials_id, word);
       if (std::none_of(words.begin(), words.end(), known)) continue;
       for (const std::string& form : mixed_forms(key, split)) {
+        const std::uint32_t form_id = mixed.keys.add(form);
         for (std::uint32_t word : words) {
-          if (known(word)) mixed.add(form, word);
+          if (known(word)) mixed.add(form_id, word);
         }
       }
     }
@@ -420,6 +411,11 @@ void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
 
 }  // namespace
 
+bool is_syllable_text(std::string_view text) {
+  return text.size() >= 2 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
   std::string out;
@@ -489,7 +485,8 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   PinyinTables& tables = engine.own_tables();
   tables.words.reserve(record.corpus_freq.size() + record.phrase_readings.size());
   for (const auto& [word, freq] : record.corpus_freq) {
-    tables.word_freq[tables.mark(word, kHasFreq)] = freq;
+    const std::uint32_t id = tables.mark(word, kHasFreq);
+    tables.word_freq.edit()[id] = freq;
     tables.corpus_total += freq + 1.0;
   }
   add_default_readings(record, tables);
@@ -548,6 +545,16 @@ PinyinTables& PinyinEngine::own_tables() {
   return const_cast<PinyinTables&>(*tables);
 }
 
+void PinyinTables::index_syllables() {
+  syllables_by_letter = build_syllable_index(syllable_list);
+  syllables_by_pair.assign(26 * 26, {});
+  for (const auto& [letter, bucket] : syllables_by_letter) {
+    for (const std::string& syllable : bucket) {
+      syllables_by_pair[(syllable[0] - 'a') * 26 + (syllable[1] - 'a')].push_back(syllable);
+    }
+  }
+}
+
 std::uint8_t PinyinTables::marks_of(std::string_view word) const {
   const auto id = words.find(word);
   return id ? word_marks[*id] : 0;
@@ -562,10 +569,10 @@ std::optional<std::uint32_t> PinyinTables::freq_of(std::string_view word) const 
 std::uint32_t PinyinTables::mark(std::string_view word, std::uint8_t marks) {
   const std::uint32_t id = words.add(word);
   if (id == word_marks.size()) {
-    word_marks.push_back(0);
-    word_freq.push_back(0);
+    word_marks.edit().push_back(0);
+    word_freq.edit().push_back(0);
   }
-  word_marks[id] |= marks;
+  word_marks.edit()[id] |= marks;
   return id;
 }
 

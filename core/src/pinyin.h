@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "data.h"
+#include "flat_array.h"
+#include "image_io.h"
 #include "pinyin_flat_index.h"
 #include "pinyin_key_index.h"
 #include "pinyin_keys.h"
@@ -90,8 +92,8 @@ struct PinyinTables {
   // phrase or a word with per-character alternatives) and every corpus word (one of the
   // session's bigram table, none until it installs one).
   word_pool::WordPool words;
-  std::vector<std::uint32_t> word_freq;  // 0 for a word without a frequency
-  std::vector<std::uint8_t> word_marks;  // kHasFreq, kRealWord, kCorpusWord
+  flat::Array<std::uint32_t> word_freq;  // 0 for a word without a frequency
+  flat::Array<std::uint8_t> word_marks;  // kHasFreq, kRealWord, kCorpusWord
   std::size_t corpus_word_count = 0;
   // Every corpus word's frequency + 1, summed once: the whole of which a word's share is taken.
   double corpus_total = 0.0;
@@ -136,6 +138,13 @@ struct PinyinTables {
   }
   // Adds `marks` to the word's, taking the word into `words` when new; returns its id.
   std::uint32_t mark(std::string_view word, std::uint8_t marks);
+  // Fills syllables_by_letter and syllables_by_pair from syllable_list.
+  void index_syllables();
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses per-word arrays not one per word, pack, reading and count entries naming ids
+  // outside their pools, and syllables that are not two letters a to z or more.
+  static std::optional<PinyinTables> read_image(image_io::Reader& in);
 };
 
 struct PinyinEngine {
@@ -306,6 +315,8 @@ struct PinyinEngine {
 // Sorts word ids in short-list order, by `order` from PinyinEngine::word_order.
 void sort_ids_short(std::uint32_t* ids, std::size_t count, const std::vector<std::uint32_t>& order);
 
+// Whether the text can be a syllable: at least two letters, a to z only.
+bool is_syllable_text(std::string_view text);
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
 // `from` replaces nothing.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);

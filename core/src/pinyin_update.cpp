@@ -52,7 +52,7 @@ void PinyinEngine::add_word(const std::string& word, const std::vector<std::stri
 void PinyinEngine::set_corpus_words(TextSet words) {
   if (words.empty()) return;
   PinyinTables& tables = own_tables();
-  for (std::uint8_t& marks : tables.word_marks) marks &= ~kCorpusWord;
+  for (std::uint8_t& marks : tables.word_marks.edit()) marks &= ~kCorpusWord;
   for (const std::string& word : words) tables.mark(word, kCorpusWord);
   tables.corpus_word_count = words.size();
   sort_built_lists();
