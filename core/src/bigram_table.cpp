@@ -12,9 +12,11 @@ BigramTable BigramTable::build(const Bigrams& table) {
     out.words.add(key);  // keys are distinct: key i gets id i
     lists.push_back(&list);
   }
+  std::vector<std::uint32_t>& followers = out.followers.edit();
+  std::vector<std::uint32_t>& ends = out.follower_ends.edit();
   for (const std::vector<std::string>* list : lists) {
-    for (const std::string& word : *list) out.followers.push_back(out.words.add(word));
-    out.follower_ends.push_back(static_cast<std::uint32_t>(out.followers.size()));
+    for (const std::string& word : *list) followers.push_back(out.words.add(word));
+    ends.push_back(static_cast<std::uint32_t>(followers.size()));
   }
   return out;
 }

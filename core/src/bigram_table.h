@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "data.h"
+#include "flat_array.h"
 #include "word_pool.h"
 
 namespace data {
 
 struct BigramTable {
   word_pool::WordPool words;                 // the keys first (ids below key_count), then the rest
-  std::vector<std::uint32_t> follower_ends;  // by key id: where its followers end
-  std::vector<std::uint32_t> followers;      // word ids
+  flat::Array<std::uint32_t> follower_ends;  // by key id: where its followers end
+  flat::Array<std::uint32_t> followers;      // word ids
 
   static BigramTable build(const Bigrams& table);
   bool empty() const { return follower_ends.empty(); }

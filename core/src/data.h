@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "flat_array.h"
 #include "result.h"
 #include "word_pool.h"
 
@@ -39,8 +40,8 @@ struct PuaTag {
 struct PhraseTable {
   word_pool::WordPool phrases;
   word_pool::WordPool readings;
-  std::vector<std::uint32_t> reading_ends;  // by phrase id: where its reading ids end
-  std::vector<std::uint32_t> reading_ids;
+  flat::Array<std::uint32_t> reading_ends;  // by phrase id: where its reading ids end
+  flat::Array<std::uint32_t> reading_ids;
 
   static PhraseTable build(const std::unordered_map<std::string, std::vector<std::string>>& map);
   std::size_t size() const { return reading_ends.size(); }

@@ -8,11 +8,12 @@ PhraseTable PhraseTable::build(
     const std::unordered_map<std::string, std::vector<std::string>>& map) {
   PhraseTable out;
   out.phrases.reserve(map.size());
+  std::vector<std::uint32_t>& ids = out.reading_ids.edit();
+  std::vector<std::uint32_t>& ends = out.reading_ends.edit();
   for (const auto& [phrase, readings] : map) {
     out.phrases.add(phrase);  // keys are distinct: the i-th phrase gets id i
-    for (const std::string& reading : readings)
-      out.reading_ids.push_back(out.readings.add(reading));
-    out.reading_ends.push_back(static_cast<std::uint32_t>(out.reading_ids.size()));
+    for (const std::string& reading : readings) ids.push_back(out.readings.add(reading));
+    ends.push_back(static_cast<std::uint32_t>(ids.size()));
   }
   return out;
 }

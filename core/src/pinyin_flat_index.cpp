@@ -29,10 +29,12 @@ std::optional<std::size_t> FlatIndex::find(std::string_view wanted) const {
 void FlatIndex::append(std::string_view key, const std::vector<std::uint32_t>& ids) {
   constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
   if (key_bytes.size() + key.size() > kMax || word_ids.size() + ids.size() > kMax) std::abort();
-  key_bytes.append(key);
-  key_ends.push_back(static_cast<std::uint32_t>(key_bytes.size()));
-  word_ids.insert(word_ids.end(), ids.begin(), ids.end());
-  list_ends.push_back(static_cast<std::uint32_t>(word_ids.size()));
+  std::vector<char>& bytes = key_bytes.edit();
+  bytes.insert(bytes.end(), key.begin(), key.end());
+  key_ends.edit().push_back(static_cast<std::uint32_t>(bytes.size()));
+  std::vector<std::uint32_t>& all_ids = word_ids.edit();
+  all_ids.insert(all_ids.end(), ids.begin(), ids.end());
+  list_ends.edit().push_back(static_cast<std::uint32_t>(all_ids.size()));
 }
 
 }  // namespace pinyin

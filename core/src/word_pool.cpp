@@ -28,8 +28,9 @@ void place(std::vector<std::uint32_t>& slots, std::uint32_t hash, std::uint32_t 
 }
 
 void rehash(WordPool& pool, std::size_t slot_count) {
-  pool.slots.assign(slot_count, 0);
-  for (std::uint32_t id = 0; id < pool.size(); ++id) place(pool.slots, hash_of(pool.word(id)), id);
+  std::vector<std::uint32_t>& slots = pool.slots.edit();
+  slots.assign(slot_count, 0);
+  for (std::uint32_t id = 0; id < pool.size(); ++id) place(slots, hash_of(pool.word(id)), id);
 }
 
 }  // namespace
@@ -53,18 +54,19 @@ std::uint32_t WordPool::add(std::string_view word) {
     std::abort();
   }
   const auto id = static_cast<std::uint32_t>(ends.size());
-  bytes.append(word);
-  ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+  std::vector<char>& text = bytes.edit();
+  text.insert(text.end(), word.begin(), word.end());
+  ends.edit().push_back(static_cast<std::uint32_t>(text.size()));
   if (2 * ends.size() > slots.size()) {
     rehash(*this, slots.empty() ? 64 : 2 * slots.size());
   } else {
-    place(slots, hash_of(word), id);
+    place(slots.edit(), hash_of(word), id);
   }
   return id;
 }
 
 void WordPool::reserve(std::size_t words) {
-  ends.reserve(words);
+  ends.edit().reserve(words);
   std::size_t slot_count = 64;
   while (slot_count < 2 * words) slot_count *= 2;
   if (slot_count > slots.size()) rehash(*this, slot_count);

@@ -11,18 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include "flat_array.h"
+
 namespace word_pool {
 
 struct WordPool {
-  std::string bytes;                // every word back to back
-  std::vector<std::uint32_t> ends;  // ends[id]: where word id ends in bytes
+  flat::Text bytes;                 // every word back to back
+  flat::Array<std::uint32_t> ends;  // ends[id]: where word id ends in bytes
   // Power-of-two open-addressing table of id + 1, 0 for an empty slot; at most half full.
-  std::vector<std::uint32_t> slots;
+  flat::Array<std::uint32_t> slots;
 
   std::size_t size() const { return ends.size(); }
   std::string_view word(std::uint32_t id) const {
     const std::uint32_t begin = id == 0 ? 0 : ends[id - 1];
-    return std::string_view(bytes).substr(begin, ends[id] - begin);
+    return std::string_view(bytes.data() + begin, ends[id] - begin);
   }
   std::optional<std::uint32_t> find(std::string_view word) const;
   // The word's id, adding it after the others when it is new.

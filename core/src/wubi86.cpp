@@ -223,7 +223,7 @@ PackedCodes packed_codes(const CodeMap& codes) {
   PackedCodes out;
   for (const auto& entry : codes) {
     const std::size_t n = entry.first.size();
-    if (n >= 1 && n <= kMaxPacked) out.by_length[n].push_back(pack(entry.first));
+    if (n >= 1 && n <= kMaxPacked) out.by_length[n].edit().push_back(pack(entry.first));
   }
   return out;
 }
@@ -255,10 +255,11 @@ WubiEngine WubiEngine::load(const std::string& path) {
   if (!read_table(r, codes) || !r.finish()) return engine;
 
   auto table = std::make_shared<WubiTable>();
+  std::vector<WubiTable::CharCode>& char_codes = table->char_codes.edit();
   for (const auto& [ch, code] : longest_char_codes(codes)) {
-    table->char_codes.push_back({ch, pack(code), static_cast<std::uint8_t>(code.size())});
+    char_codes.push_back({ch, pack(code), static_cast<std::uint8_t>(code.size())});
   }
-  std::sort(table->char_codes.begin(), table->char_codes.end(),
+  std::sort(char_codes.begin(), char_codes.end(),
             [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) { return a.ch < b.ch; });
   table->packed = packed_codes(codes);
   store_flat(codes, *table);
@@ -328,7 +329,7 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
         return true;
       });
       std::size_t next = 0;
-      const std::vector<std::uint32_t>& list = table->packed.by_length[length];
+      const flat::Array<std::uint32_t>& list = table->packed.by_length[length];
       auto it = std::lower_bound(list.begin(), list.end(), low);
       const auto end = std::upper_bound(it, list.end(), high);
       for (; it != end; ++it) {
