@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flat_array.h"
+#include "image_io.h"
 #include "result.h"
 #include "word_pool.h"
 
@@ -46,6 +47,11 @@ struct PhraseTable {
   static PhraseTable build(const std::unordered_map<std::string, std::vector<std::string>>& map);
   std::size_t size() const { return reading_ends.size(); }
   std::optional<word_pool::WordList> readings_of(std::string_view phrase) const;
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses reading runs that are not one per phrase, out of order or past the ids, and reading
+  // ids not in the reading pool.
+  static std::optional<PhraseTable> read_image(image_io::Reader& in);
 };
 
 struct CorrectorData {
@@ -78,9 +84,11 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
                                            const std::optional<std::string>& words_path);
 
 // Never fails: no file gives an empty map silently; an unreadable file gives an empty map
-// and one "vorlen: ..." line on standard error.
-std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path);
-Bigrams load_bigrams(const std::string& path);
+// and one "vorlen: ..." line on standard error, also appended to `printed` when given (an
+// engine image keeps it, to print it again when the image stands in for this load).
+std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path,
+                                                              std::string* printed = nullptr);
+Bigrams load_bigrams(const std::string& path, std::string* printed = nullptr);
 
 // ---- word packs ----
 

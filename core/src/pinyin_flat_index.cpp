@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "image_checks.h"
+
 namespace pinyin {
 
 std::size_t FlatIndex::lower_bound(std::string_view text) const {
@@ -35,6 +37,29 @@ void FlatIndex::append(std::string_view key, const std::vector<std::uint32_t>& i
   std::vector<std::uint32_t>& all_ids = word_ids.edit();
   all_ids.insert(all_ids.end(), ids.begin(), ids.end());
   list_ends.edit().push_back(static_cast<std::uint32_t>(all_ids.size()));
+}
+
+void FlatIndex::write_image(image_io::Writer& out) const {
+  out.array(key_bytes);
+  out.array(key_ends);
+  out.array(list_ends);
+  out.array(word_ids);
+}
+
+std::optional<FlatIndex> FlatIndex::read_image(image_io::Reader& in, std::size_t word_count) {
+  FlatIndex index;
+  index.key_bytes = in.text();
+  index.key_ends = in.array<std::uint32_t>();
+  index.list_ends = in.array<std::uint32_t>();
+  index.word_ids = in.array<std::uint32_t>();
+  if (!in.ok() || index.list_ends.size() != index.key_ends.size() ||
+      !image_checks::ends_fit(index.key_ends, index.key_bytes.size()) ||
+      !image_checks::ends_fit(index.list_ends, index.word_ids.size()) ||
+      !image_checks::ids_below(index.word_ids, word_count)) {
+    in.refuse();
+    return std::nullopt;
+  }
+  return index;
 }
 
 }  // namespace pinyin

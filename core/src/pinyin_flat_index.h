@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flat_array.h"
+#include "image_io.h"
 #include "word_pool.h"
 
 namespace pinyin {
@@ -47,6 +48,11 @@ struct FlatIndex {
   // Appends a key with its word ids. Keys must come in the order the lookups assume: lower_bound
   // and find take bytewise order; other orders bring their own search.
   void append(std::string_view key, const std::vector<std::uint32_t>& ids);
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses key or list ends out of order or past their arrays, and word ids not below
+  // `word_count` (the size of the pool they name).
+  static std::optional<FlatIndex> read_image(image_io::Reader& in, std::size_t word_count);
 };
 
 }  // namespace pinyin

@@ -53,4 +53,30 @@ void KeyLengthIndex::insert(std::string_view key) {
   group.insert(group.begin() + static_cast<std::ptrdiff_t>(at), key.begin(), key.end());
 }
 
+void KeyLengthIndex::write_image(image_io::Writer& out) const {
+  out.number(groups.size());
+  for (const flat::Text& group : groups) out.array(group);
+}
+
+std::optional<KeyLengthIndex> KeyLengthIndex::read_image(image_io::Reader& in) {
+  // Keys are typed letters: far fewer than this many bytes.
+  constexpr std::uint64_t kMaxKeyLength = 4096;
+  const std::uint64_t count = in.number();
+  if (!in.ok() || count > kMaxKeyLength) {
+    in.refuse();
+    return std::nullopt;
+  }
+  KeyLengthIndex index;
+  index.groups.reserve(count);
+  for (std::size_t n = 0; n < count; ++n) {
+    flat::Text group = in.text();
+    if (!in.ok() || (n == 0 ? !group.empty() : group.size() % n != 0)) {
+      in.refuse();
+      return std::nullopt;
+    }
+    index.groups.push_back(std::move(group));
+  }
+  return index;
+}
+
 }  // namespace pinyin

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "flat_array.h"
+#include "image_io.h"
 
 namespace pinyin {
 
@@ -64,6 +66,10 @@ struct KeyLengthIndex {
   void for_each_longer(std::string_view prefix, F&& f) const {
     for_each_longer_merged(KeyLengthIndex{}, prefix, f);
   }
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses a group whose bytes are not whole keys of its length.
+  static std::optional<KeyLengthIndex> read_image(image_io::Reader& in);
 
  private:
   // Byte offset in groups[n] of the first key not ordered before `text`.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "image_checks.h"
+
 namespace word_pool {
 namespace {
 
@@ -70,6 +72,34 @@ void WordPool::reserve(std::size_t words) {
   std::size_t slot_count = 64;
   while (slot_count < 2 * words) slot_count *= 2;
   if (slot_count > slots.size()) rehash(*this, slot_count);
+}
+
+void WordPool::write_image(image_io::Writer& out) const {
+  out.array(bytes);
+  out.array(ends);
+  out.array(slots);
+}
+
+std::optional<WordPool> WordPool::read_image(image_io::Reader& in) {
+  WordPool pool;
+  pool.bytes = in.text();
+  pool.ends = in.array<std::uint32_t>();
+  pool.slots = in.array<std::uint32_t>();
+  const std::size_t count = pool.ends.size();
+  const std::size_t slot_count = pool.slots.size();
+  bool fits = in.ok() && count < std::numeric_limits<std::uint32_t>::max() / 2 &&
+              image_checks::ends_fit(pool.ends, pool.bytes.size()) &&
+              (slot_count & (slot_count - 1)) == 0 && (count == 0 || 2 * count <= slot_count);
+  std::size_t used = 0;
+  for (std::size_t i = 0; fits && i < slot_count; ++i) {
+    if (pool.slots[i] > count) fits = false;
+    if (pool.slots[i] != 0) ++used;
+  }
+  if (!fits || used != count) {
+    in.refuse();
+    return std::nullopt;
+  }
+  return pool;
 }
 
 std::vector<std::string> WordList::to_vector() const {

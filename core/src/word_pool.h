@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "flat_array.h"
+#include "image_io.h"
 
 namespace word_pool {
 
@@ -31,6 +33,11 @@ struct WordPool {
   std::uint32_t add(std::string_view word);
   // Room for this many words without growing the slot table.
   void reserve(std::size_t words);
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses ends that run backwards or past the bytes, and a slot table that is not a power of
+  // two at most half full of ids below the pool's size (a probe then always meets a free slot).
+  static std::optional<WordPool> read_image(image_io::Reader& in);
 };
 
 // A set of distinct texts kept as a word pool: a few bytes a text instead of a hash node.
@@ -47,6 +54,13 @@ struct WordSet {
   bool empty() const { return pool.size() == 0; }
   std::size_t size() const { return pool.size(); }
   void reserve(std::size_t texts) { pool.reserve(texts); }
+
+  void write_image(image_io::Writer& out) const { pool.write_image(out); }
+  static std::optional<WordSet> read_image(image_io::Reader& in) {
+    auto pool = WordPool::read_image(in);
+    if (!pool) return std::nullopt;
+    return WordSet{std::move(*pool)};
+  }
 };
 
 // A list of words as a table hands it out: a run of ids into a pool, or a vector of words (a

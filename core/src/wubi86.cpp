@@ -417,4 +417,30 @@ bool WubiEngine::add_word(std::string_view code, std::string_view word) {
   return true;
 }
 
+void WubiTable::write_image(image_io::Writer& out) const {
+  words.write_image(out);
+  codes.write_image(out);
+  out.array(char_codes);
+  for (const flat::Array<std::uint32_t>& list : packed.by_length) out.array(list);
+}
+
+std::optional<WubiTable> WubiTable::read_image(image_io::Reader& in) {
+  auto words = word_pool::WordPool::read_image(in);
+  auto codes = words ? pinyin::FlatIndex::read_image(in, words->size()) : std::nullopt;
+  if (!codes) return std::nullopt;
+  WubiTable table;
+  table.words = std::move(*words);
+  table.codes = std::move(*codes);
+  table.char_codes = in.array<CharCode>();
+  for (flat::Array<std::uint32_t>& list : table.packed.by_length) list = in.array<std::uint32_t>();
+  const bool lengths_fit = std::all_of(
+      table.char_codes.begin(), table.char_codes.end(),
+      [](const CharCode& entry) { return entry.length >= 1 && entry.length <= kMaxCharCode; });
+  if (!in.ok() || !lengths_fit || !table.packed.by_length[0].empty()) {
+    in.refuse();
+    return std::nullopt;
+  }
+  return table;
+}
+
 }  // namespace wubi86

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "flat_array.h"
+#include "image_io.h"
 #include "pinyin_flat_index.h"
 #include "word_pool.h"
 
@@ -88,6 +89,11 @@ struct WubiTable {
 
   // The character's code from char_codes; none for a character without one.
   std::optional<std::string> char_code(char32_t ch) const;
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses code lists naming words outside the pool, character codes of no packed length,
+  // and packed lists beyond the four lengths.
+  static std::optional<WubiTable> read_image(image_io::Reader& in);
 };
 
 struct WubiEngine {
