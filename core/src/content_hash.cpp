@@ -1,4 +1,4 @@
-// The content hash: whole 8-byte words go straight into both lanes; the bytes of a word split
+// The content hash: whole 32-byte blocks go straight into the lanes; the bytes of a block split
 // between two calls wait in a tail. The digest folds in the length and a final avalanche.
 #include "content_hash.h"
 
@@ -15,6 +15,8 @@ namespace content_hash {
 namespace {
 
 constexpr std::size_t kReadBuffer = 8192;  // the loaders' read size
+constexpr std::uint64_t kPrime1 = 0x9e3779b185ebca87ULL;
+constexpr std::uint64_t kPrime2 = 0xc2b2ae3d27d4eb4fULL;
 
 std::uint64_t rotate(std::uint64_t value, unsigned bits) {
   return (value << bits) | (value >> (64 - bits));
@@ -35,24 +37,25 @@ std::uint64_t load_word(const char* bytes) {
 
 }  // namespace
 
-void Hasher::mix(std::uint64_t word) {
-  _high = rotate((_high ^ word) * 0x87c37b91114253d5ULL, 31);
-  _low = rotate((_low + word) * 0x4cf5ad432745937fULL, 29) ^ _high;
+void Hasher::mix(const char* block) {
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    _lanes[lane] = rotate(_lanes[lane] + load_word(block + 8 * lane) * kPrime2, 31) * kPrime1;
+  }
 }
 
 void Hasher::add(const char* bytes, std::size_t size) {
   _length += size;
   if (_tail_size != 0) {
-    const std::size_t taken = std::min(size, sizeof _tail - _tail_size);
+    const std::size_t taken = std::min(size, kBlock - _tail_size);
     std::memcpy(_tail + _tail_size, bytes, taken);
     _tail_size += taken;
     bytes += taken;
     size -= taken;
-    if (_tail_size < sizeof _tail) return;
-    mix(load_word(_tail));
+    if (_tail_size < kBlock) return;
+    mix(_tail);
     _tail_size = 0;
   }
-  for (; size >= 8; bytes += 8, size -= 8) mix(load_word(bytes));
+  for (; size >= kBlock; bytes += kBlock, size -= kBlock) mix(bytes);
   std::memcpy(_tail, bytes, size);
   _tail_size = size;
 }
@@ -64,12 +67,17 @@ void Hasher::add_number(std::uint64_t value) {
 }
 
 Digest Hasher::digest() const {
+  // The last bytes padded with zeros into a block of their own; the length tells the padding
+  // apart from real zeros.
   Hasher last = *this;
-  char tail[8] = {};
+  char tail[kBlock] = {};
   std::memcpy(tail, _tail, _tail_size);
-  last.mix(load_word(tail) ^ (_length << 3));
-  last.mix(_length);
-  return Digest{avalanche(last._high), avalanche(last._low ^ last._high)};
+  last.mix(tail);
+  const std::uint64_t* v = last._lanes;
+  const std::uint64_t high =
+      rotate(v[0], 1) + rotate(v[1], 7) + rotate(v[2], 12) + rotate(v[3], 18) + _length;
+  const std::uint64_t low = (v[0] * kPrime1 + v[1]) ^ rotate(v[2] * kPrime2 + v[3], 27) ^ ~_length;
+  return Digest{avalanche(high), avalanche(low ^ avalanche(high))};
 }
 
 bool add_file(Hasher& hasher, const std::string& path) {

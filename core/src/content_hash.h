@@ -16,7 +16,8 @@ struct Digest {
   bool operator==(const Digest&) const = default;
 };
 
-// Two independent multiply-rotate lanes over 8-byte words; the same bytes give the same digest
+// Four lanes of multiply-rotate rounds over 32-byte blocks, one 8-byte word per lane, so that
+// the lanes run side by side (a few gigabytes a second); the same bytes give the same digest
 // however they are split between calls.
 class Hasher {
  public:
@@ -28,11 +29,12 @@ class Hasher {
   Digest digest() const;
 
  private:
-  void mix(std::uint64_t word);
-  std::uint64_t _high = 0x9e3779b97f4a7c15ULL;
-  std::uint64_t _low = 0xc2b2ae3d27d4eb4fULL;
+  static constexpr std::size_t kBlock = 32;
+  void mix(const char* block);
+  std::uint64_t _lanes[4] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL,
+                             0x27d4eb2f165667c5ULL};
   std::uint64_t _length = 0;
-  char _tail[8] = {};
+  char _tail[kBlock] = {};
   std::size_t _tail_size = 0;
 };
 

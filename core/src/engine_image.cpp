@@ -162,6 +162,10 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
 std::optional<content_hash::Digest> key_of(const Sources& sources) {
   content_hash::Hasher hasher;
   hasher.add_number(kFormatVersion);
+  // Another engine may build other tables from the same files.
+  const std::string_view engine = VORLEN_VERSION;
+  hasher.add_number(engine.size());
+  hasher.add(engine);
   const auto add = [&](Role role, const std::string& path) {
     hasher.add_number(static_cast<std::uint64_t>(role));
     return content_hash::add_file(hasher, path);
@@ -221,7 +225,12 @@ std::optional<Loaded> read(const std::string& path, const content_hash::Digest& 
     return std::nullopt;
   }
   image_io::Reader in(body, body_size, mapping);
-  return session_of(in);
+  auto loaded = session_of(in);
+  // Checking read every page of the image; from here on only the pages that lookups touch need
+  // to stay mapped into this process. The others stay in the page cache, shared, and come back
+  // without a read from disk if a lookup reaches them.
+  if (loaded) ::madvise(const_cast<char*>(mapping.get()), size, MADV_DONTNEED);
+  return loaded;
 }
 
 bool write(const std::string& path, const content_hash::Digest& key, const ime::Ime& session,
