@@ -33,8 +33,8 @@ struct Sources {
 };
 
 // The format version, the engine version and the content of every file the build reads (index,
-// phrases, words, wordfreq, bigrams, wubi86 table, each enabled pack file) with the pack list. None when one of
-// them exists but cannot be read whole: the build then goes without an image.
+// phrases, words, wordfreq, bigrams, wubi86 table, each enabled pack file) with the pack list. None
+// when one of them exists but cannot be read whole: the build then goes without an image.
 std::optional<content_hash::Digest> key_of(const Sources& sources);
 
 // "$XDG_CACHE_HOME/vorlen", else "$HOME/.cache/vorlen" (an XDG_CACHE_HOME that is not an
