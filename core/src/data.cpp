@@ -159,21 +159,26 @@ void reserve_for(Map& map, const std::string& path) {
   }
 }
 
+void print_line(const char* what, const std::string& why, std::string* printed) {
+  std::fprintf(stderr, "%s%s\n", what, why.c_str());
+  if (printed != nullptr) printed->append(what).append(why).append("\n");
+}
+
 // Shared shape of the two optional tables: no file is silent, a failure prints one line.
 template <class Map, class F>
 Map load_optional_table(const std::string& path, const char* unopened, const char* unreadable,
-                        F&& read_value) {
+                        std::string* printed, F&& read_value) {
   Map out;
   if (!file_exists(path)) return out;
   reserve_for(out, path);
   auto opened = json::Reader::open(path);
   if (!opened) {
-    std::fprintf(stderr, "%s%s\n", unopened, opened.error().c_str());
+    print_line(unopened, opened.error(), printed);
     return out;
   }
   json::Reader& r = **opened;
   if (!r.read_map(out, [&](auto& v) { return read_value(r, v); }) || !r.finish()) {
-    std::fprintf(stderr, "%s%s\n", unreadable, r.error().c_str());
+    print_line(unreadable, r.error(), printed);
     return Map{};
   }
   return out;
@@ -224,17 +229,18 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
   return out;
 }
 
-std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path) {
+std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path,
+                                                              std::string* printed) {
   return load_optional_table<std::unordered_map<std::string, std::uint32_t>>(
       path, "vorlen: wordfreq.json cannot be opened, the corpus ranking is off: ",
-      "vorlen: wordfreq.json unreadable, the corpus ranking is off: ",
+      "vorlen: wordfreq.json unreadable, the corpus ranking is off: ", printed,
       [](json::Reader& r, std::uint32_t& v) { return r.read_u32(v); });
 }
 
-Bigrams load_bigrams(const std::string& path) {
+Bigrams load_bigrams(const std::string& path, std::string* printed) {
   return load_optional_table<Bigrams>(
       path, "vorlen: bigrams.json cannot be opened, 联想 disabled: ",
-      "vorlen: bigrams.json unreadable, 联想 disabled: ",
+      "vorlen: bigrams.json unreadable, 联想 disabled: ", printed,
       [](json::Reader& r, std::vector<std::string>& v) { return r.read_strings(v); });
 }
 

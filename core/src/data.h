@@ -122,12 +122,17 @@ struct TagEntry {
 struct PhraseTable {
   word_pool::WordPool phrases;
   word_pool::WordPool readings;
-  std::vector<std::uint32_t> reading_ends;  // by phrase id: where its reading ids end
-  std::vector<std::uint32_t> reading_ids;
+  flat::Array<std::uint32_t> reading_ends;  // by phrase id: where its reading ids end
+  flat::Array<std::uint32_t> reading_ids;
 
   static PhraseTable build(const std::unordered_map<std::string, std::vector<std::string>>& map);
   std::size_t size() const { return reading_ends.size(); }
   std::optional<word_pool::WordList> readings_of(std::string_view phrase) const;
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses reading runs that are not one per phrase, out of order or past the ids, and reading
+  // ids not in the reading pool.
+  static std::optional<PhraseTable> read_image(image_io::Reader& in);
 };
 
 struct CorrectorData {
@@ -183,9 +188,11 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
                                            const std::optional<std::string>& words_path);
 
 // Never fails: no file gives an empty map silently; an unreadable file gives an empty map
-// and one "vorlen: ..." line on standard error.
-std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path);
-Bigrams load_bigrams(const std::string& path);
+// and one "vorlen: ..." line on standard error, also appended to `printed` when given (an
+// engine image keeps it, to print it again when the image stands in for this load).
+std::unordered_map<std::string, std::uint32_t> load_word_freq(const std::string& path,
+                                                              std::string* printed = nullptr);
+Bigrams load_bigrams(const std::string& path, std::string* printed = nullptr);
 
 // ---- word packs ----
 
