@@ -163,7 +163,8 @@ void count_readings(const data::CorrectorData& record, PinyinTables& tables) {
 
 void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
   for (const auto& [word, readings] : record.phrase_readings) {
-    const std::uint32_t id = tables.mark(word, 0);
+    // Every phrase is a real word; the mark takes no part in any order.
+    const std::uint32_t id = tables.mark(word, kRealWord);
     std::string key = toneless_key(readings);
     index[key].push_back(id);
     const auto alt = default_reading_key(word, tables);
@@ -515,7 +516,6 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   add_short_keys(record, tables, index, order, built);
   add_u_aliases(tables, index);
 
-  for (const auto& [word, readings] : record.phrase_readings) tables.mark(word, kRealWord);
   for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
   add_word_packs(record, tables);
 
