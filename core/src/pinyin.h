@@ -230,8 +230,8 @@ struct PinyinEngine {
   std::size_t key_count(IndexName which) const;
   // A copy of the whole index as this copy sees it, for tests and tools.
   WordIndex index_copy(IndexName which) const;
-  // Replaces the built indexes with these lists (their length indexes are made here), for the
-  // build, tests and tools.
+  // Replaces the built indexes with these lists (their length indexes are made here), for tests
+  // and tools.
   void set_built_indexes(const WordIndexes& indexes);
 
   // Syllables and key variants of typed keys (pinyin_keys.cpp). Keys are byte strings.
