@@ -312,9 +312,6 @@ struct PinyinEngine {
   void sort_built_lists();
 };
 
-// Sorts word ids in short-list order, by `order` from PinyinEngine::word_order.
-void sort_ids_short(std::uint32_t* ids, std::size_t count, const std::vector<std::uint32_t>& order);
-
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
 // `from` replaces nothing.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);

@@ -96,6 +96,9 @@ bool ranked_before(const ListRank& ra, std::string_view a, const ListRank& rb, s
 // Sorts `list` stably by `ranks` (ranks[i] belongs to list[i]), then byte length, then bytes.
 void sort_by_list_rank(std::vector<std::string>& list, const std::vector<ListRank>& ranks);
 
+// Sorts word ids in short-list order, by `order` from PinyinEngine::word_order.
+void sort_ids_short(std::uint32_t* ids, std::size_t count, const std::vector<std::uint32_t>& order);
+
 // Syllable order: longer first, then bytes ascending ("zhuang" before "zhang", "an" before "ba").
 bool syllable_before(const std::string& a, const std::string& b);
 
