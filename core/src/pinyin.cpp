@@ -495,7 +495,6 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   const RankInputs inputs = rank_inputs(record);
   BuildIndex index;
   index.keys.reserve(record.phrase_readings.size() + record.char_count());
-  tables.phrase_keys.reserve(record.phrase_readings.size());
   add_characters(record, inputs, tables, index);
   count_readings(record, tables);
   add_phrases(record, tables, index);
