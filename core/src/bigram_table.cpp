@@ -20,6 +20,10 @@ BigramTable BigramTable::build(const Bigrams& table) {
     for (const std::string& word : *list) followers.push_back(out.words.add(word));
     ends.push_back(static_cast<std::uint32_t>(followers.size()));
   }
+  // The room the arrays grew into would stay resident with the table.
+  out.followers.shrink_to_fit();
+  out.words.bytes.shrink_to_fit();
+  out.words.ends.shrink_to_fit();
   return out;
 }
 

@@ -16,6 +16,8 @@ PhraseTable PhraseTable::build(
     for (const std::string& reading : readings) ids.push_back(out.readings.add(reading));
     ends.push_back(static_cast<std::uint32_t>(ids.size()));
   }
+  out.reading_ids.shrink_to_fit();
+  out.phrases.bytes.shrink_to_fit();
   return out;
 }
 

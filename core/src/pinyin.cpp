@@ -402,6 +402,19 @@ std::vector<bool> used_words(const BuildIndex& index, std::size_t word_count) {
   return used;
 }
 
+void release_room(word_pool::WordPool& pool) {
+  pool.bytes.shrink_to_fit();
+  pool.ends.shrink_to_fit();
+}
+
+// The room the arrays grew into while keys were appended.
+void release_room(FlatIndex& index) {
+  index.key_bytes.shrink_to_fit();
+  index.key_ends.shrink_to_fit();
+  index.list_ends.shrink_to_fit();
+  index.word_ids.shrink_to_fit();
+}
+
 // The main lists written out in key order, with the length index of their keys.
 void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
   for (const std::uint32_t k : ids_in_key_order(index.keys)) {
@@ -519,7 +532,11 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   add_word_packs(record, tables);
 
   write_main_index(index, built);
+  for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
+    release_room(built.named(which));
+  }
   engine.built_indexes = std::make_shared<BuiltIndexes>(std::move(built));
+  tables.release_room();
   return engine;
 }
 
@@ -542,6 +559,14 @@ PinyinTables& PinyinEngine::own_tables() {
   if (tables.use_count() != 1) tables = std::make_shared<PinyinTables>(*tables);
   // As with the indexes: made non-const, and now held by this engine alone.
   return const_cast<PinyinTables&>(*tables);
+}
+
+void PinyinTables::release_room() {
+  ::pinyin::release_room(words);
+  word_freq.shrink_to_fit();
+  word_marks.shrink_to_fit();
+  ::pinyin::release_room(phrase_keys.pool);
+  ::pinyin::release_room(alt_keys.pool);
 }
 
 void PinyinTables::index_syllables() {

@@ -138,6 +138,8 @@ struct PinyinTables {
   }
   // Adds `marks` to the word's, taking the word into `words` when new; returns its id.
   std::uint32_t mark(std::string_view word, std::uint8_t marks);
+  // Gives back the room the word arrays grew into while words were added.
+  void release_room();
   // Fills syllables_by_letter and syllables_by_pair from syllable_list.
   void index_syllables();
 

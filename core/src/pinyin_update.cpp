@@ -55,6 +55,7 @@ void PinyinEngine::set_corpus_words(TextSet words) {
   for (std::uint8_t& marks : tables.word_marks.edit()) marks &= ~kCorpusWord;
   for (const std::string& word : words) tables.mark(word, kCorpusWord);
   tables.corpus_word_count = words.size();
+  tables.release_room();
   sort_built_lists();
   for (auto& [key, list] : changed_indexes.main) sort_main_list(key, list);
   std::vector<ListRank> ranks;
