@@ -412,11 +412,6 @@ void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
 
 }  // namespace
 
-bool is_syllable_text(std::string_view text) {
-  return text.size() >= 2 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
   std::string out;
@@ -442,6 +437,11 @@ std::string toneless_key(const std::vector<std::string>& readings) {
   std::string key;
   for (const std::string& reading : readings) key += toneless(reading);
   return key;
+}
+
+bool is_syllable_text(std::string_view text) {
+  return text.size() >= 2 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 std::string initials_of(const Segmentation& segmentation) {

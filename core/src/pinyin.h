@@ -230,8 +230,8 @@ struct PinyinEngine {
   std::size_t key_count(IndexName which) const;
   // A copy of the whole index as this copy sees it, for tests and tools.
   WordIndex index_copy(IndexName which) const;
-  // Replaces the built indexes with these lists (their length indexes are made here), for the
-  // build, tests and tools.
+  // Replaces the built indexes with these lists (their length indexes are made here), for tests
+  // and tools.
   void set_built_indexes(const WordIndexes& indexes);
 
   // Syllables and key variants of typed keys (pinyin_keys.cpp). Keys are byte strings.
@@ -315,8 +315,6 @@ struct PinyinEngine {
 // Sorts word ids in short-list order, by `order` from PinyinEngine::word_order.
 void sort_ids_short(std::uint32_t* ids, std::size_t count, const std::vector<std::uint32_t>& order);
 
-// Whether the text can be a syllable: at least two letters, a to z only.
-bool is_syllable_text(std::string_view text);
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
 // `from` replaces nothing.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
@@ -324,6 +322,8 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 std::string toneless(std::string_view reading);
 // The toneless readings of a word concatenated: {"ni3", "ha3o"} -> "nihao".
 std::string toneless_key(const std::vector<std::string>& readings);
+// Whether the text can be a syllable: at least two letters, a to z only.
+bool is_syllable_text(std::string_view text);
 // The first letter of each syllable: [ni hao] -> "nh".
 std::string initials_of(const Segmentation& segmentation);
 // For 2 or 3 syllables, each syllable whole with the others by initial: [xi an] -> xia, xan.

@@ -40,24 +40,28 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
 }
 
 RankInputs rank_inputs(const data::CorrectorData& record) {
+  constexpr std::size_t kCodePoints = 0x110000;  // what decoding gives: scalar values and U+FFFD
   RankInputs in;
+  in.phrase_counts.assign(kCodePoints, 0);
+  in.corpus_weights.assign(kCodePoints, 0);
+  in.has_weight.assign(kCodePoints, false);
   for (const auto& [word, readings] : record.phrase_readings) {
     for_each_char(word, [&](char32_t c) {
+      if (c >= kCodePoints) return;
       auto& count = in.phrase_counts[c];
       count = saturating_add32(count, 1u);
+      in.largest_count = std::max(in.largest_count, count);
     });
   }
   for (const auto& [word, word_freq] : record.corpus_freq) {
     const std::uint32_t freq = word_freq;  // a lambda may not capture a structured binding
     for_each_char(word, [&](char32_t c) {
+      if (c >= kCodePoints) return;
       auto& weight = in.corpus_weights[c];
       weight = saturating_add32(weight, freq);
+      in.has_weight[c] = true;
+      in.largest_weight = std::max<std::uint64_t>(in.largest_weight, weight);
     });
-  }
-  for (const auto& [c, count] : in.phrase_counts)
-    in.largest_count = std::max(in.largest_count, count);
-  for (const auto& [c, weight] : in.corpus_weights) {
-    in.largest_weight = std::max<std::uint64_t>(in.largest_weight, weight);
   }
   return in;
 }
@@ -66,11 +70,9 @@ std::int64_t char_rank(char32_t c, const RankInputs& in) {
   const auto& common = common_offsets();
   if (const auto it = common.find(c); it != common.end()) return it->second;
   const std::uint64_t base = 4096 + in.largest_weight;
-  if (const auto it = in.corpus_weights.find(c); it != in.corpus_weights.end()) {
-    return static_cast<std::int64_t>(base - it->second);
-  }
-  if (const auto it = in.phrase_counts.find(c); it != in.phrase_counts.end()) {
-    return static_cast<std::int64_t>(base + (in.largest_count - it->second));
+  if (const auto weight = in.weight_of(c)) return static_cast<std::int64_t>(base - *weight);
+  if (const auto count = in.count_of(c)) {
+    return static_cast<std::int64_t>(base + (in.largest_count - *count));
   }
   return static_cast<std::int64_t>(base + in.largest_count);
 }
@@ -148,19 +150,17 @@ ListRank PinyinEngine::list_rank_of(std::uint32_t id) const {
 }
 
 std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& used) const {
-  std::vector<std::uint32_t> ids;
-  std::vector<ListRank> ranks(used.size());
+  // The ranks sit beside their ids, so the sort compares neighbours in memory.
+  std::vector<std::pair<ListRank, std::uint32_t>> ranked;
   for (std::uint32_t id = 0; id < used.size(); ++id) {
-    if (!used[id]) continue;
-    ids.push_back(id);
-    ranks[id] = list_rank_of(id);
+    if (used[id]) ranked.emplace_back(list_rank_of(id), id);
   }
   const word_pool::WordPool& words = tables->words;
-  std::sort(ids.begin(), ids.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return ranked_before(ranks[a], words.word(a), ranks[b], words.word(b));
+  std::sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+    return ranked_before(a.first, words.word(a.second), b.first, words.word(b.second));
   });
   std::vector<std::uint32_t> order(used.size(), kNoOrder);
-  for (std::uint32_t at = 0; at < ids.size(); ++at) order[ids[at]] = at;
+  for (std::uint32_t at = 0; at < ranked.size(); ++at) order[ranked[at].second] = at;
   return order;
 }
 

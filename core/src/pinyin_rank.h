@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,15 +33,26 @@ inline constexpr std::string_view kCommonChars =
 // that a text with an unknown character sorts after every text made of known ones.
 inline constexpr std::int64_t kUnknownCharRank = (std::int64_t{1} << 61) - 1;
 
-// Per-character inputs of the char rank, computed once from the dictionary record.
+// Per-character inputs of the char rank, computed once from the dictionary record: arrays by
+// code point, which the build fills from a million characters faster than hash maps.
 struct RankInputs {
-  // Character -> occurrences in phrase words; saturates at 2^32 - 1.
-  std::unordered_map<char32_t, std::uint32_t> phrase_counts;
+  // Character -> occurrences in phrase words, 0 for none; saturates at 2^32 - 1.
+  std::vector<std::uint32_t> phrase_counts;
   // Character -> sum of the corpus frequencies of the words holding it, once per occurrence;
-  // saturates at 2^32 - 1. A word of frequency 0 still gives its characters an entry.
-  std::unordered_map<char32_t, std::uint32_t> corpus_weights;
+  // saturates at 2^32 - 1. A word of frequency 0 still gives its characters a weight.
+  std::vector<std::uint32_t> corpus_weights;
+  std::vector<bool> has_weight;
   std::uint32_t largest_count = 0;
   std::uint64_t largest_weight = 0;
+
+  std::optional<std::uint32_t> weight_of(char32_t c) const {
+    if (c >= has_weight.size() || !has_weight[c]) return std::nullopt;
+    return corpus_weights[c];
+  }
+  std::optional<std::uint32_t> count_of(char32_t c) const {
+    if (c >= phrase_counts.size() || phrase_counts[c] == 0) return std::nullopt;
+    return phrase_counts[c];
+  }
 };
 
 RankInputs rank_inputs(const data::CorrectorData& record);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bigram_table.h"
+#include "core/image_fixture.h"
 #include "data.h"
 #include "image_io.h"
 #include "pinyin_flat_index.h"
@@ -23,20 +24,6 @@
 #include "wubi86.h"
 
 namespace {
-
-// The bytes in an aligned buffer that the views keep alive, as a mapping would be.
-image_io::Reader reader_of(const std::string& bytes) {
-  auto buffer = std::make_shared<std::vector<std::uint64_t>>(bytes.size() / 8 + 1);
-  std::memcpy(buffer->data(), bytes.data(), bytes.size());
-  return image_io::Reader(reinterpret_cast<const char*>(buffer->data()), bytes.size(), buffer);
-}
-
-template <class Table>
-std::string image_of(const Table& table) {
-  image_io::Writer out;
-  table.write_image(out);
-  return out.bytes();
-}
 
 word_pool::WordPool pool_of(const std::vector<std::string>& words) {
   word_pool::WordPool pool;

@@ -58,7 +58,7 @@ TEST(Rank, CorpusWeightSaturatesInsteadOfWrapping) {
                                           .freq("甲丙", 3'000'000'000u)
                                           .freq("丁", 2'000'000'000u)
                                           .record);
-  EXPECT_EQ(in.corpus_weights.at(U'甲'), std::numeric_limits<std::uint32_t>::max());
+  EXPECT_EQ(in.weight_of(U'甲'), std::numeric_limits<std::uint32_t>::max());
   EXPECT_LT(pinyin::char_rank(U'甲', in), pinyin::char_rank(U'丁', in));
 }
 

@@ -10,26 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/image_fixture.h"
 #include "core/pinyin_fixture.h"
 #include "data.h"
 #include "image_io.h"
 #include "pinyin.h"
 
 namespace {
-
-// The bytes in an aligned buffer that the views keep alive, as a mapping would be.
-image_io::Reader reader_of(const std::string& bytes) {
-  auto buffer = std::make_shared<std::vector<std::uint64_t>>(bytes.size() / 8 + 1);
-  std::memcpy(buffer->data(), bytes.data(), bytes.size());
-  return image_io::Reader(reinterpret_cast<const char*>(buffer->data()), bytes.size(), buffer);
-}
-
-template <class Table>
-std::string image_of(const Table& table) {
-  image_io::Writer out;
-  table.write_image(out);
-  return out.bytes();
-}
 
 // 行 with a default reading, two glyph readings and one without a glyph; 一; a surrogate entry.
 data::CorrectorData loaded_record() {
