@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "data.h"
-#include "engine_image_maps.h"
 #include "file_read.h"
 #include "image_io.h"
 
@@ -86,8 +85,8 @@ std::optional<pinyin::BuiltIndexes> read_indexes(image_io::Reader& in, std::size
 std::string body_of(const ime::Ime& session, std::string_view printed) {
   image_io::Writer out;
   out.text(printed);
-  write_record(out, *session.corrector_data);
-  write_pinyin_tables(out, *session.pinyin.tables);
+  session.corrector_data->write_image(out);
+  session.pinyin.tables->write_image(out);
   write_indexes(out, *session.pinyin.built_indexes);
   session.wubi.table->write_image(out);
   session.bigrams->write_image(out);
@@ -97,8 +96,8 @@ std::string body_of(const ime::Ime& session, std::string_view printed) {
 std::optional<Loaded> session_of(image_io::Reader& in) {
   Loaded loaded;
   loaded.printed = std::string(flat::text_of(in.text()));
-  auto record = read_record(in);
-  auto tables = record ? read_pinyin_tables(in) : std::nullopt;
+  auto record = data::CorrectorData::read_image(in);
+  auto tables = record ? pinyin::PinyinTables::read_image(in) : std::nullopt;
   auto indexes = tables ? read_indexes(in, tables->words.size()) : std::nullopt;
   auto wubi = indexes ? wubi86::WubiTable::read_image(in) : std::nullopt;
   auto bigrams = wubi ? data::BigramTable::read_image(in) : std::nullopt;
