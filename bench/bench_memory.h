@@ -2,8 +2,12 @@
 // elsewhere both read 0.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -32,5 +36,32 @@ inline std::size_t resident_bytes() {
   if (!(statm >> total_pages >> resident_pages)) return 0;
   return resident_pages * 4096;
 }
+
+// The part of the resident bytes that maps files (a compiled engine image, shared with every
+// other process that maps it, and the program's own code) rather than private memory.
+inline std::size_t resident_file_bytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string word; status >> word;) {
+    std::size_t kilobytes = 0;
+    if (word == "RssFile:" && status >> kilobytes) return kilobytes * 1024;
+  }
+  return 0;
+}
+
+// A fresh folder for XDG_CACHE_HOME, removed with this object: engine creations in a benchmark
+// write their compiled images there, never into the user's own cache.
+struct ScratchCacheHome {
+  std::string path;
+  ScratchCacheHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorlen_bench_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~ScratchCacheHome() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  ScratchCacheHome(const ScratchCacheHome&) = delete;
+  ScratchCacheHome& operator=(const ScratchCacheHome&) = delete;
+};
 
 }  // namespace bench

@@ -1,10 +1,15 @@
-// The engine handle through the C interface on the real data: the first creation (builds the
-// engine) and later ones (copy it), one keystroke plus the candidate read that follows it over
-// the typed sentences of the dev set (mean, p95, max), and resident memory with 1 and 8 handles.
+// The engine handle through the C interface on the real data: the first creation of a process
+// from the compiled image and without one, later ones (copy it), one keystroke plus the
+// candidate read that follows it over the typed sentences of the dev set (mean, p95, max), and
+// resident memory with 1 and 8 handles. Compiled images go to a scratch cache folder, never the
+// user's.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,8 +32,70 @@ double ms_since(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// Registered first: the engine cache is empty only once per process.
+// Every creation of this process and its children keeps its image in a fresh folder, set
+// before any benchmark runs.
+struct CacheHome {
+  bench::ScratchCacheHome folder;
+  CacheHome() { ::setenv("XDG_CACHE_HOME", folder.path.c_str(), 1); }
+};
+const CacheHome kCacheHome;
+
+// The first creation of a new process, in a child, so that this process creates nothing yet:
+// its time, and the resident memory with its handle and with 8.
+struct ChildCreation {
+  double ms = -1;
+  double rss_1_mb = 0;
+  double rss_file_mb = 0;  // of rss_1_mb, pages that map files (the image, the code)
+  double rss_8_mb = 0;
+};
+
+ChildCreation create_in_child() {
+  ChildCreation out;
+  int fds[2];
+  if (::pipe(fds) != 0) return out;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ChildCreation figures;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<ImeHandle*> handles = {create()};
+    figures.ms = handles[0] == nullptr ? -1 : ms_since(start);
+    figures.rss_1_mb = static_cast<double>(bench::resident_bytes()) / (1 << 20);
+    figures.rss_file_mb = static_cast<double>(bench::resident_file_bytes()) / (1 << 20);
+    for (int i = 1; i < 8; ++i) handles.push_back(create());
+    figures.rss_8_mb = static_cast<double>(bench::resident_bytes()) / (1 << 20);
+    for (ImeHandle* h : handles) vorlen_ime_free(h);
+    const bool sent = ::write(fds[1], &figures, sizeof figures) == sizeof figures;
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  if (pid < 0 || ::read(fds[0], &out, sizeof out) != sizeof out) out.ms = -1;
+  ::close(fds[0]);
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+// Registered first, before this process creates anything: a process that finds no image
+// (builds the engine and writes the image), then one that finds it.
+void BM_CreateFromImage(benchmark::State& state) {
+  for (auto _ : state) {
+    const ChildCreation built = create_in_child();
+    const ChildCreation mapped = create_in_child();
+    if (built.ms < 0 || mapped.ms < 0) state.SkipWithError("no coredata/");
+    state.counters["built_ms"] = built.ms;
+    state.counters["built_rss_mb"] = built.rss_1_mb;
+    state.counters["image_ms"] = mapped.ms;
+    state.counters["image_rss_mb"] = mapped.rss_1_mb;
+    state.counters["image_rss_file_mb"] = mapped.rss_file_mb;
+    state.counters["image_rss_8_mb"] = mapped.rss_8_mb;
+  }
+}
+BENCHMARK(BM_CreateFromImage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The engine cache is empty only once per process. A scratch cache folder of its own, so that
+// this creation builds the engine (and writes an image) as a first start does.
 void BM_CreateCold(benchmark::State& state) {
+  const bench::ScratchCacheHome own;
+  ::setenv("XDG_CACHE_HOME", own.path.c_str(), 1);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     ImeHandle* h = create();
@@ -36,6 +103,7 @@ void BM_CreateCold(benchmark::State& state) {
     if (h == nullptr) state.SkipWithError("no coredata/");
     vorlen_ime_free(h);
   }
+  ::setenv("XDG_CACHE_HOME", kCacheHome.folder.path.c_str(), 1);
 }
 BENCHMARK(BM_CreateCold)->Iterations(1)->Unit(benchmark::kMillisecond);
 

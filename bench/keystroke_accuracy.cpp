@@ -23,6 +23,9 @@ struct Options {
   std::string data_dir = VORLEN_COREDATA_DIR;
   std::string tsv = std::string(VORLEN_SHARED_DIR) + "/data/pinyin-dev.tsv";
   std::size_t limit = 0;  // 0: every line
+  // XDG_CACHE_HOME for the creation: the compiled image is taken from there when it matches
+  // the files, else written there. Empty: a scratch folder, so that the engine is built.
+  std::string cache_home;
 };
 
 struct Sample {
@@ -52,7 +55,11 @@ struct Report {
   std::size_t char_errors = 0;  // summed edit distances
   double create_cold_ms = 0;
   double rss_after_load_mb = 0;
+  double rss_file_after_load_mb = 0;  // of rss_after_load_mb, pages that map files
   double rss_8_handles_mb = 0;
+  // After typing every sentence: the pages the lookups reached are resident by then.
+  double rss_after_typing_mb = 0;
+  double rss_file_after_typing_mb = 0;
 };
 
 double ms_since(std::chrono::steady_clock::time_point start) {
@@ -131,6 +138,8 @@ bool parse_options(int argc, char** argv, Options& options) {
     const std::string arg = argv[i];
     if (arg == "--data" && i + 1 < argc) {
       options.data_dir = argv[++i];
+    } else if (arg == "--cache" && i + 1 < argc) {
+      options.cache_home = argv[++i];
     } else if (arg == "--limit" && i + 1 < argc) {
       options.limit = std::strtoul(argv[++i], nullptr, 10);
     } else if (!arg.empty() && arg[0] != '-') {
@@ -184,7 +193,7 @@ double share(std::size_t part, std::size_t whole) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse_options(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--data DIR] [--limit N] [FILE.tsv]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--data DIR] [--cache DIR] [--limit N] [FILE.tsv]\n", argv[0]);
     return 2;
   }
   Report report;
@@ -195,7 +204,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The first creation in the process builds the engine; the handles after it copy it.
+  // The first creation in the process builds the engine or maps its image; the handles after
+  // it copy it. Never the user's own cache folder.
+  const bench::ScratchCacheHome scratch;
+  const std::string& cache_home = options.cache_home.empty() ? scratch.path : options.cache_home;
+  ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
   const auto start = std::chrono::steady_clock::now();
   ImeHandle* ime = create(options.data_dir);
   report.create_cold_ms = ms_since(start);
@@ -205,6 +218,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   report.rss_after_load_mb = megabytes(bench::resident_bytes());
+  report.rss_file_after_load_mb = megabytes(bench::resident_file_bytes());
   std::vector<ImeHandle*> more;
   for (int i = 1; i < 8; ++i) more.push_back(create(options.data_dir));
   report.rss_8_handles_mb = megabytes(bench::resident_bytes());
@@ -238,6 +252,8 @@ int main(int argc, char** argv) {
     report.expected_chars += utf8::count(sample.expected);
     report.char_errors += edit_distance(first, sample.expected);
   }
+  report.rss_after_typing_mb = megabytes(bench::resident_bytes());
+  report.rss_file_after_typing_mb = megabytes(bench::resident_file_bytes());
   vorlen_ime_free(ime);
 
   const double char_accuracy = 1.0 - share(report.char_errors, report.expected_chars);
@@ -261,8 +277,12 @@ int main(int argc, char** argv) {
     print_latency_row(band.name, band_latency.back());
   }
   std::printf("Engine creation (cold)  %.1f ms\n", report.create_cold_ms);
-  std::printf("Resident memory         %.1f MB after load, %.1f MB with 8 handles\n",
-              report.rss_after_load_mb, report.rss_8_handles_mb);
+  std::printf(
+      "Resident memory         %.1f MB after load (%.1f MB of it mapped files), %.1f MB "
+      "with 8 handles\n",
+      report.rss_after_load_mb, report.rss_file_after_load_mb, report.rss_8_handles_mb);
+  std::printf("                        %.1f MB after typing (%.1f MB of it mapped files)\n",
+              report.rss_after_typing_mb, report.rss_file_after_typing_mb);
 
   std::printf(
       "{\"sentences\":%zu,\"skipped_lines\":%zu,\"top1\":%.4f,\"char_accuracy\":%.4f,"
@@ -273,7 +293,11 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < bands.size(); ++i) {
     print_latency_json(bands[i].name, band_latency[i], i + 1 == bands.size());
   }
-  std::printf("},\"create_cold_ms\":%.1f,\"rss_after_load_mb\":%.1f,\"rss_8_handles_mb\":%.1f}\n",
-              report.create_cold_ms, report.rss_after_load_mb, report.rss_8_handles_mb);
+  std::printf(
+      "},\"create_cold_ms\":%.1f,\"rss_after_load_mb\":%.1f,\"rss_file_after_load_mb\":%.1f,"
+      "\"rss_8_handles_mb\":%.1f,\"rss_after_typing_mb\":%.1f,\"rss_file_after_typing_mb\":%.1f}"
+      "\n",
+      report.create_cold_ms, report.rss_after_load_mb, report.rss_file_after_load_mb,
+      report.rss_8_handles_mb, report.rss_after_typing_mb, report.rss_file_after_typing_mb);
   return 0;
 }

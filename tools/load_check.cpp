@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("characters %zu, glyph codes %zu, phrases %zu, word alternatives %zu\n",
-              record->char_info.size(), record->pua_tags.size(), record->phrase_readings.size(),
+              record->char_count(), record->chars.tags.size(), record->phrase_readings.size(),
               record->word_alternatives.size());
   std::printf("frequencies %zu, bigram keys %zu; loaded in %.1f ms\n", record->corpus_freq.size(),
               bigrams.value.size(), ms);

@@ -9,16 +9,22 @@
 #include <vector>
 
 #include "data.h"
+#include "flat_array.h"
+#include "image_io.h"
 #include "word_pool.h"
 
 namespace data {
 
 struct BigramTable {
   word_pool::WordPool words;                 // the keys first (ids below key_count), then the rest
-  std::vector<std::uint32_t> follower_ends;  // by key id: where its followers end
-  std::vector<std::uint32_t> followers;      // word ids
+  flat::Array<std::uint32_t> follower_ends;  // by key id: where its followers end
+  flat::Array<std::uint32_t> followers;      // word ids
 
   static BigramTable build(const Bigrams& table);
+  void write_image(image_io::Writer& out) const;
+  // Refuses follower runs out of order or past the ids, more keys than words, and ids not in
+  // the pool.
+  static std::optional<BigramTable> read_image(image_io::Reader& in);
   bool empty() const { return follower_ends.empty(); }
   // The followers of `key` in file order; none when the table has no such key.
   std::optional<word_pool::WordList> followers_of(std::string_view key) const;

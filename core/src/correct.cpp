@@ -12,16 +12,11 @@ namespace {
 constexpr char32_t kYi = U'\u4E00';  // 一
 constexpr char32_t kBu = U'\u4E0D';  // 不
 
-const data::CharInfo* find_char(const data::CorrectorData& record, std::uint32_t code_point) {
-  const auto it = record.char_info.find(code_point);
-  return it == record.char_info.end() ? nullptr : &it->second;
-}
-
 // A tag is usable when the dictionary knows both the glyph and the character it draws.
-const data::PuaTag* usable_tag(const data::CorrectorData& record, char32_t c) {
-  const auto it = record.pua_tags.find(c);
-  if (it == record.pua_tags.end()) return nullptr;
-  return record.char_info.contains(it->second.base_code_point) ? &it->second : nullptr;
+std::optional<data::TagEntry> usable_tag(const data::CorrectorData& record, char32_t c) {
+  const auto tag = record.pua_tag(c);
+  if (!tag || !record.char_entry(tag->base_code_point)) return std::nullopt;
+  return tag;
 }
 
 Token text_token(char32_t c) {
@@ -73,14 +68,12 @@ void match_phrases(std::vector<Token>& tokens, const data::CorrectorData& record
 // glyph. Returns whether the token changed.
 bool change_if_allowed(Token::Han& h, const data::CorrectorData& record, std::string_view target) {
   if (h.reading == target) return false;
-  const data::CharInfo* info = find_char(record, h.code_point);
-  if (info == nullptr) return false;
-  if (target != info->default_reading && !info->glyph_codes.contains(std::string(target))) {
-    return false;
-  }
+  const auto info = record.char_entry(h.code_point);
+  if (!info) return false;
+  if (target != info->default_reading() && !info->glyph_code(target)) return false;
   h.reading = target;
   h.source = ReadingSource::Automatic;
-  h.differs = target != info->default_reading;
+  h.differs = target != info->default_reading();
   return true;
 }
 
@@ -116,14 +109,14 @@ std::vector<Token> parse(std::string_view text, const data::CorrectorData& recor
       // Every tag is a token of its own: "发行" followed by the tag of 行 read háng and 业 is
       // 发行行业, four characters; folding the tag into the 行 before it would drop one.
       // A private-use character that is no tag of ours (an icon font's, U+F8FF) stays as is.
-      const data::PuaTag* tag = usable_tag(record, c);
-      if (tag == nullptr) {
+      const auto tag = usable_tag(record, c);
+      if (!tag) {
         tokens.push_back(text_token(c));
         continue;
       }
       const std::uint32_t base = tag->base_code_point;
       tokens.push_back(Token{Token::Han{
-          .reading = tag->reading,
+          .reading = std::string(tag->reading),
           .occurrence = seen[base]++,
           .ch = utf8::is_scalar(base) ? static_cast<char32_t>(base) : U'\0',
           .code_point = base,
@@ -133,13 +126,13 @@ std::vector<Token> parse(std::string_view text, const data::CorrectorData& recor
       }});
       continue;
     }
-    const data::CharInfo* info = find_char(record, c);
-    if (info == nullptr) {
+    const auto info = record.char_entry(c);
+    if (!info) {
       tokens.push_back(text_token(c));
       continue;
     }
     tokens.push_back(Token{Token::Han{
-        .reading = info->default_reading,
+        .reading = std::string(info->default_reading()),
         .occurrence = seen[c]++,
         .ch = c,
         .code_point = c,
@@ -164,9 +157,9 @@ void resolve(std::vector<Token>& tokens, const data::CorrectorData& record, bool
       }
     }
     if (h->locked) continue;
-    const data::CharInfo* info = find_char(record, h->code_point);
-    if (info != nullptr && h->reading != info->default_reading) {
-      h->reading = info->default_reading;
+    const auto info = record.char_entry(h->code_point);
+    if (info && h->reading != info->default_reading()) {
+      h->reading = info->default_reading();
       h->source = ReadingSource::Default;
       h->differs = false;
     }
@@ -175,8 +168,8 @@ void resolve(std::vector<Token>& tokens, const data::CorrectorData& record, bool
   for (Token& token : tokens) {
     Token::Han* h = token.han();
     if (h == nullptr) continue;
-    if (const data::CharInfo* info = find_char(record, h->code_point)) {
-      h->differs = h->reading != info->default_reading;
+    if (const auto info = record.char_entry(h->code_point)) {
+      h->differs = h->reading != info->default_reading();
     }
   }
 }
@@ -226,8 +219,8 @@ std::string plain_text(std::string_view text, const data::CorrectorData& record)
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
     const char32_t c = utf8::decode(text, pos);
-    const data::PuaTag* tag = is_private_use(c) ? usable_tag(record, c) : nullptr;
-    if (tag != nullptr && utf8::is_scalar(tag->base_code_point)) {
+    const auto tag = is_private_use(c) ? usable_tag(record, c) : std::nullopt;
+    if (tag && utf8::is_scalar(tag->base_code_point)) {
       utf8::append(plain, static_cast<char32_t>(tag->base_code_point));
     } else {
       plain.append(text.substr(start, pos - start));
@@ -245,11 +238,11 @@ std::string emit(const std::vector<Token>& tokens, const data::CorrectorData& re
       out += std::get<Token::Text>(token.value).text;
       continue;
     }
-    if (const data::CharInfo* info = find_char(record, h->code_point);
-        info != nullptr && h->reading != info->default_reading) {
-      const auto glyph = info->glyph_codes.find(h->reading);
-      if (glyph != info->glyph_codes.end() && utf8::is_scalar(glyph->second)) {
-        utf8::append(out, glyph->second);
+    if (const auto info = record.char_entry(h->code_point);
+        info && h->reading != info->default_reading()) {
+      const auto glyph = info->glyph_code(h->reading);
+      if (glyph && utf8::is_scalar(*glyph)) {
+        utf8::append(out, *glyph);
         continue;
       }
     }

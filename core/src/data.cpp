@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include "json.h"
-#include "utf8.h"
 
 namespace data {
 namespace {
@@ -95,14 +94,7 @@ bool read_other_readings(json::Reader& r, std::vector<OtherReading>& out) {
   });
 }
 
-void add_once(std::vector<std::string>& list, const std::string& reading) {
-  for (const auto& have : list) {
-    if (have == reading) return;
-  }
-  list.push_back(reading);
-}
-
-bool read_char_entry(json::Reader& r, CorrectorData& out) {
+bool read_char_entry(json::Reader& r, CharTableBuilder& chars) {
   std::uint32_t code = 0;
   std::string default_reading;
   std::vector<OtherReading> others;
@@ -116,31 +108,21 @@ bool read_char_entry(json::Reader& r, CorrectorData& out) {
   }
   if (seen != 0b111) return r.fail("character entry without \"c\", \"d\" or \"o\"");
 
-  CharInfo info;
-  info.code_point = code;
-  info.ch = utf8::is_scalar(code) ? static_cast<char32_t>(code) : 0;
-  info.index_readings = {default_reading};
+  chars.begin_char(code, default_reading);
   for (const auto& other : others) {
-    if (other.glyph) {
-      info.glyph_codes[other.reading] = *other.glyph;
-      out.pua_tags[*other.glyph] = PuaTag{other.reading, *other.glyph, code};
-    }
-    add_once(info.index_readings, other.reading);
+    if (other.glyph) chars.add_tag(*other.glyph, other.reading, code);
+    chars.add_reading(other.reading, other.glyph);
   }
-  info.choice_readings = info.index_readings;
-  info.glyph_codes.erase(default_reading);
-  info.default_reading = std::move(default_reading);
-  out.char_info.insert_or_assign(code, std::move(info));
   return true;
 }
 
-bool read_index(json::Reader& r, CorrectorData& out) {
+bool read_index(json::Reader& r, CorrectorData& out, CharTableBuilder& chars) {
   std::uint32_t seen = 0;
   if (!r.read_record(
           {"chars", "phrases", "puaBase", "puaEnd", "puaBlock"}, 1, seen, [&](std::size_t i) {
             switch (i) {
               case 0:
-                return r.read_array([&](std::size_t) { return read_char_entry(r, out); });
+                return r.read_array([&](std::size_t) { return read_char_entry(r, chars); });
               case 1:
                 return nullable(r, [&] {
                   std::unordered_map<std::string, std::vector<std::vector<std::string>>> unused;
@@ -218,9 +200,12 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
     });
     if (err) return Error{*err};
   }
-  if (auto err = parse_file(index_path, [&](json::Reader& r) { return read_index(r, out); })) {
+  CharTableBuilder chars;
+  if (auto err =
+          parse_file(index_path, [&](json::Reader& r) { return read_index(r, out, chars); })) {
     return Error{*err};
   }
+  out.chars = chars.finish();
   reserve_for(out.phrase_readings, phrases_path);
   auto err = parse_file(phrases_path, [&](json::Reader& r) {
     return r.read_object([&](std::string_view word) {

@@ -10,8 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "flat_array.h"
+#include "image_io.h"
 #include "loaded.h"
 #include "result.h"
+#include "sorted_map.h"
 #include "word_pool.h"
 
 namespace data {
@@ -35,20 +38,108 @@ struct PuaTag {
   std::uint32_t base_code_point = 0;
 };
 
+// The character index flat, as the loader builds it: each character's readings (the default
+// reading first, then each further reading once, in file order) as a run of ids into a pool of
+// the few thousand distinct toned readings, with the glyph drawing the character so read beside
+// each; and every glyph tag. Some 36,000 characters take about 0.7 MB instead of 10 MB of records.
+struct CharTable {
+  struct Tag {
+    std::uint32_t reading_id = 0;  // into `readings`
+    std::uint32_t base_code_point = 0;
+  };
+  word_pool::WordPool readings;
+  flat::SortedMap<std::uint32_t> reading_ends;  // code point -> where its run ends in reading_ids
+  flat::Array<std::uint32_t> reading_ids;
+  flat::Array<std::uint32_t> glyph_codes;  // beside reading_ids; meaningful where has_glyph is 1
+  flat::Array<std::uint8_t> has_glyph;     // beside reading_ids; never 1 for a default reading
+  flat::SortedMap<Tag> tags;               // glyph code -> its tag
+
+  std::size_t size() const { return reading_ends.size(); }
+  void write_image(image_io::Writer& out) const;
+  // Refuses runs out of order, empty or past the reading ids, reading ids outside the pool,
+  // glyph arrays not beside the reading ids, and tags naming no reading.
+  static std::optional<CharTable> read_image(image_io::Reader& in);
+  // The run of character i: [begin, end) in reading_ids.
+  std::uint32_t run_begin(std::size_t i) const { return i == 0 ? 0 : reading_ends.values[i - 1]; }
+  std::uint32_t run_end(std::size_t i) const { return reading_ends.values[i]; }
+};
+
+// Builds a CharTable from character entries in file order.
+class CharTableBuilder {
+ public:
+  // Starts a character; a later character with the same code point replaces it whole.
+  void begin_char(std::uint32_t code_point, std::string_view default_reading);
+  // A further reading of the current character: listed once, its glyph (when given, and not for
+  // the default reading) replacing an earlier one of the same reading.
+  void add_reading(std::string_view reading, std::optional<std::uint32_t> glyph);
+  // A glyph tag; a later tag with the same code replaces it.
+  void add_tag(std::uint32_t glyph_code, std::string_view reading, std::uint32_t base_code_point);
+  CharTable finish();
+
+ private:
+  struct Char {
+    std::uint32_t code_point;
+    std::uint32_t begin;
+    std::uint32_t end;
+  };
+  CharTable _table;
+  std::vector<Char> _chars;
+  std::vector<std::uint32_t> _reading_ids;
+  std::vector<std::uint32_t> _glyph_codes;
+  std::vector<std::uint8_t> _has_glyph;
+  std::vector<std::pair<std::uint32_t, CharTable::Tag>> _tags;
+};
+
+// One character as readers see it, from either form of the record (the loader's flat table or
+// the hand-made map); valid while the record lives.
+class CharEntry {
+ public:
+  explicit CharEntry(const CharInfo& info) : _info(&info) {}
+  CharEntry(const CharTable& table, std::size_t index) : _table(&table), _index(index) {}
+
+  std::uint32_t code_point() const;
+  char32_t ch() const;  // NUL when the code point is not a Unicode scalar value
+  std::string_view default_reading() const;
+  // The default reading first, then each further reading once: the index and choice readings.
+  word_pool::WordList readings() const;
+  // The glyph drawing the character with this reading; none for the default reading.
+  std::optional<std::uint32_t> glyph_code(std::string_view reading) const;
+  bool has_glyph_codes() const;
+
+ private:
+  const CharInfo* _info = nullptr;
+  const CharTable* _table = nullptr;
+  std::size_t _index = 0;
+};
+
+struct TagEntry {
+  std::string_view reading;
+  std::uint32_t glyph_code = 0;
+  std::uint32_t base_code_point = 0;
+};
+
 // Phrase -> toned readings, flat: every phrase once in a pool, the few thousand distinct readings
 // in another, and each phrase's readings as a run of reading ids.
 struct PhraseTable {
   word_pool::WordPool phrases;
   word_pool::WordPool readings;
-  std::vector<std::uint32_t> reading_ends;  // by phrase id: where its reading ids end
-  std::vector<std::uint32_t> reading_ids;
+  flat::Array<std::uint32_t> reading_ends;  // by phrase id: where its reading ids end
+  flat::Array<std::uint32_t> reading_ids;
 
   static PhraseTable build(const std::unordered_map<std::string, std::vector<std::string>>& map);
   std::size_t size() const { return reading_ends.size(); }
   std::optional<word_pool::WordList> readings_of(std::string_view phrase) const;
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses reading runs that are not one per phrase, out of order or past the ids, and reading
+  // ids not in the reading pool.
+  static std::optional<PhraseTable> read_image(image_io::Reader& in);
 };
 
 struct CorrectorData {
+  // The character index as the loader builds it.
+  CharTable chars;
+  // The same, hand-made (tests and tools write these); read only while `chars` is empty.
   std::unordered_map<std::uint32_t, CharInfo> char_info;
   std::unordered_map<std::uint32_t, PuaTag> pua_tags;
   // As loaded and extended by packs; empty once the record is sealed into `phrases`.
@@ -61,11 +152,31 @@ struct CorrectorData {
   std::uint32_t pua_base = 0xE000;
   std::uint32_t pua_end = 0xF8FF;
 
+  // The character or tag from whichever form the record holds; none when it has none.
+  std::optional<CharEntry> char_entry(std::uint32_t code_point) const;
+  std::optional<TagEntry> pua_tag(std::uint32_t glyph_code) const;
+  bool has_chars() const { return !chars.reading_ends.empty() || !char_info.empty(); }
+  std::size_t char_count() const { return chars.size() + char_info.size(); }
+  // Calls f(entry) for every character, in no set order.
+  template <class F>
+  void for_each_char(F&& f) const {
+    for (std::size_t i = 0; i < chars.size(); ++i) f(CharEntry(chars, i));
+    if (chars.size() == 0) {
+      for (const auto& [code_point, info] : char_info) f(CharEntry(info));
+    }
+  }
+
   // The readings of a phrase from whichever form the record holds; none for no phrase.
   std::optional<word_pool::WordList> phrase_readings_of(std::string_view phrase) const;
   std::size_t phrase_count() const { return phrase_readings.size() + phrases.size(); }
   // Moves the phrase readings into their flat form, once the engine build has read them.
   void seal();
+
+  // The character index, the phrase table and the numbers; hand-made maps are written in the
+  // flat form. The maps only the engine build reads are not written.
+  void write_image(image_io::Writer& out) const;
+  // Refuses whatever a part refuses, and a longest phrase or private-use bound out of range.
+  static std::optional<CorrectorData> read_image(image_io::Reader& in);
 };
 
 // Word -> the words that may follow it, in file order.

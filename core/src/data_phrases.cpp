@@ -1,6 +1,7 @@
 // The flat phrase table a record is sealed into once the engine is built: the phrase map of a
 // shipped dictionary holds some 127,000 vectors of reading strings over ~1,600 distinct readings.
 #include "data.h"
+#include "image_checks.h"
 
 namespace data {
 
@@ -8,12 +9,15 @@ PhraseTable PhraseTable::build(
     const std::unordered_map<std::string, std::vector<std::string>>& map) {
   PhraseTable out;
   out.phrases.reserve(map.size());
+  std::vector<std::uint32_t>& ids = out.reading_ids.edit();
+  std::vector<std::uint32_t>& ends = out.reading_ends.edit();
   for (const auto& [phrase, readings] : map) {
     out.phrases.add(phrase);  // keys are distinct: the i-th phrase gets id i
-    for (const std::string& reading : readings)
-      out.reading_ids.push_back(out.readings.add(reading));
-    out.reading_ends.push_back(static_cast<std::uint32_t>(out.reading_ids.size()));
+    for (const std::string& reading : readings) ids.push_back(out.readings.add(reading));
+    ends.push_back(static_cast<std::uint32_t>(ids.size()));
   }
+  out.reading_ids.shrink_to_fit();
+  out.phrases.bytes.shrink_to_fit();
   return out;
 }
 
@@ -22,6 +26,31 @@ std::optional<word_pool::WordList> PhraseTable::readings_of(std::string_view phr
   if (!id) return std::nullopt;
   const std::uint32_t begin = *id == 0 ? 0 : reading_ends[*id - 1];
   return word_pool::WordList(reading_ids.data() + begin, reading_ends[*id] - begin, readings);
+}
+
+void PhraseTable::write_image(image_io::Writer& out) const {
+  phrases.write_image(out);
+  readings.write_image(out);
+  out.array(reading_ends);
+  out.array(reading_ids);
+}
+
+std::optional<PhraseTable> PhraseTable::read_image(image_io::Reader& in) {
+  auto phrases = word_pool::WordPool::read_image(in);
+  auto readings = phrases ? word_pool::WordPool::read_image(in) : std::nullopt;
+  if (!readings) return std::nullopt;
+  PhraseTable table;
+  table.phrases = std::move(*phrases);
+  table.readings = std::move(*readings);
+  table.reading_ends = in.array<std::uint32_t>();
+  table.reading_ids = in.array<std::uint32_t>();
+  if (!in.ok() || table.reading_ends.size() != table.phrases.size() ||
+      !image_checks::ends_fit(table.reading_ends, table.reading_ids.size()) ||
+      !image_checks::ids_below(table.reading_ids, table.readings.size())) {
+    in.refuse();
+    return std::nullopt;
+  }
+  return table;
 }
 
 std::optional<word_pool::WordList> CorrectorData::phrase_readings_of(

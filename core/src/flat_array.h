@@ -52,6 +52,12 @@ class Array {
   const T* begin() const { return data(); }
   const T* end() const { return data() + size(); }
 
+  // Gives back the room owned values grew into while they were appended to (up to half of
+  // them, resident for as long as the table lives); a view has none.
+  void shrink_to_fit() {
+    if (!is_view()) _owned.shrink_to_fit();
+  }
+
   // The values for changing, first copied out of a mapped image. Pointers taken before stay
   // valid only while nothing is added.
   std::vector<T>& edit() {

@@ -8,12 +8,26 @@ namespace ime {
 
 std::atomic<bool> AFTER_DIGITS{false};
 
+namespace {
+
+// Frees the container whole: assigning {} to a hash map keeps its bucket array.
+template <class T>
+void release(T& container) {
+  T().swap(container);
+}
+
+}  // namespace
+
 Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
   Ime session;
   session.pinyin = ::pinyin::PinyinEngine::build(record);
-  // The pinyin tables hold the frequencies now; the record's copy would go unread.
-  record.corpus_freq = {};
+  // The pinyin tables hold the frequencies, the packs and what the alternatives gave; the
+  // record's copies would go unread.
+  release(record.corpus_freq);
+  release(record.word_pack);
+  release(record.word_alternatives);
   record.seal();
+  release(record.phrase_readings);
   session.corrector_data = std::make_shared<const data::CorrectorData>(std::move(record));
   session.wubi = std::move(wubi);
   return session;

@@ -28,8 +28,8 @@ bool nothing_to_annotate(std::string_view text, const data::CorrectorData& recor
     const char32_t c = utf8::decode(text, pos);
     if (correct::is_private_use(c)) return false;
     if (c == kReplacement && text.substr(start, pos - start) != kReplacementBytes) return false;
-    const auto info = record.char_info.find(static_cast<std::uint32_t>(c));
-    if (info != record.char_info.end() && !info->second.glyph_codes.empty()) return false;
+    const auto info = record.char_entry(static_cast<std::uint32_t>(c));
+    if (info && info->has_glyph_codes()) return false;
   }
   return true;
 }
@@ -76,12 +76,12 @@ const Candidate* picked(const std::vector<Candidate>& candidates, std::int32_t i
 std::optional<std::string> Ime::match_typed_reading(char32_t ch, std::size_t consumed) const {
   std::string_view typed = composer.text;
   if (typed.empty()) return std::nullopt;
-  const auto info = corrector_data->char_info.find(static_cast<std::uint32_t>(ch));
-  if (info == corrector_data->char_info.end()) return std::nullopt;
+  const auto info = corrector_data->char_entry(static_cast<std::uint32_t>(ch));
+  if (!info) return std::nullopt;
   // 行 picked for the "hang" of "hangxi" (caret after g) is compared with "hang" alone.
   if (consumed > 0 && consumed < typed.size()) typed = typed.substr(0, consumed);
-  for (const std::string& reading : info->second.choice_readings) {
-    if (pinyin::toneless(reading) == typed) return reading;
+  for (const std::string_view reading : info->readings()) {
+    if (pinyin::toneless(reading) == typed) return std::string(reading);
   }
   return std::nullopt;
 }

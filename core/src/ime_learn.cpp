@@ -52,15 +52,15 @@ bool Ime::learn(std::string_view typed, std::string_view word) {
 bool Ime::learn_phrase_inner(std::string_view word, bool immediate) {
   const data::CorrectorData& record = *corrector_data;
   const std::size_t chars = utf8::count(word);
-  if (chars < userdata::kMinWordChars || chars > kMaxWordChars || record.char_info.empty()) {
+  if (chars < userdata::kMinWordChars || chars > kMaxWordChars || !record.has_chars()) {
     return false;
   }
   std::vector<std::string> readings;
   readings.reserve(chars);
   for (std::size_t pos = 0; pos < word.size();) {
-    const auto info = record.char_info.find(utf8::decode(word, pos));
-    if (info == record.char_info.end()) return false;
-    readings.push_back(info->second.default_reading);
+    const auto info = record.char_entry(utf8::decode(word, pos));
+    if (!info) return false;
+    readings.emplace_back(info->default_reading());
   }
   const std::string text(word);
   const bool known = user_data.words.contains(text);

@@ -30,20 +30,18 @@ std::string reannotate(std::string_view text, const correct::ChoiceMap& choices,
 std::vector<ReadingChoice> char_readings(std::uint32_t code_point,
                                          const data::CorrectorData& record) {
   std::vector<ReadingChoice> choices;
-  const auto found = record.char_info.find(code_point);
-  if (found == record.char_info.end()) return choices;
-  const data::CharInfo& info = found->second;
-  const std::string itself = utf8::encode(info.ch);
-  for (const std::string& reading : info.choice_readings) {
+  const auto info = record.char_entry(code_point);
+  if (!info) return choices;
+  const std::string itself = utf8::encode(info->ch());
+  for (const std::string_view reading : info->readings()) {
     const bool listed = std::any_of(choices.begin(), choices.end(),
                                     [&](const ReadingChoice& c) { return c.reading == reading; });
     if (listed) continue;
-    ReadingChoice choice{reading, pinyin::pretty(reading), itself, reading == info.default_reading};
+    ReadingChoice choice{std::string(reading), pinyin::pretty(reading), itself,
+                         reading == info->default_reading()};
     if (!choice.is_default) {
-      const auto glyph = info.glyph_codes.find(reading);
-      if (glyph != info.glyph_codes.end() && utf8::is_scalar(glyph->second)) {
-        choice.glyph = utf8::encode(glyph->second);
-      }
+      const auto glyph = info->glyph_code(reading);
+      if (glyph && utf8::is_scalar(*glyph)) choice.glyph = utf8::encode(*glyph);
     }
     choices.push_back(std::move(choice));
   }
@@ -51,13 +49,13 @@ std::vector<ReadingChoice> char_readings(std::uint32_t code_point,
 }
 
 void reset_to_defaults(std::vector<correct::Token>& tokens, const data::CorrectorData& record) {
-  if (record.char_info.empty()) return;
+  if (!record.has_chars()) return;
   for (correct::Token& token : tokens) {
     correct::Token::Han* h = token.han();
     if (h == nullptr) continue;
-    const auto found = record.char_info.find(h->code_point);
-    if (found == record.char_info.end()) continue;
-    h->reading = found->second.default_reading;
+    const auto found = record.char_entry(h->code_point);
+    if (!found) continue;
+    h->reading = found->default_reading();
     h->locked = false;
     h->source = correct::ReadingSource::Default;
   }

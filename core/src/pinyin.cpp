@@ -14,8 +14,25 @@
 namespace pinyin {
 namespace {
 
-// Key -> list while building; moved into the sorted WordIndex once every key exists.
-using BuildIndex = std::unordered_map<std::string, std::vector<std::string>>;
+// Key -> word ids while building: keys named by id in a pool, each with its list of ids into
+// the tables' words. Written out as a FlatIndex in key order once every list is final.
+struct BuildIndex {
+  word_pool::WordPool keys;
+  std::vector<std::vector<std::uint32_t>> lists;  // by key id
+
+  // The list of `key`, created empty when the key is new; valid until the next new key.
+  std::vector<std::uint32_t>& operator[](std::string_view key) {
+    const std::uint32_t id = keys.add(key);
+    if (id == lists.size()) lists.emplace_back();
+    return lists[id];
+  }
+  const std::vector<std::uint32_t>* find(std::string_view key) const {
+    const auto id = keys.find(key);
+    return id ? &lists[*id] : nullptr;
+  }
+  std::size_t size() const { return lists.size(); }
+  std::string_view key(std::uint32_t id) const { return keys.word(id); }
+};
 
 // An extra word is indexed under at most this many spellings after any character.
 constexpr std::size_t kMaxCombinations = 64;
@@ -24,22 +41,26 @@ constexpr std::size_t kMinShortKeySource = 4;
 // A phrase's default-reading key becomes a second key only from this many bytes on.
 constexpr std::size_t kMinAltKeyBytes = 4;
 
-bool contains(const std::vector<std::string>& list, std::string_view word) {
+template <class T, class U>
+bool contains(const std::vector<T>& list, const U& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+void append_once(std::vector<std::uint32_t>& list, std::uint32_t id) {
+  if (!contains(list, id)) list.push_back(id);
 }
 
 // The toneless default readings of the text's characters joined; none when a character has
 // no entry in the character index.
-std::optional<std::string> default_reading_key(std::string_view text,
-                                               const data::CorrectorData& record) {
+std::optional<std::string> default_reading_key(std::string_view text, const PinyinTables& tables) {
   std::string key;
   bool known = true;
   for_each_char(text, [&](char32_t c) {
-    const auto it = record.char_info.find(c);
-    if (it == record.char_info.end()) {
+    const auto reading = tables.default_reading_of(c);
+    if (!reading) {
       known = false;
     } else if (known) {
-      key += toneless(it->second.default_reading);
+      key += *reading;
     }
   });
   if (!known) return std::nullopt;
@@ -89,61 +110,71 @@ std::optional<std::vector<std::string>> extra_word_keys(
   return current;
 }
 
-bool is_syllable_text(std::string_view text) {
-  return text.size() >= 2 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
 // Characters under every reading they have, the default reading in plain rank order first.
 void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
-                    BuildIndex& index) {
+                    PinyinTables& tables, BuildIndex& index) {
   struct Ranked {
     std::int64_t rank;
-    const data::CharInfo* info;
+    data::CharEntry entry;
   };
   std::vector<Ranked> ranked;
-  ranked.reserve(record.char_info.size());
-  for (const auto& [cp, info] : record.char_info)
-    ranked.push_back({char_rank(info.ch, inputs), &info});
+  ranked.reserve(record.char_count());
+  record.for_each_char([&](const data::CharEntry& entry) {
+    ranked.push_back({char_rank(entry.ch(), inputs), entry});
+  });
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
 
+  std::vector<std::uint32_t> ids;
+  ids.reserve(ranked.size());
   for (const Ranked& r : ranked) {
-    index[toneless(r.info->default_reading)].push_back(utf8::encode(r.info->ch));
+    ids.push_back(tables.mark(utf8::encode(r.entry.ch()), 0));
+    index[toneless(r.entry.default_reading())].push_back(ids.back());
   }
   // 妈 read ma3 by default and ma1 otherwise stands once under "ma".
-  for (const Ranked& r : ranked) {
-    const std::string ch = utf8::encode(r.info->ch);
-    const auto& readings = r.info->index_readings;
-    for (std::size_t i = 1; i < readings.size(); ++i) {
-      auto& list = index[toneless(readings[i])];
-      if (!contains(list, ch)) list.push_back(ch);
-    }
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    const word_pool::WordList readings = ranked[i].entry.readings();
+    for (std::size_t r = 1; r < readings.size(); ++r)
+      append_once(index[toneless(readings[r])], ids[i]);
   }
 }
 
+// Each phrase character paired with its reading is one key; sorting the keys brings each
+// pair's count together.
 void count_readings(const data::CorrectorData& record, PinyinTables& tables) {
+  std::vector<std::uint64_t> keys;
   for (const auto& phrase : record.phrase_readings) {
     const std::vector<std::string>& readings = phrase.second;
     std::size_t i = 0;
     for_each_char(phrase.first, [&](char32_t c) {
       if (i >= readings.size()) return;
-      auto& count = tables.reading_counts[CharReading{c, toneless(readings[i++])}];
-      if (count != std::numeric_limits<std::uint32_t>::max()) ++count;
+      keys.push_back(reading_count_key(c, tables.toneless_readings.add(toneless(readings[i++]))));
     });
   }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> counts;
+  for (std::size_t first = 0; first < keys.size();) {
+    std::size_t last = first;
+    while (last < keys.size() && keys[last] == keys[first]) ++last;
+    const std::size_t count = std::min<std::size_t>(last - first, UINT32_MAX);
+    counts.emplace_back(keys[first], static_cast<std::uint32_t>(count));
+    first = last;
+  }
+  tables.reading_counts = flat::SortedMap<std::uint32_t, std::uint64_t>::build(std::move(counts));
 }
 
 void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
   for (const auto& [word, readings] : record.phrase_readings) {
+    // Every phrase is a real word; the mark takes no part in any order.
+    const std::uint32_t id = tables.mark(word, kRealWord);
     std::string key = toneless_key(readings);
-    index[key].push_back(word);
-    const auto alt = default_reading_key(word, record);
+    index[key].push_back(id);
+    const auto alt = default_reading_key(word, tables);
     if (alt && *alt != key && alt->size() >= kMinAltKeyBytes) {
-      index[*alt].push_back(word);
+      index[*alt].push_back(id);
       tables.alt_keys.insert(*alt);
     }
-    tables.phrase_keys.insert(std::move(key));
+    tables.phrase_keys.insert(key);
   }
 }
 
@@ -152,7 +183,7 @@ void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, Bu
     if (!is_extra_word_usable(word, alternatives) || !within_combination_limit(alternatives)) {
       continue;
     }
-    if (auto alt = default_reading_key(word, record)) tables.alt_keys.insert(std::move(*alt));
+    if (auto alt = default_reading_key(word, tables)) tables.alt_keys.insert(std::move(*alt));
   }
   // Tested against the phrase keys alone: the alternative keys just added take no part.
   for (const auto& [word, alternatives] : record.word_alternatives) {
@@ -165,24 +196,24 @@ void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, Bu
         extra_word_keys(alternatives, tables.phrase_keys, own_key ? &*own_key : nullptr);
     if (!keys) continue;
     if (!keys->empty()) {
-      for (const std::string& key : *keys) index[key].push_back(word);
-    } else if (const auto alt = default_reading_key(word, record)) {
-      auto& list = index[*alt];
-      if (!contains(list, word)) list.push_back(word);
+      const std::uint32_t id = tables.mark(word, 0);
+      for (const std::string& key : *keys) index[key].push_back(id);
+    } else if (const auto alt = default_reading_key(word, tables)) {
+      append_once(index[*alt], tables.mark(word, 0));
     }
   }
 }
 
 void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) {
   std::unordered_set<std::string> seen;
-  for (const auto& [cp, info] : record.char_info) {
-    for (const std::string& reading : info.index_readings) {
+  record.for_each_char([&](const data::CharEntry& entry) {
+    for (const std::string_view reading : entry.readings()) {
       std::string text = toneless(reading);
       if (is_syllable_text(text) && seen.insert(text).second) {
         tables.syllable_list.push_back(std::move(text));
       }
     }
-  }
+  });
   std::sort(tables.syllable_list.begin(), tables.syllable_list.end(), syllable_before);
   // "lve" is a syllable but "lue" is not: typing lue should still find it. "lv" makes no rule
   // because "lu" is a syllable of its own.
@@ -193,82 +224,100 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
     if (!seen.contains(u)) tables.uv_rules.emplace_back(std::move(u), s);
   }
   for (const auto& [u, v] : tables.uv_rules) tables.syllable_list.push_back(u);
-  tables.syllables_by_letter = build_syllable_index(tables.syllable_list);
-  tables.syllables_by_pair.resize(26 * 26);
-  for (const auto& [letter, bucket] : tables.syllables_by_letter) {
-    for (const std::string& syllable : bucket) {
-      tables.syllables_by_pair[(syllable[0] - 'a') * 26 + (syllable[1] - 'a')].push_back(syllable);
-    }
-  }
+  tables.index_syllables();
 }
 
-// One (short key, word) pair met while walking the main keys; the word lives in a main list.
-struct ShortEntry {
-  std::string key;
-  std::string_view word;
-  ListRank rank;
+// Keys -> word ids as (key id, word id) pairs, the keys named in a pool of their own.
+struct ShortPairs {
+  word_pool::WordPool keys;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+
+  void add(std::uint32_t key, std::uint32_t word) { pairs.emplace_back(key, word); }
 };
 
-// Stores the pairs as lists in short-list order without repeats. One sort of the flat pairs by
-// key and then by that order groups the lists, puts each in order and brings repeats together,
-// so even "zg", which thousands of words share, costs no more than its sort. The result is
-// what appending each word unless the list holds it would give: the order separates any two
-// different texts, so which copy of a repeat stays does not matter.
-void store_short_lists(std::vector<ShortEntry>& entries, WordIndex& out) {
-  std::sort(entries.begin(), entries.end(), [](const ShortEntry& a, const ShortEntry& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return ranked_before(a.rank, a.word, b.rank, b.word);
-  });
-  for (std::size_t first = 0; first < entries.size();) {
-    std::vector<std::string> words;
+// Key ids in byte order of their keys.
+std::vector<std::uint32_t> ids_in_key_order(const word_pool::WordPool& keys) {
+  std::vector<std::uint32_t> ids(keys.size());
+  for (std::uint32_t id = 0; id < ids.size(); ++id) ids[id] = id;
+  std::sort(ids.begin(), ids.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return keys.word(a) < keys.word(b); });
+  return ids;
+}
+
+// Writes the pairs as lists in short-list order without repeats. One sort of the pairs by key
+// place and word place groups the lists, puts each in order and brings repeats together. The
+// result is what appending each word unless the list holds it would give: the order separates
+// any two different texts, so which copy of a repeat stays does not matter.
+FlatIndex short_index(const ShortPairs& entries, const std::vector<std::uint32_t>& order) {
+  const std::vector<std::uint32_t> key_ids = ids_in_key_order(entries.keys);
+  std::vector<std::uint32_t> key_place(key_ids.size());
+  for (std::uint32_t at = 0; at < key_ids.size(); ++at) key_place[key_ids[at]] = at;
+  std::vector<std::uint32_t> word_at(order.size());
+  for (std::uint32_t id = 0; id < order.size(); ++id) {
+    if (order[id] != kNoOrder) word_at[order[id]] = id;
+  }
+  std::vector<std::uint64_t> sorted;
+  sorted.reserve(entries.pairs.size());
+  for (const auto& [key, word] : entries.pairs) {
+    sorted.push_back((std::uint64_t{key_place[key]} << 32) | order[word]);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  FlatIndex index;
+  std::vector<std::uint32_t> ids;
+  for (std::size_t first = 0; first < sorted.size();) {
+    const auto place = static_cast<std::uint32_t>(sorted[first] >> 32);
+    ids.clear();
     std::size_t last = first;
-    for (; last < entries.size() && entries[last].key == entries[first].key; ++last) {
-      if (words.empty() || words.back() != entries[last].word)
-        words.emplace_back(entries[last].word);
+    for (; last < sorted.size() && (sorted[last] >> 32) == place; ++last) {
+      ids.push_back(word_at[static_cast<std::uint32_t>(sorted[last])]);
     }
-    out.emplace_hint(out.end(), std::move(entries[first].key), std::move(words));
+    index.append(entries.keys.word(key_ids[place]), ids);
     first = last;
   }
+  return index;
 }
 
 // Initials keys ("nh") and mixed keys ("nih", "nhao") for every main key of four letters or
 // more, from each of its splits into two syllables or more.
-void add_short_keys(const data::CorrectorData& record, const PinyinEngine& engine,
-                    const BuildIndex& index, WordIndexes& indexes) {
+void add_short_keys(const data::CorrectorData& record, const PinyinTables& tables,
+                    const BuildIndex& index, const std::vector<std::uint32_t>& order,
+                    BuiltIndexes& built) {
   const bool has_corpus = !record.corpus_freq.empty();
-  std::vector<ShortEntry> abbrev;
-  std::vector<ShortEntry> mixed;
+  ShortPairs abbrev;
+  ShortPairs mixed;
   // The shipped data gives about 2 initials and 4 mixed pairs per main key; room that is never
   // written costs no memory, while growing would copy every pair again.
-  abbrev.reserve(3 * index.size());
-  mixed.reserve(6 * index.size());
-  std::vector<ListRank> ranks;
-  for (const auto& [key, words] : index) {
+  abbrev.pairs.reserve(3 * index.size());
+  mixed.pairs.reserve(6 * index.size());
+  // With a corpus, only words it knows make mixed keys.
+  const auto known = [&](std::uint32_t id) {
+    return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
+  };
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    const std::string_view key = index.key(k);
+    const std::vector<std::uint32_t>& words = index.lists[k];
     if (utf8::count(key) < kMinShortKeySource) continue;
     const std::size_t key_chars = key.size();  // a key that splits is ASCII
-    ranks.clear();
-    for (const Segmentation& split : segment_syllables(key, engine.tables->syllables_by_letter)) {
+    for (const Segmentation& split : segment_syllables(key, tables.syllables_by_letter)) {
       if (split.size() < 2) continue;
       const std::string initials = initials_of(split);
       if (initials.size() < 2 || initials.size() >= key_chars) continue;
-      if (ranks.empty()) {
-        for (const std::string& word : words) ranks.push_back(engine.list_rank(word));
-      }
-      for (std::size_t i = 0; i < words.size(); ++i)
-        abbrev.push_back({initials, words[i], ranks[i]});
-
-      // With a corpus, only words it knows make mixed keys (has_freq is that test).
-      const auto known = [&](const ListRank& r) { return !has_corpus || r.has_freq; };
-      if (std::none_of(ranks.begin(), ranks.end(), known)) continue;
+      const std::uint32_t initials_id = abbrev.keys.add(initials);
+      for (std::uint32_t word : words) abbrev.add(initials_id, word);
+      if (std::none_of(words.begin(), words.end(), known)) continue;
       for (const std::string& form : mixed_forms(key, split)) {
-        for (std::size_t i = 0; i < words.size(); ++i) {
-          if (known(ranks[i])) mixed.push_back({form, words[i], ranks[i]});
+        const std::uint32_t form_id = mixed.keys.add(form);
+        for (std::uint32_t word : words) {
+          if (known(word)) mixed.add(form_id, word);
         }
       }
     }
   }
-  store_short_lists(abbrev, indexes.abbrev);
-  store_short_lists(mixed, indexes.mixed);
+  built.abbrev = short_index(abbrev, order);
+  built.mixed = short_index(mixed, order);
+  for (std::size_t i = 0; i < built.abbrev.size(); ++i)
+    built.abbrev_keys.insert(built.abbrev.key(i));
 }
 
 // Each key holding a v-form gains its u-spelled twin: "lve" -> "lue", "nvelve" -> "nuelue".
@@ -276,48 +325,104 @@ void add_short_keys(const data::CorrectorData& record, const PinyinEngine& engin
 void add_u_aliases(PinyinTables& tables, BuildIndex& index) {
   if (tables.uv_rules.empty()) return;
   // Only keys with a v can hold a v-form: find them once instead of scanning every key per rule.
-  std::vector<std::string> with_v;
-  for (const auto& [key, words] : index) {
-    if (key.find('v') != std::string::npos) with_v.push_back(key);
+  std::vector<std::uint32_t> with_v;
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    if (index.key(k).find('v') != std::string_view::npos) with_v.push_back(k);
   }
   for (const auto& [u, v] : tables.uv_rules) {
-    std::vector<std::string> new_keys;
-    for (const std::string& key : with_v) {
+    std::vector<std::uint32_t> new_keys;
+    for (const std::uint32_t k : with_v) {
+      const std::string key(index.key(k));
       if (key.find(v) == std::string::npos) continue;
-      std::string twin = text::replace_all(key, v, u);
-      const std::vector<std::string>& source = index.at(key);
-      std::vector<std::string> merged = source;
-      const auto existing = index.find(twin);
-      if (existing != index.end()) {
-        std::unordered_set<std::string_view> seen(source.begin(), source.end());
-        for (const std::string& word : existing->second) {
+      const std::string twin = text::replace_all(key, v, u);
+      std::vector<std::uint32_t> merged = index.lists[k];
+      const std::vector<std::uint32_t>* existing = index.find(twin);
+      if (existing != nullptr) {
+        std::unordered_set<std::uint32_t> seen(merged.begin(), merged.end());
+        for (const std::uint32_t word : *existing) {
           if (seen.insert(word).second) merged.push_back(word);
         }
       }
       if (tables.phrase_keys.contains(key)) tables.phrase_keys.insert(twin);
       if (tables.alt_keys.contains(key)) tables.alt_keys.insert(twin);
-      if (existing == index.end() && twin.find('v') != std::string::npos) new_keys.push_back(twin);
-      index[std::move(twin)] = std::move(merged);
+      const bool is_new = existing == nullptr;
+      index[twin] = std::move(merged);
+      if (is_new && twin.find('v') != std::string::npos) new_keys.push_back(*index.keys.find(twin));
     }
     with_v.insert(with_v.end(), new_keys.begin(), new_keys.end());
   }
 }
 
-// The build map moved into key order: sorting the keys in a flat array and appending them to
-// the tree at its end is far cheaper than inserting into the tree in hash order.
-WordIndex sorted_index(BuildIndex& index) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> flat;
-  flat.reserve(index.size());
-  while (!index.empty()) {
-    auto node = index.extract(index.begin());
-    flat.emplace_back(std::move(node.key()), std::move(node.mapped()));
+void add_default_readings(const data::CorrectorData& record, PinyinTables& tables) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  pairs.reserve(record.char_count());
+  record.for_each_char([&](const data::CharEntry& entry) {
+    if (utf8::is_scalar(entry.code_point())) {
+      pairs.emplace_back(entry.code_point(),
+                         tables.toneless_readings.add(toneless(entry.default_reading())));
+    }
+  });
+  tables.default_readings = flat::SortedMap<std::uint32_t>::build(std::move(pairs));
+}
+
+// Every character of the index's words: one bit per code point marks them, and walking the bits
+// gives them in order.
+void add_char_ranks(const std::vector<bool>& used, const RankInputs& inputs, PinyinTables& tables) {
+  std::vector<bool> seen(0x110000);
+  for (std::uint32_t id = 0; id < used.size(); ++id) {
+    if (!used[id]) continue;
+    for_each_char(tables.words.word(id), [&](char32_t c) {
+      if (c >= seen.size()) seen.resize(c + 1);
+      seen[c] = true;
+    });
   }
-  std::sort(flat.begin(), flat.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  WordIndex sorted;
-  for (auto& [key, words] : flat)
-    sorted.emplace_hint(sorted.end(), std::move(key), std::move(words));
-  return sorted;
+  std::vector<std::uint32_t> chars;
+  std::vector<std::int64_t> ranks;
+  for (std::uint32_t c = 0; c < seen.size(); ++c) {
+    if (!seen[c]) continue;
+    chars.push_back(c);
+    ranks.push_back(char_rank(c, inputs));
+  }
+  tables.char_ranks = CharRanks{std::move(chars), std::move(ranks)};
+}
+
+// The pack of each pack word, by the word's id among the tables' words.
+void add_word_packs(const data::CorrectorData& record, PinyinTables& tables) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  for (const auto& [word, pack] : record.word_pack) {
+    pairs.emplace_back(tables.mark(word, 0), tables.pack_ids.add(pack));
+  }
+  tables.word_packs = flat::SortedMap<std::uint32_t>::build(std::move(pairs));
+}
+
+// Marks every word id that some list holds.
+std::vector<bool> used_words(const BuildIndex& index, std::size_t word_count) {
+  std::vector<bool> used(word_count);
+  for (const auto& list : index.lists) {
+    for (const std::uint32_t id : list) used[id] = true;
+  }
+  return used;
+}
+
+void release_room(word_pool::WordPool& pool) {
+  pool.bytes.shrink_to_fit();
+  pool.ends.shrink_to_fit();
+}
+
+// The room the arrays grew into while keys were appended.
+void release_room(FlatIndex& index) {
+  index.key_bytes.shrink_to_fit();
+  index.key_ends.shrink_to_fit();
+  index.list_ends.shrink_to_fit();
+  index.word_ids.shrink_to_fit();
+}
+
+// The main lists written out in key order, with the length index of their keys.
+void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
+  for (const std::uint32_t k : ids_in_key_order(index.keys)) {
+    built.main.append(index.key(k), index.lists[k]);
+    built.main_keys.insert(index.key(k));
+  }
 }
 
 }  // namespace
@@ -335,6 +440,11 @@ std::string toneless_key(const std::vector<std::string>& readings) {
   std::string key;
   for (const std::string& reading : readings) key += toneless(reading);
   return key;
+}
+
+bool is_syllable_text(std::string_view text) {
+  return text.size() >= 2 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 std::string initials_of(const Segmentation& segmentation) {
@@ -379,44 +489,44 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   PinyinTables& tables = engine.own_tables();
   tables.words.reserve(record.corpus_freq.size() + record.phrase_readings.size());
   for (const auto& [word, freq] : record.corpus_freq) {
-    tables.word_freq[tables.mark(word, kHasFreq)] = freq;
+    const std::uint32_t id = tables.mark(word, kHasFreq);
+    tables.word_freq.edit()[id] = freq;
     tables.corpus_total += freq + 1.0;
   }
-  tables.word_pack = record.word_pack;
-  for (const auto& [cp, info] : record.char_info) {
-    if (utf8::is_scalar(cp)) tables.default_readings.emplace(cp, toneless(info.default_reading));
-  }
+  add_default_readings(record, tables);
 
   const RankInputs inputs = rank_inputs(record);
   BuildIndex index;
-  index.reserve(record.phrase_readings.size() + record.char_info.size());
-  tables.phrase_keys.reserve(record.phrase_readings.size());
-  add_characters(record, inputs, index);
+  index.keys.reserve(record.phrase_readings.size() + record.char_count());
+  add_characters(record, inputs, tables, index);
   count_readings(record, tables);
   add_phrases(record, tables, index);
   add_extra_words(record, tables, index);
 
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
-  for (const auto& [key, words] : index) {
-    for (const std::string& word : words) {
-      for_each_char(word, [&](char32_t c) {
-        if (!tables.char_ranks.contains(c)) tables.char_ranks.emplace(c, char_rank(c, inputs));
-      });
-    }
+  const std::vector<bool> used = used_words(index, tables.words.size());
+  add_char_ranks(used, inputs, tables);
+  const std::vector<std::uint32_t> order = engine.word_order(used);
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    auto& list = index.lists[k];
+    engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
   }
-  for (auto& [key, words] : index) engine.sort_main_list(key, words);
 
   collect_syllables(record, tables);
-  WordIndexes indexes;
-  add_short_keys(record, engine, index, indexes);
+  BuiltIndexes built;
+  add_short_keys(record, tables, index, order, built);
   add_u_aliases(tables, index);
 
-  for (const auto& [word, readings] : record.phrase_readings) tables.mark(word, kRealWord);
   for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
+  add_word_packs(record, tables);
 
-  indexes.main = sorted_index(index);
-  engine.set_built_indexes(indexes);
+  write_main_index(index, built);
+  for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
+    release_room(built.named(which));
+  }
+  engine.built_indexes = std::make_shared<BuiltIndexes>(std::move(built));
+  tables.release_room();
   return engine;
 }
 
@@ -441,6 +551,24 @@ PinyinTables& PinyinEngine::own_tables() {
   return const_cast<PinyinTables&>(*tables);
 }
 
+void PinyinTables::release_room() {
+  ::pinyin::release_room(words);
+  word_freq.shrink_to_fit();
+  word_marks.shrink_to_fit();
+  ::pinyin::release_room(phrase_keys.pool);
+  ::pinyin::release_room(alt_keys.pool);
+}
+
+void PinyinTables::index_syllables() {
+  syllables_by_letter = build_syllable_index(syllable_list);
+  syllables_by_pair.assign(26 * 26, {});
+  for (const auto& [letter, bucket] : syllables_by_letter) {
+    for (const std::string& syllable : bucket) {
+      syllables_by_pair[(syllable[0] - 'a') * 26 + (syllable[1] - 'a')].push_back(syllable);
+    }
+  }
+}
+
 std::uint8_t PinyinTables::marks_of(std::string_view word) const {
   const auto id = words.find(word);
   return id ? word_marks[*id] : 0;
@@ -455,10 +583,10 @@ std::optional<std::uint32_t> PinyinTables::freq_of(std::string_view word) const 
 std::uint32_t PinyinTables::mark(std::string_view word, std::uint8_t marks) {
   const std::uint32_t id = words.add(word);
   if (id == word_marks.size()) {
-    word_marks.push_back(0);
-    word_freq.push_back(0);
+    word_marks.edit().push_back(0);
+    word_freq.edit().push_back(0);
   }
-  word_marks[id] |= marks;
+  word_marks.edit()[id] |= marks;
   return id;
 }
 
@@ -479,14 +607,20 @@ void PinyinEngine::set_built_indexes(const WordIndexes& indexes) {
   built_indexes = std::make_shared<BuiltIndexes>(std::move(built));
 }
 
-void PinyinEngine::store_reordered(FlatIndex& index, std::size_t i,
-                                   const std::vector<std::string>& words) {
-  if (words.size() != index.list_size(i)) std::abort();
-  std::uint32_t* ids = index.ids_begin(i);
-  for (std::size_t j = 0; j < words.size(); ++j) {
-    const auto id = tables->words.find(words[j]);
-    if (!id) std::abort();
-    ids[j] = *id;
+void PinyinEngine::sort_built_lists() {
+  BuiltIndexes& built = own_built_indexes();
+  std::vector<bool> used(tables->words.size());
+  for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
+    for (const std::uint32_t id : built.named(which).word_ids) used[id] = true;
+  }
+  const std::vector<std::uint32_t> order = word_order(used);
+  for (std::size_t i = 0; i < built.main.size(); ++i) {
+    sort_ids_main(built.main.key(i), built.main.ids_begin(i), built.main.list_size(i), order);
+  }
+  for (FlatIndex* index : {&built.abbrev, &built.mixed}) {
+    for (std::size_t i = 0; i < index->size(); ++i) {
+      sort_ids_short(index->ids_begin(i), index->list_size(i), order);
+    }
   }
 }
 

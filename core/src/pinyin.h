@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "data.h"
+#include "flat_array.h"
+#include "image_io.h"
 #include "pinyin_flat_index.h"
 #include "pinyin_key_index.h"
 #include "pinyin_keys.h"
@@ -72,17 +74,10 @@ using WordIndexes = IndexSet<WordIndex>;
 // As built, flat, their words named by id in the engine's word pool.
 using BuiltIndexes = IndexSet<FlatIndex>;
 
-// A character paired with one of its toneless readings.
-struct CharReading {
-  char32_t ch = 0;
-  std::string reading;
-  bool operator==(const CharReading&) const = default;
-};
-struct CharReadingHash {
-  std::size_t operator()(const CharReading& r) const {
-    return std::hash<std::string>{}(r.reading) * 31 + r.ch;
-  }
-};
+// The key of reading_counts for a character and the id of one of its toneless readings.
+inline std::uint64_t reading_count_key(char32_t c, std::uint32_t reading_id) {
+  return (std::uint64_t{c} << 32) | reading_id;
+}
 
 // The marks of a word in PinyinTables::word_marks.
 inline constexpr std::uint8_t kHasFreq = 0x01;
@@ -97,16 +92,21 @@ struct PinyinTables {
   // phrase or a word with per-character alternatives) and every corpus word (one of the
   // session's bigram table, none until it installs one).
   word_pool::WordPool words;
-  std::vector<std::uint32_t> word_freq;  // 0 for a word without a frequency
-  std::vector<std::uint8_t> word_marks;  // kHasFreq, kRealWord, kCorpusWord
+  flat::Array<std::uint32_t> word_freq;  // 0 for a word without a frequency
+  flat::Array<std::uint8_t> word_marks;  // kHasFreq, kRealWord, kCorpusWord
   std::size_t corpus_word_count = 0;
   // Every corpus word's frequency + 1, summed once: the whole of which a word's share is taken.
   double corpus_total = 0.0;
-  std::unordered_map<std::string, std::string> word_pack;
+  // The id of each enabled pack once, and word id in `words` -> id of the pack it came from.
+  word_pool::WordPool pack_ids;
+  flat::SortedMap<std::uint32_t> word_packs;
   CharRanks char_ranks;  // every character of a main-index word
-  std::unordered_map<char32_t, std::string> default_readings;  // toneless
-  // How many phrase characters are read each way: (长, "chang") counts 长城, 长江, ...
-  std::unordered_map<CharReading, std::uint32_t, CharReadingHash> reading_counts;
+  // The toneless readings that default_readings and reading_counts name, each once.
+  word_pool::WordPool toneless_readings;
+  flat::SortedMap<std::uint32_t> default_readings;  // character -> its toneless default reading
+  // How many phrase characters are read each way, by reading_count_key: (长, "chang") counts
+  // 长城, 长江, ...
+  flat::SortedMap<std::uint32_t, std::uint64_t> reading_counts;
   std::vector<std::string> syllable_list;  // syllable order, then the appended u-forms
   SyllableTable syllables_by_letter;
   // (u-form, v-form) for each syllable with v whose all-u spelling is no syllable: (lue, lve).
@@ -115,6 +115,19 @@ struct PinyinTables {
   // measures of completions look a tail up here among a handful, not among a letter's dozens.
   std::vector<std::vector<std::string>> syllables_by_pair;
 
+  // The toneless default reading of a character, none for one without an entry.
+  std::optional<std::string_view> default_reading_of(char32_t c) const {
+    const std::uint32_t* id = default_readings.find(c);
+    if (id == nullptr) return std::nullopt;
+    return toneless_readings.word(*id);
+  }
+  // How many phrase characters read `c` as the toneless `reading`; none for no such pair.
+  std::optional<std::uint32_t> reading_count(char32_t c, std::string_view reading) const {
+    const auto id = toneless_readings.find(reading);
+    const std::uint32_t* count = id ? reading_counts.find(reading_count_key(c, *id)) : nullptr;
+    if (count == nullptr) return std::nullopt;
+    return *count;
+  }
   // The marks of a word, 0 for one not in `words`.
   std::uint8_t marks_of(std::string_view word) const;
   // The corpus frequency, none for a word without one.
@@ -125,6 +138,15 @@ struct PinyinTables {
   }
   // Adds `marks` to the word's, taking the word into `words` when new; returns its id.
   std::uint32_t mark(std::string_view word, std::uint8_t marks);
+  // Gives back the room the word arrays grew into while words were added.
+  void release_room();
+  // Fills syllables_by_letter and syllables_by_pair from syllable_list.
+  void index_syllables();
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses per-word arrays not one per word, pack, reading and count entries naming ids
+  // outside their pools, and syllables that are not two letters a to z or more.
+  static std::optional<PinyinTables> read_image(image_io::Reader& in);
 };
 
 struct PinyinEngine {
@@ -157,6 +179,16 @@ struct PinyinEngine {
   bool rare_reading(std::string_view entry, std::string_view key) const;
   // The sort keys of a word without the class (the short-list order uses no more).
   ListRank list_rank(std::string_view word) const;
+  // list_rank of the word with this id in the tables' words.
+  ListRank list_rank_of(std::uint32_t id) const;
+  // The place of each word id that `used` marks in the short-list order (list_rank, byte length,
+  // bytes), kNoOrder for the others. That order tells any two different words apart, so sorting
+  // ids by these numbers sorts their words by it.
+  std::vector<std::uint32_t> word_order(const std::vector<bool>& used) const;
+  // Sorts word ids of the list under `key` in main-list order: common readings first, then by
+  // `order` (from word_order).
+  void sort_ids_main(std::string_view key, std::uint32_t* ids, std::size_t count,
+                     const std::vector<std::uint32_t>& order) const;
   // Main-list order of the list under `key`: common readings first, then corpus frequency,
   // text rank, byte length, bytes.
   void sort_main_list(std::string_view key, std::vector<std::string>& list) const;
@@ -194,34 +226,14 @@ struct PinyinEngine {
   // Moves `word` to the front of the list under `key`, creating the key when it is new; the word
   // then stands there once.
   void put_first(IndexName which, std::string_view key, const std::string& word);
-  // Calls f(key, list) for every list of two words or more of the index, which f may reorder
-  // (a shorter list has one order). Run on the engine a session builds, before any clone, it
-  // sorts the built lists in place; on a copy that shares them it first takes its own copy of
-  // every index.
-  template <class F>
-  void update_each_list(IndexName which, F&& f) {
-    FlatIndex& built = own_built_indexes().named(which);
-    WordIndex& changed = changed_indexes.named(which);
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < built.size(); ++i) {
-      const std::string_view key = built.key(i);
-      if (built.list_size(i) < 2 || changed.contains(key)) continue;
-      words = built.list(i, tables->words).to_vector();
-      f(key, words);
-      store_reordered(built, i, words);
-    }
-    for (auto& [key, list] : changed) {
-      if (list.size() >= 2) f(std::string_view(key), list);
-    }
-  }
   // No key of main_index or abbrev_index, as this copy sees it, is longer than this.
   std::size_t longest_key(IndexName which) const;
   // How many keys the index holds, as this copy sees it.
   std::size_t key_count(IndexName which) const;
   // A copy of the whole index as this copy sees it, for tests and tools.
   WordIndex index_copy(IndexName which) const;
-  // Replaces the built indexes with these lists (their length indexes are made here), for the
-  // build, tests and tools.
+  // Replaces the built indexes with these lists (their length indexes are made here), for tests
+  // and tools.
   void set_built_indexes(const WordIndexes& indexes);
 
   // Syllables and key variants of typed keys (pinyin_keys.cpp). Keys are byte strings.
@@ -298,14 +310,16 @@ struct PinyinEngine {
                                                                  std::string_view prefix) const;
   // The built indexes, first copied when another engine shares them.
   BuiltIndexes& own_built_indexes();
-  // Writes back the built list i after `f` reordered its words (a changed count aborts).
-  void store_reordered(FlatIndex& index, std::size_t i, const std::vector<std::string>& words);
+  // Sorts every list of the built indexes again in its order (after the corpus words changed).
+  void sort_built_lists();
 };
 
 // The reading without its ASCII digits: "zho1ng" -> "zhong"; every other byte stays.
 std::string toneless(std::string_view reading);
 // The toneless readings of a word concatenated: {"ni3", "ha3o"} -> "nihao".
 std::string toneless_key(const std::vector<std::string>& readings);
+// Whether the text can be a syllable: at least two letters, a to z only.
+bool is_syllable_text(std::string_view text);
 // The first letter of each syllable: [ni hao] -> "nh".
 std::string initials_of(const Segmentation& segmentation);
 // For 2 or 3 syllables, each syllable whole with the others by initial: [xi an] -> xia, xan.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "flat_array.h"
+#include "image_io.h"
 #include "word_pool.h"
 
 namespace pinyin {
@@ -17,19 +19,19 @@ namespace pinyin {
 using word_pool::WordList;
 
 struct FlatIndex {
-  std::string key_bytes;                 // every key back to back, in byte order
-  std::vector<std::uint32_t> key_ends;   // key i ends here in key_bytes
-  std::vector<std::uint32_t> list_ends;  // the ids of key i end here in word_ids
-  std::vector<std::uint32_t> word_ids;
+  flat::Text key_bytes;                  // every key back to back, in byte order
+  flat::Array<std::uint32_t> key_ends;   // key i ends here in key_bytes
+  flat::Array<std::uint32_t> list_ends;  // the ids of key i end here in word_ids
+  flat::Array<std::uint32_t> word_ids;
 
   std::size_t size() const { return key_ends.size(); }
   std::string_view key(std::size_t i) const {
     const std::uint32_t begin = i == 0 ? 0 : key_ends[i - 1];
-    return std::string_view(key_bytes).substr(begin, key_ends[i] - begin);
+    return std::string_view(key_bytes.data() + begin, key_ends[i] - begin);
   }
-  // The ids of key i.
+  // The ids of key i, for reordering them (a mapped index is first copied out).
   std::uint32_t* ids_begin(std::size_t i) {
-    return word_ids.data() + (i == 0 ? 0 : list_ends[i - 1]);
+    return word_ids.edit().data() + (i == 0 ? 0 : list_ends[i - 1]);
   }
   const std::uint32_t* ids_begin(std::size_t i) const {
     return word_ids.data() + (i == 0 ? 0 : list_ends[i - 1]);
@@ -46,6 +48,11 @@ struct FlatIndex {
   // Appends a key with its word ids. Keys must come in the order the lookups assume: lower_bound
   // and find take bytewise order; other orders bring their own search.
   void append(std::string_view key, const std::vector<std::uint32_t>& ids);
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses key or list ends out of order or past their arrays, and word ids not below
+  // `word_count` (the size of the pool they name).
+  static std::optional<FlatIndex> read_image(image_io::Reader& in, std::size_t word_count);
 };
 
 }  // namespace pinyin

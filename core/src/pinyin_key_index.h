@@ -5,16 +5,20 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "flat_array.h"
+#include "image_io.h"
 
 namespace pinyin {
 
 struct KeyLengthIndex {
   // groups[n] holds the keys of n bytes back to back in byte order. Plain text with no pointers,
   // so a copied engine's index stays valid and costs only the key bytes.
-  std::vector<std::string> groups;
+  std::vector<flat::Text> groups;
 
   // Adds the key unless it is held already; the empty key is never held.
   void insert(std::string_view key);
@@ -32,9 +36,10 @@ struct KeyLengthIndex {
   void for_each_longer_merged(const KeyLengthIndex& other, std::string_view prefix, F&& f) const {
     const std::size_t end = std::max(groups.size(), other.groups.size());
     for (std::size_t n = prefix.size() + 1; n < end; ++n) {
-      const std::string_view mine = n < groups.size() ? groups[n] : std::string_view();
+      const std::string_view mine =
+          n < groups.size() ? flat::text_of(groups[n]) : std::string_view();
       const std::string_view theirs =
-          n < other.groups.size() ? other.groups[n] : std::string_view();
+          n < other.groups.size() ? flat::text_of(other.groups[n]) : std::string_view();
       std::size_t at = n < groups.size() ? first_not_below(n, prefix) : 0;
       std::size_t other_at = n < other.groups.size() ? other.first_not_below(n, prefix) : 0;
       for (;;) {
@@ -61,6 +66,10 @@ struct KeyLengthIndex {
   void for_each_longer(std::string_view prefix, F&& f) const {
     for_each_longer_merged(KeyLengthIndex{}, prefix, f);
   }
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses a group whose bytes are not whole keys of its length.
+  static std::optional<KeyLengthIndex> read_image(image_io::Reader& in);
 
  private:
   // Byte offset in groups[n] of the first key not ordered before `text`.

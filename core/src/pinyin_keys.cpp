@@ -248,12 +248,12 @@ std::optional<std::size_t> PinyinEngine::ambiguous_alt_cut(std::string_view key)
     std::size_t chars = 0;
     bool known = true;
     for_each_char(word, [&](char32_t c) {
-      const auto it = tables->default_readings.find(c);
-      if (it == tables->default_readings.end()) {
+      const auto reading = tables->default_reading_of(c);
+      if (!reading) {
         known = false;
       } else if (known) {
-        if (chars++ == 0) first_reading = it->second.size();
-        rebuilt += it->second;
+        if (chars++ == 0) first_reading = reading->size();
+        rebuilt += *reading;
       }
     });
     if (!known || rebuilt != key) continue;

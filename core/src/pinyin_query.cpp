@@ -217,9 +217,11 @@ std::uint32_t PinyinEngine::corpus_freq_of(std::string_view word) const {
 }
 
 std::optional<std::string> PinyinEngine::pack_of(const std::string& word) const {
-  const auto it = tables->word_pack.find(word);
-  if (it == tables->word_pack.end()) return std::nullopt;
-  return it->second;
+  if (tables->word_packs.empty()) return std::nullopt;
+  const auto id = tables->words.find(word);
+  const std::uint32_t* pack = id ? tables->word_packs.find(*id) : nullptr;
+  if (pack == nullptr) return std::nullopt;
+  return std::string(tables->pack_ids.word(*pack));
 }
 
 }  // namespace pinyin

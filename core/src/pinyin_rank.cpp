@@ -40,24 +40,28 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
 }
 
 RankInputs rank_inputs(const data::CorrectorData& record) {
+  constexpr std::size_t kCodePoints = 0x110000;  // what decoding gives: scalar values and U+FFFD
   RankInputs in;
+  in.phrase_counts.assign(kCodePoints, 0);
+  in.corpus_weights.assign(kCodePoints, 0);
+  in.has_weight.assign(kCodePoints, false);
   for (const auto& [word, readings] : record.phrase_readings) {
     for_each_char(word, [&](char32_t c) {
+      if (c >= kCodePoints) return;
       auto& count = in.phrase_counts[c];
       count = saturating_add32(count, 1u);
+      in.largest_count = std::max(in.largest_count, count);
     });
   }
   for (const auto& [word, word_freq] : record.corpus_freq) {
     const std::uint32_t freq = word_freq;  // a lambda may not capture a structured binding
     for_each_char(word, [&](char32_t c) {
+      if (c >= kCodePoints) return;
       auto& weight = in.corpus_weights[c];
       weight = saturating_add32(weight, freq);
+      in.has_weight[c] = true;
+      in.largest_weight = std::max<std::uint64_t>(in.largest_weight, weight);
     });
-  }
-  for (const auto& [c, count] : in.phrase_counts)
-    in.largest_count = std::max(in.largest_count, count);
-  for (const auto& [c, weight] : in.corpus_weights) {
-    in.largest_weight = std::max<std::uint64_t>(in.largest_weight, weight);
   }
   return in;
 }
@@ -66,11 +70,9 @@ std::int64_t char_rank(char32_t c, const RankInputs& in) {
   const auto& common = common_offsets();
   if (const auto it = common.find(c); it != common.end()) return it->second;
   const std::uint64_t base = 4096 + in.largest_weight;
-  if (const auto it = in.corpus_weights.find(c); it != in.corpus_weights.end()) {
-    return static_cast<std::int64_t>(base - it->second);
-  }
-  if (const auto it = in.phrase_counts.find(c); it != in.phrase_counts.end()) {
-    return static_cast<std::int64_t>(base + (in.largest_count - it->second));
+  if (const auto weight = in.weight_of(c)) return static_cast<std::int64_t>(base - *weight);
+  if (const auto count = in.count_of(c)) {
+    return static_cast<std::int64_t>(base + (in.largest_count - *count));
   }
   return static_cast<std::int64_t>(base + in.largest_count);
 }
@@ -84,8 +86,8 @@ std::int64_t text_rank(std::string_view text, const RankInputs& in) {
 std::int64_t text_rank_from(const CharRanks& ranks, std::string_view text) {
   std::int64_t sum = 0;
   for_each_char(text, [&](char32_t c) {
-    const auto it = ranks.find(c);
-    sum = saturating_add(sum, it == ranks.end() ? kUnknownCharRank : it->second);
+    const std::int64_t* rank = ranks.find(c);
+    sum = saturating_add(sum, rank == nullptr ? kUnknownCharRank : *rank);
   });
   return sum;
 }
@@ -126,24 +128,58 @@ bool PinyinEngine::rare_reading(std::string_view entry, std::string_view key) co
   std::size_t pos = 0;
   const char32_t c = utf8::decode(entry, pos);
   if (pos != entry.size()) return false;
-  if (const auto it = tables->default_readings.find(c);
-      it != tables->default_readings.end() && it->second == key) {
-    return false;
-  }
-  const auto count = tables->reading_counts.find(CharReading{c, std::string(key)});
-  return count == tables->reading_counts.end() || count->second < 5;
+  if (tables->default_reading_of(c) == key) return false;
+  return tables->reading_count(c, key).value_or(0) < 5;
 }
 
 ListRank PinyinEngine::list_rank(std::string_view word) const {
+  if (const auto id = tables->words.find(word)) return list_rank_of(*id);
   ListRank rank;
-  if (const auto id = tables->words.find(word)) {
-    const std::uint8_t marks = tables->word_marks[*id];
-    rank.has_freq = (marks & kHasFreq) != 0;
-    rank.freq = tables->word_freq[*id];
-    rank.corpus_word = tables->corpus_word_count != 0 && (marks & kCorpusWord) != 0;
-  }
   rank.text_rank = text_rank(word);
   return rank;
+}
+
+ListRank PinyinEngine::list_rank_of(std::uint32_t id) const {
+  ListRank rank;
+  const std::uint8_t marks = tables->word_marks[id];
+  rank.has_freq = (marks & kHasFreq) != 0;
+  rank.freq = tables->word_freq[id];
+  rank.corpus_word = tables->corpus_word_count != 0 && (marks & kCorpusWord) != 0;
+  rank.text_rank = text_rank(tables->words.word(id));
+  return rank;
+}
+
+std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& used) const {
+  // The ranks sit beside their ids, so the sort compares neighbours in memory.
+  std::vector<std::pair<ListRank, std::uint32_t>> ranked;
+  for (std::uint32_t id = 0; id < used.size(); ++id) {
+    if (used[id]) ranked.emplace_back(list_rank_of(id), id);
+  }
+  const word_pool::WordPool& words = tables->words;
+  std::sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+    return ranked_before(a.first, words.word(a.second), b.first, words.word(b.second));
+  });
+  std::vector<std::uint32_t> order(used.size(), kNoOrder);
+  for (std::uint32_t at = 0; at < ranked.size(); ++at) order[ranked[at].second] = at;
+  return order;
+}
+
+void PinyinEngine::sort_ids_main(std::string_view key, std::uint32_t* ids, std::size_t count,
+                                 const std::vector<std::uint32_t>& order) const {
+  if (count < 2) return;
+  std::vector<std::uint64_t> sorted(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool rare = rare_reading(tables->words.word(ids[i]), key);
+    sorted[i] = (std::uint64_t{rare} << 63) | (std::uint64_t{order[ids[i]]} << 32) | ids[i];
+  }
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < count; ++i) ids[i] = static_cast<std::uint32_t>(sorted[i]);
+}
+
+void sort_ids_short(std::uint32_t* ids, std::size_t count,
+                    const std::vector<std::uint32_t>& order) {
+  std::sort(ids, ids + count,
+            [&](std::uint32_t a, std::uint32_t b) { return order[a] < order[b]; });
 }
 
 void PinyinEngine::sort_main_list(std::string_view key, std::vector<std::string>& list) const {

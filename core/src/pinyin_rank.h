@@ -4,17 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "data.h"
+#include "sorted_map.h"
 #include "utf8.h"
 
 namespace pinyin {
 
-using CharRanks = std::unordered_map<char32_t, std::int64_t>;
+using CharRanks = flat::SortedMap<std::int64_t>;
 
 // Built-in common characters; a character's rank is its byte offset here (0 for 的).
 inline constexpr std::string_view kCommonChars =
@@ -31,15 +33,26 @@ inline constexpr std::string_view kCommonChars =
 // that a text with an unknown character sorts after every text made of known ones.
 inline constexpr std::int64_t kUnknownCharRank = (std::int64_t{1} << 61) - 1;
 
-// Per-character inputs of the char rank, computed once from the dictionary record.
+// Per-character inputs of the char rank, computed once from the dictionary record: arrays by
+// code point, which the build fills from a million characters faster than hash maps.
 struct RankInputs {
-  // Character -> occurrences in phrase words; saturates at 2^32 - 1.
-  std::unordered_map<char32_t, std::uint32_t> phrase_counts;
+  // Character -> occurrences in phrase words, 0 for none; saturates at 2^32 - 1.
+  std::vector<std::uint32_t> phrase_counts;
   // Character -> sum of the corpus frequencies of the words holding it, once per occurrence;
-  // saturates at 2^32 - 1. A word of frequency 0 still gives its characters an entry.
-  std::unordered_map<char32_t, std::uint32_t> corpus_weights;
+  // saturates at 2^32 - 1. A word of frequency 0 still gives its characters a weight.
+  std::vector<std::uint32_t> corpus_weights;
+  std::vector<bool> has_weight;
   std::uint32_t largest_count = 0;
   std::uint64_t largest_weight = 0;
+
+  std::optional<std::uint32_t> weight_of(char32_t c) const {
+    if (c >= has_weight.size() || !has_weight[c]) return std::nullopt;
+    return corpus_weights[c];
+  }
+  std::optional<std::uint32_t> count_of(char32_t c) const {
+    if (c >= phrase_counts.size() || phrase_counts[c] == 0) return std::nullopt;
+    return phrase_counts[c];
+  }
 };
 
 RankInputs rank_inputs(const data::CorrectorData& record);
@@ -50,6 +63,9 @@ std::int64_t char_rank(char32_t c, const RankInputs& inputs);
 std::int64_t text_rank(std::string_view text, const RankInputs& inputs);
 // Sum of the mapped ranks; a character missing from `ranks` adds kUnknownCharRank.
 std::int64_t text_rank_from(const CharRanks& ranks, std::string_view text);
+
+// The place word_order gives a word it does not rank.
+inline constexpr std::uint32_t kNoOrder = UINT32_MAX;
 
 // Addition that sticks at the int64 limits instead of overflowing (five unknown characters
 // already pass 2^63).
@@ -79,6 +95,9 @@ bool ranked_before(const ListRank& ra, std::string_view a, const ListRank& rb, s
 
 // Sorts `list` stably by `ranks` (ranks[i] belongs to list[i]), then byte length, then bytes.
 void sort_by_list_rank(std::vector<std::string>& list, const std::vector<ListRank>& ranks);
+
+// Sorts word ids in short-list order, by `order` from PinyinEngine::word_order.
+void sort_ids_short(std::uint32_t* ids, std::size_t count, const std::vector<std::uint32_t>& order);
 
 // Syllable order: longer first, then bytes ascending ("zhuang" before "zhang", "an" before "ba").
 bool syllable_before(const std::string& a, const std::string& b);

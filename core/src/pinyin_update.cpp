@@ -1,6 +1,7 @@
 // The two ways the pinyin engine changes after its build: a learned word goes to the front of
 // every list it belongs to, and installing the session's corpus words re-sorts every list once.
-// Both go through put_first and update_each_list, which keep the key indexes in step.
+// Learning goes through put_first, which keeps the key indexes in step; the re-sort sorts the
+// built lists as word ids and this copy's own lists as words.
 #include <algorithm>
 
 #include "pinyin.h"
@@ -52,20 +53,20 @@ void PinyinEngine::add_word(const std::string& word, const std::vector<std::stri
 void PinyinEngine::set_corpus_words(TextSet words) {
   if (words.empty()) return;
   PinyinTables& tables = own_tables();
-  for (std::uint8_t& marks : tables.word_marks) marks &= ~kCorpusWord;
+  for (std::uint8_t& marks : tables.word_marks.edit()) marks &= ~kCorpusWord;
   for (const std::string& word : words) tables.mark(word, kCorpusWord);
   tables.corpus_word_count = words.size();
-  update_each_list(IndexName::main, [&](std::string_view key, std::vector<std::string>& list) {
-    sort_main_list(key, list);
-  });
+  tables.release_room();
+  sort_built_lists();
+  for (auto& [key, list] : changed_indexes.main) sort_main_list(key, list);
   std::vector<ListRank> ranks;
-  const auto sort_short = [&](std::string_view, std::vector<std::string>& list) {
-    ranks.clear();
-    for (const std::string& word : list) ranks.push_back(list_rank(word));
-    sort_by_list_rank(list, ranks);
-  };
-  update_each_list(IndexName::abbrev, sort_short);
-  update_each_list(IndexName::mixed, sort_short);
+  for (IndexName which : {IndexName::abbrev, IndexName::mixed}) {
+    for (auto& [key, list] : changed_indexes.named(which)) {
+      ranks.clear();
+      for (const std::string& word : list) ranks.push_back(list_rank(word));
+      sort_by_list_rank(list, ranks);
+    }
+  }
 }
 
 void PinyinEngine::set_user_promoted(const std::vector<std::string>& words) {

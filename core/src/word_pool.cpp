@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "image_checks.h"
+
 namespace word_pool {
 namespace {
 
@@ -28,8 +30,9 @@ void place(std::vector<std::uint32_t>& slots, std::uint32_t hash, std::uint32_t 
 }
 
 void rehash(WordPool& pool, std::size_t slot_count) {
-  pool.slots.assign(slot_count, 0);
-  for (std::uint32_t id = 0; id < pool.size(); ++id) place(pool.slots, hash_of(pool.word(id)), id);
+  std::vector<std::uint32_t>& slots = pool.slots.edit();
+  slots.assign(slot_count, 0);
+  for (std::uint32_t id = 0; id < pool.size(); ++id) place(slots, hash_of(pool.word(id)), id);
 }
 
 }  // namespace
@@ -53,21 +56,50 @@ std::uint32_t WordPool::add(std::string_view word) {
     std::abort();
   }
   const auto id = static_cast<std::uint32_t>(ends.size());
-  bytes.append(word);
-  ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+  std::vector<char>& text = bytes.edit();
+  text.insert(text.end(), word.begin(), word.end());
+  ends.edit().push_back(static_cast<std::uint32_t>(text.size()));
   if (2 * ends.size() > slots.size()) {
     rehash(*this, slots.empty() ? 64 : 2 * slots.size());
   } else {
-    place(slots, hash_of(word), id);
+    place(slots.edit(), hash_of(word), id);
   }
   return id;
 }
 
 void WordPool::reserve(std::size_t words) {
-  ends.reserve(words);
+  ends.edit().reserve(words);
   std::size_t slot_count = 64;
   while (slot_count < 2 * words) slot_count *= 2;
   if (slot_count > slots.size()) rehash(*this, slot_count);
+}
+
+void WordPool::write_image(image_io::Writer& out) const {
+  out.array(bytes);
+  out.array(ends);
+  out.array(slots);
+}
+
+std::optional<WordPool> WordPool::read_image(image_io::Reader& in) {
+  WordPool pool;
+  pool.bytes = in.text();
+  pool.ends = in.array<std::uint32_t>();
+  pool.slots = in.array<std::uint32_t>();
+  const std::size_t count = pool.ends.size();
+  const std::size_t slot_count = pool.slots.size();
+  bool fits = in.ok() && count < std::numeric_limits<std::uint32_t>::max() / 2 &&
+              image_checks::ends_fit(pool.ends, pool.bytes.size()) &&
+              (slot_count & (slot_count - 1)) == 0 && (count == 0 || 2 * count <= slot_count);
+  std::size_t used = 0;
+  for (std::size_t i = 0; fits && i < slot_count; ++i) {
+    if (pool.slots[i] > count) fits = false;
+    if (pool.slots[i] != 0) ++used;
+  }
+  if (!fits || used != count) {
+    in.refuse();
+    return std::nullopt;
+  }
+  return pool;
 }
 
 std::vector<std::string> WordList::to_vector() const {

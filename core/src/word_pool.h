@@ -9,26 +9,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "flat_array.h"
+#include "image_io.h"
 
 namespace word_pool {
 
 struct WordPool {
-  std::string bytes;                // every word back to back
-  std::vector<std::uint32_t> ends;  // ends[id]: where word id ends in bytes
+  flat::Text bytes;                 // every word back to back
+  flat::Array<std::uint32_t> ends;  // ends[id]: where word id ends in bytes
   // Power-of-two open-addressing table of id + 1, 0 for an empty slot; at most half full.
-  std::vector<std::uint32_t> slots;
+  flat::Array<std::uint32_t> slots;
 
   std::size_t size() const { return ends.size(); }
   std::string_view word(std::uint32_t id) const {
     const std::uint32_t begin = id == 0 ? 0 : ends[id - 1];
-    return std::string_view(bytes).substr(begin, ends[id] - begin);
+    return std::string_view(bytes.data() + begin, ends[id] - begin);
   }
   std::optional<std::uint32_t> find(std::string_view word) const;
   // The word's id, adding it after the others when it is new.
   std::uint32_t add(std::string_view word);
   // Room for this many words without growing the slot table.
   void reserve(std::size_t words);
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses ends that run backwards or past the bytes, and a slot table that is not a power of
+  // two at most half full of ids below the pool's size (a probe then always meets a free slot).
+  static std::optional<WordPool> read_image(image_io::Reader& in);
 };
 
 // A set of distinct texts kept as a word pool: a few bytes a text instead of a hash node.
@@ -45,6 +54,13 @@ struct WordSet {
   bool empty() const { return pool.size() == 0; }
   std::size_t size() const { return pool.size(); }
   void reserve(std::size_t texts) { pool.reserve(texts); }
+
+  void write_image(image_io::Writer& out) const { pool.write_image(out); }
+  static std::optional<WordSet> read_image(image_io::Reader& in) {
+    auto pool = WordPool::read_image(in);
+    if (!pool) return std::nullopt;
+    return WordSet{std::move(*pool)};
+  }
 };
 
 // A list of words as a table hands it out: a run of ids into a pool, or a vector of words (a

@@ -222,7 +222,7 @@ PackedCodes packed_codes(const CodeMap& codes) {
   PackedCodes out;
   for (const auto& entry : codes) {
     const std::size_t n = entry.first.size();
-    if (n >= 1 && n <= kMaxPacked) out.by_length[n].push_back(pack(entry.first));
+    if (n >= 1 && n <= kMaxPacked) out.by_length[n].edit().push_back(pack(entry.first));
   }
   return out;
 }
@@ -246,10 +246,11 @@ json::Loaded<WubiEngine> WubiEngine::load(const std::string& path) {
   if (loaded.error) return loaded;
 
   auto table = std::make_shared<WubiTable>();
+  std::vector<WubiTable::CharCode>& char_codes = table->char_codes.edit();
   for (const auto& [ch, code] : longest_char_codes(codes)) {
-    table->char_codes.push_back({ch, pack(code), static_cast<std::uint8_t>(code.size())});
+    char_codes.push_back({ch, pack(code), static_cast<std::uint8_t>(code.size())});
   }
-  std::sort(table->char_codes.begin(), table->char_codes.end(),
+  std::sort(char_codes.begin(), char_codes.end(),
             [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) { return a.ch < b.ch; });
   table->packed = packed_codes(codes);
   store_flat(codes, *table);
@@ -319,7 +320,7 @@ std::vector<WildcardHit> WubiEngine::query_wildcard(std::string_view pattern,
         return true;
       });
       std::size_t next = 0;
-      const std::vector<std::uint32_t>& list = table->packed.by_length[length];
+      const flat::Array<std::uint32_t>& list = table->packed.by_length[length];
       auto it = std::lower_bound(list.begin(), list.end(), low);
       const auto end = std::upper_bound(it, list.end(), high);
       for (; it != end; ++it) {
@@ -405,6 +406,32 @@ bool WubiEngine::add_word(std::string_view code, std::string_view word) {
   }
   it->second.insert(it->second.begin(), std::string(word));
   return true;
+}
+
+void WubiTable::write_image(image_io::Writer& out) const {
+  words.write_image(out);
+  codes.write_image(out);
+  out.array(char_codes);
+  for (const flat::Array<std::uint32_t>& list : packed.by_length) out.array(list);
+}
+
+std::optional<WubiTable> WubiTable::read_image(image_io::Reader& in) {
+  auto words = word_pool::WordPool::read_image(in);
+  auto codes = words ? pinyin::FlatIndex::read_image(in, words->size()) : std::nullopt;
+  if (!codes) return std::nullopt;
+  WubiTable table;
+  table.words = std::move(*words);
+  table.codes = std::move(*codes);
+  table.char_codes = in.array<CharCode>();
+  for (flat::Array<std::uint32_t>& list : table.packed.by_length) list = in.array<std::uint32_t>();
+  const bool lengths_fit = std::all_of(
+      table.char_codes.begin(), table.char_codes.end(),
+      [](const CharCode& entry) { return entry.length >= 1 && entry.length <= kMaxCharCode; });
+  if (!in.ok() || !lengths_fit || !table.packed.by_length[0].empty()) {
+    in.refuse();
+    return std::nullopt;
+  }
+  return table;
 }
 
 }  // namespace wubi86

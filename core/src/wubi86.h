@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "loaded.h"
+#include "flat_array.h"
+#include "image_io.h"
 #include "pinyin_flat_index.h"
 #include "word_pool.h"
 
@@ -64,7 +66,7 @@ struct WildcardHit {
 // (index 0 unused). A wildcard query scans these flat arrays rather than the tree, whose nodes
 // lie scattered in memory: a pattern matching few of 77k codes takes ~20 us here, 3.5 ms there.
 struct PackedCodes {
-  std::array<std::vector<std::uint32_t>, 5> by_length;
+  std::array<flat::Array<std::uint32_t>, 5> by_length;
 };
 
 // The table as loaded, never changed afterwards.
@@ -78,12 +80,18 @@ struct WubiTable {
     char32_t ch = 0;
     std::uint32_t packed = 0;
     std::uint8_t length = 0;
+    std::uint8_t zero[3] = {};  // spelled out, so an image of the table has no unset bytes
   };
-  std::vector<CharCode> char_codes;
+  flat::Array<CharCode> char_codes;
   PackedCodes packed;  // the codes of `codes`
 
   // The character's code from char_codes; none for a character without one.
   std::optional<std::string> char_code(char32_t ch) const;
+
+  void write_image(image_io::Writer& out) const;
+  // Refuses code lists naming words outside the pool, character codes of no packed length,
+  // and packed lists beyond the four lengths.
+  static std::optional<WubiTable> read_image(image_io::Reader& in);
 };
 
 struct WubiEngine {

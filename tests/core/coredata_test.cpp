@@ -90,26 +90,28 @@ TEST_F(Coredata, DictionaryLoadsWithEveryReadingInNotation) {
   EXPECT_GT(record->word_alternatives.size(), 300u);
 
   std::size_t codes = 0;
-  for (const auto& [cp, info] : record->char_info) {
-    ASSERT_EQ(info.code_point, cp);
-    EXPECT_NE(info.ch, 0u) << cp;
-    for (const auto& r : info.index_readings) EXPECT_TRUE(is_reading(r)) << cp << " " << r;
-    for (const auto& [reading, code] : info.glyph_codes) {
-      EXPECT_TRUE(code >= 0xE000 && code <= 0xF8FF) << cp << " " << reading;
-      const auto tag = record->pua_tags.find(code);
-      ASSERT_NE(tag, record->pua_tags.end());
-      EXPECT_EQ(tag->second.base_code_point, cp) << "glyph code shared by two characters";
-      EXPECT_EQ(tag->second.reading, reading);
+  record->for_each_char([&](const data::CharEntry& info) {
+    const std::uint32_t cp = info.code_point();
+    EXPECT_NE(info.ch(), 0u) << cp;
+    for (const std::string_view reading : info.readings()) {
+      EXPECT_TRUE(is_reading(std::string(reading))) << cp << " " << reading;
+      const auto code = info.glyph_code(reading);
+      if (!code) continue;
+      ++codes;
+      EXPECT_TRUE(*code >= 0xE000 && *code <= 0xF8FF) << cp << " " << reading;
+      const auto tag = record->pua_tag(*code);
+      ASSERT_TRUE(tag);
+      EXPECT_EQ(tag->base_code_point, cp) << "glyph code shared by two characters";
+      EXPECT_EQ(tag->reading, reading);
     }
-    codes += info.glyph_codes.size();
-  }
-  EXPECT_EQ(codes, record->pua_tags.size()) << "a glyph code names the default reading";
+  });
+  EXPECT_EQ(codes, record->chars.tags.size()) << "a glyph code names the default reading";
 
   for (const auto& [word, readings] : record->phrase_readings) {
     const auto chars = code_points(word);
     ASSERT_EQ(chars.size(), readings.size()) << word;
     for (std::size_t i = 0; i < chars.size(); ++i) {
-      EXPECT_TRUE(record->char_info.count(chars[i])) << word;
+      EXPECT_TRUE(record->char_entry(chars[i])) << word;
       EXPECT_TRUE(is_reading(readings[i])) << word << " " << readings[i];
       // The engine applies the tone sandhi of yi and bu itself: phrases keep citation tones.
       if (chars[i] == U'一') {
@@ -128,9 +130,11 @@ TEST_F(Coredata, DictionaryLoadsWithEveryReadingInNotation) {
   }
 
   // The sandhi targets need their glyphs, or annotation would never show them.
-  const auto& yi = record->char_info.at(U'一');
-  EXPECT_TRUE(yi.glyph_codes.count("yi2") && yi.glyph_codes.count("yi4"));
-  EXPECT_TRUE(record->char_info.at(U'不').glyph_codes.count("bu2"));
+  const auto yi = record->char_entry(U'一');
+  const auto bu = record->char_entry(U'不');
+  ASSERT_TRUE(yi && bu);
+  EXPECT_TRUE(yi->glyph_code("yi2") && yi->glyph_code("yi4"));
+  EXPECT_TRUE(bu->glyph_code("bu2"));
 }
 
 TEST_F(Coredata, EveryTableCharacterHasAReadingAndLevelOneAWubiCode) {
@@ -155,9 +159,9 @@ TEST_F(Coredata, EveryTableCharacterHasAReadingAndLevelOneAWubiCode) {
   }
 
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const auto info = record->char_info.find(table[i]);
-    ASSERT_NE(info, record->char_info.end()) << utf8::encode(table[i]);
-    EXPECT_FALSE(info->second.default_reading.empty());
+    const auto info = record->char_entry(table[i]);
+    ASSERT_TRUE(info) << utf8::encode(table[i]);
+    EXPECT_FALSE(info->default_reading().empty());
     if (i < kLevel1) {
       EXPECT_TRUE(wubi.table->char_code(table[i]).has_value()) << utf8::encode(table[i]);
     }

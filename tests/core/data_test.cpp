@@ -38,6 +38,13 @@ class DataDir : public ::testing::Test {
   std::string dir_;
 };
 
+// How many of the character's readings a glyph draws.
+std::size_t glyph_count(const data::CharEntry& entry) {
+  std::size_t count = 0;
+  for (std::string_view reading : entry.readings()) count += entry.glyph_code(reading) ? 1 : 0;
+  return count;
+}
+
 std::string one_char(const std::string& others) {
   return R"({"chars":[{"c":34892,"d":"xi2ng","o":)" + others + "}]}";
 }
@@ -56,11 +63,12 @@ TEST_F(DataDir, GlyphCodeForms) {
   for (const auto& c : cases) {
     auto record = load(one_char(std::string(R"([["ha2ng",)") + c.element + "]]"));
     ASSERT_TRUE(record.ok()) << c.element << ": " << record.error();
-    const data::CharInfo& info = record->char_info.at(34892);
-    EXPECT_EQ(info.index_readings, (std::vector<std::string>{"xi2ng", "ha2ng"})) << c.element;
-    EXPECT_EQ(info.choice_readings, info.index_readings) << c.element;
-    EXPECT_EQ(info.glyph_codes.count("ha2ng"), c.glyph ? 1u : 0u) << c.element;
-    EXPECT_EQ(record->pua_tags.count(0xE000), c.glyph ? 1u : 0u) << c.element;
+    const auto info = record->char_entry(34892);
+    ASSERT_TRUE(info) << c.element;
+    EXPECT_EQ(info->readings().to_vector(), (std::vector<std::string>{"xi2ng", "ha2ng"}))
+        << c.element;
+    EXPECT_EQ(info->glyph_code("ha2ng").has_value(), c.glyph) << c.element;
+    EXPECT_EQ(record->pua_tag(0xE000).has_value(), c.glyph) << c.element;
   }
 }
 
@@ -70,16 +78,20 @@ TEST_F(DataDir, ReadingListsAndTags) {
   auto record = load(one_char(
       R"([["ha2ng"],[],["xi2ng",57345],["ha2ng",57346],["ha2ng",57347,"extra"],[12,57348]])"));
   ASSERT_TRUE(record.ok()) << record.error();
-  const data::CharInfo& info = record->char_info.at(34892);
-  EXPECT_EQ(info.ch, U'行');
-  EXPECT_EQ(info.default_reading, "xi2ng");
-  EXPECT_EQ(info.index_readings, (std::vector<std::string>{"xi2ng", "ha2ng", "12"}));
-  EXPECT_EQ(info.glyph_codes.size(), 2u);
-  EXPECT_EQ(info.glyph_codes.at("ha2ng"), 57347u);
-  EXPECT_EQ(record->pua_tags.at(57345).reading, "xi2ng");
-  EXPECT_EQ(record->pua_tags.at(57345).base_code_point, 34892u);
-  EXPECT_EQ(record->pua_tags.count(57346), 1u);
-  EXPECT_EQ(record->pua_tags.count(57347), 1u);
+  const auto info = record->char_entry(34892);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->ch(), U'行');
+  EXPECT_EQ(info->default_reading(), "xi2ng");
+  EXPECT_EQ(info->readings().to_vector(), (std::vector<std::string>{"xi2ng", "ha2ng", "12"}));
+  EXPECT_EQ(glyph_count(*info), 2u);
+  EXPECT_EQ(info->glyph_code("ha2ng"), 57347u);
+  EXPECT_EQ(info->glyph_code("12"), 57348u);
+  EXPECT_FALSE(info->glyph_code("xi2ng"));
+  ASSERT_TRUE(record->pua_tag(57345));
+  EXPECT_EQ(record->pua_tag(57345)->reading, "xi2ng");
+  EXPECT_EQ(record->pua_tag(57345)->base_code_point, 34892u);
+  EXPECT_TRUE(record->pua_tag(57346));
+  EXPECT_TRUE(record->pua_tag(57347));
 }
 
 TEST_F(DataDir, EntriesAndRanges) {
@@ -88,10 +100,13 @@ TEST_F(DataDir, EntriesAndRanges) {
       [19968, "yi1", [["yi2", 57344]]],
       {"d":"yi4","c":19968,"o":[],"unknown":{"deep":[1,2]}}]})");
   ASSERT_TRUE(record.ok()) << record.error();
-  EXPECT_EQ(record->char_info.at(55296).ch, 0u);                  // a surrogate is kept with NUL
-  EXPECT_EQ(record->char_info.at(19968).default_reading, "yi4");  // the later entry wins
-  EXPECT_EQ(record->char_info.at(19968).index_readings.size(), 1u);
-  EXPECT_EQ(record->pua_tags.at(57344).reading, "yi2");  // tags of a replaced entry stay
+  ASSERT_TRUE(record->char_entry(55296) && record->char_entry(19968));
+  EXPECT_EQ(record->char_entry(55296)->ch(), 0u);                  // a surrogate is kept with NUL
+  EXPECT_EQ(record->char_entry(19968)->default_reading(), "yi4");  // the later entry wins
+  EXPECT_EQ(record->char_entry(19968)->readings().size(), 1u);
+  EXPECT_EQ(record->char_count(), 2u);
+  ASSERT_TRUE(record->pua_tag(57344));
+  EXPECT_EQ(record->pua_tag(57344)->reading, "yi2");  // tags of a replaced entry stay
   EXPECT_EQ(record->pua_base, 0xE000u);
   EXPECT_EQ(record->pua_end, 0xF8FFu);
   EXPECT_EQ(record->max_phrase_chars, 8u);

@@ -25,7 +25,7 @@ TEST(Build, EmptyRecordGivesAnEmptyEngine) {
   EXPECT_TRUE(e.tables->phrase_keys.empty() && e.tables->alt_keys.empty() &&
               e.tables->words.size() == 0 && e.tables->corpus_word_count == 0 &&
               e.user_promoted.empty());
-  EXPECT_TRUE(e.tables->word_pack.empty() && e.tables->char_ranks.empty() &&
+  EXPECT_TRUE(e.tables->word_packs.empty() && e.tables->char_ranks.empty() &&
               e.tables->default_readings.empty() && e.tables->reading_counts.empty());
   EXPECT_TRUE(e.tables->syllable_list.empty() && e.tables->syllables_by_letter.empty() &&
               e.tables->uv_rules.empty());
@@ -46,9 +46,9 @@ TEST(Build, CharactersStandOnceUnderEachReading) {
   EXPECT_EQ(ma, (Words{"吗", "妈"}));
   EXPECT_EQ(list_of(e, IndexName::main, "zhong"), Words{"中"});
   EXPECT_EQ(list_of(e, IndexName::main, "xx"), Words{std::string(1, '\0')});
-  EXPECT_FALSE(e.tables->default_readings.contains(0xD800));
-  EXPECT_FALSE(e.tables->default_readings.contains(0));
-  EXPECT_EQ(e.tables->default_readings.at(U'中'), "zhong");
+  EXPECT_FALSE(e.tables->default_reading_of(0xD800));
+  EXPECT_FALSE(e.tables->default_reading_of(0));
+  EXPECT_EQ(e.tables->default_reading_of(U'中'), "zhong");
 }
 
 TEST(Build, PhrasesAndDefaultReadingKeys) {
@@ -69,8 +69,8 @@ TEST(Build, PhrasesAndDefaultReadingKeys) {
   EXPECT_EQ(list_of(e, IndexName::main, "changcheng"), Words{"长城"});
   EXPECT_EQ(list_of(e, IndexName::main, "ayi"), Words{});
   EXPECT_EQ(list_of(e, IndexName::main, "nihao"), Words{"你好"});
-  EXPECT_EQ(e.tables->reading_counts.at({U'长', "chang"}), 1u);
-  EXPECT_FALSE(e.tables->reading_counts.contains({U'长', "zhang"}));
+  EXPECT_EQ(e.tables->reading_count(U'长', "chang"), 1u);
+  EXPECT_FALSE(e.tables->reading_count(U'长', "zhang"));
 }
 
 TEST(Build, ExtraWords) {
@@ -145,8 +145,8 @@ TEST(Build, AbbreviationAndMixedKeys) {
   EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});
   EXPECT_EQ(e.key_count(IndexName::abbrev), 2u);
   EXPECT_EQ(e.key_count(IndexName::mixed), 4u);  // xia, xan, anx, axi
-  EXPECT_TRUE(e.tables->char_ranks.contains(U'西') && e.tables->char_ranks.contains(U'先'));
-  EXPECT_FALSE(e.tables->char_ranks.contains(U'乙'));
+  EXPECT_TRUE(e.tables->char_ranks.find(U'西') && e.tables->char_ranks.find(U'先'));
+  EXPECT_FALSE(e.tables->char_ranks.find(U'乙'));
 }
 
 TEST(Build, CorpusLimitsMixedKeys) {

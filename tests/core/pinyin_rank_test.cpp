@@ -58,12 +58,12 @@ TEST(Rank, CorpusWeightSaturatesInsteadOfWrapping) {
                                           .freq("甲丙", 3'000'000'000u)
                                           .freq("丁", 2'000'000'000u)
                                           .record);
-  EXPECT_EQ(in.corpus_weights.at(U'甲'), std::numeric_limits<std::uint32_t>::max());
+  EXPECT_EQ(in.weight_of(U'甲'), std::numeric_limits<std::uint32_t>::max());
   EXPECT_LT(pinyin::char_rank(U'甲', in), pinyin::char_rank(U'丁', in));
 }
 
 TEST(Rank, TextRankFromSaturates) {
-  const pinyin::CharRanks ranks{{U'甲', 10}};
+  const auto ranks = pinyin::CharRanks::build({{U'甲', 10}});
   EXPECT_EQ(pinyin::text_rank_from(ranks, ""), 0);
   EXPECT_EQ(pinyin::text_rank_from(ranks, "甲乙"), 10 + pinyin::kUnknownCharRank);
   EXPECT_EQ(pinyin::text_rank_from({}, "乙乙乙乙"), 9'223'372'036'854'775'804);

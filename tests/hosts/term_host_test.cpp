@@ -52,9 +52,9 @@ fs::path fresh_data_home(const std::string& name) {
 // `args` are shell words.
 HostRun run_host(const fs::path& data_home, const std::string& args,
                  const std::string& data_dir = VORLEN_COREDATA_DIR) {
-  const std::string command = "XDG_DATA_HOME='" + data_home.string() +
-                              "' '" VORLEN_TERM_PATH "' --data '" + data_dir + "' " + args +
-                              " 2>&1";
+  const std::string command = "XDG_DATA_HOME='" + data_home.string() + "' XDG_CACHE_HOME='" +
+                              scratch_path("cache").string() + "' '" VORLEN_TERM_PATH "' --data '" +
+                              data_dir + "' " + args + " 2>&1";
   HostRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -219,14 +219,19 @@ TEST(TermHost, OptionalFilesThatDoNotLoadAreNamedWithWhy) {
   for (const Case& c : cases) {
     const fs::path dir = tiny_dictionary(std::string("optional_") + c.name);
     c.spoil(dir);
-    const HostRun run = run_host(home, "--keys 'ni'", dir.string());
-    EXPECT_EQ(run.status, 0) << c.name << "\n" << run.out;
-    if (c.said == nullptr) {
-      EXPECT_EQ(run.out.find("cannot use"), std::string::npos) << run.out;
-    } else {
-      EXPECT_NE(run.out.find("vorlen_term: cannot use " + dir.string() + c.said), std::string::npos)
-          << c.name << "\n"
-          << run.out;
+    // The first run builds the engine from the files, the second starts from the image the
+    // first one left: both tell the same.
+    for (const char* run_name : {"built", "from the image"}) {
+      const HostRun run = run_host(home, "--keys 'ni'", dir.string());
+      EXPECT_EQ(run.status, 0) << c.name << ", " << run_name << "\n" << run.out;
+      if (c.said == nullptr) {
+        EXPECT_EQ(run.out.find("cannot use"), std::string::npos) << run.out;
+      } else {
+        EXPECT_NE(run.out.find("vorlen_term: cannot use " + dir.string() + c.said),
+                  std::string::npos)
+            << c.name << ", " << run_name << "\n"
+            << run.out;
+      }
     }
   }
 }

@@ -15,7 +15,11 @@ using ime::Candidate;
 TEST(CandidateLines, OneLinePerCandidate) {
   ime::Ime session;
   auto tables = std::make_shared<pinyin::PinyinTables>();
-  tables->word_pack = {{"你好", "food"}, {"火锅", "hotpot"}, {"a\tb", "x\r\ny"}};
+  tables->word_packs = flat::SortedMap<std::uint32_t>::build({
+      {tables->mark("你好", 0), tables->pack_ids.add("food")},
+      {tables->mark("火锅", 0), tables->pack_ids.add("hotpot")},
+      {tables->mark("a\tb", 0), tables->pack_ids.add("x\r\ny")},
+  });
   session.pinyin.tables = tables;
   struct Case {
     const char* name;

@@ -1,6 +1,8 @@
 // Creating and freeing engine handles. Building an engine from the dictionary files takes far
 // longer than copying one, so the first creation for a data set builds a prototype session and
-// keeps it for the process; every handle, the first included, starts from its own copy.
+// keeps it for the process; every handle, the first included, starts from its own copy. Across
+// processes, the prototype comes from the compiled image in the user's cache folder when one
+// matches the files, and a build writes one for the next process.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "data.h"
+#include "engine_image.h"
 #include "file_read.h"
 #include "lib_handle.h"
 #include "vorlen_ime.h"
@@ -49,12 +52,17 @@ lib::TextSlot& create_notes() {
 }
 
 // The loaded value; a file that exists and did not load adds "{path}: {reason}" to the notes,
-// and `line` (when given) its standard-error line.
+// and `line` (when given) its standard-error line, printed and kept.
 template <class T>
-T take(json::Loaded<T> loaded, const std::string& path, std::string& notes,
+T take(json::Loaded<T> loaded, const std::string& path, engine_image::Report& report,
        std::string (*line)(const json::ReadError&) = nullptr) {
   if (loaded.error) {
-    if (line != nullptr) std::fputs(line(*loaded.error).c_str(), stderr);
+    if (line != nullptr) {
+      const std::string printed = line(*loaded.error);
+      std::fputs(printed.c_str(), stderr);
+      report.printed += printed;
+    }
+    std::string& notes = report.notes;
     notes += (notes.empty() ? "" : "\n") + path + ": " + loaded.error->text();
   }
   return std::move(loaded.value);
@@ -65,17 +73,21 @@ bool is_regular_file(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-// The session over the data set; none when the dictionary cannot be read, the loader's reason
-// then in the notes. Missing frequency, bigram, pack or wubi86 files only leave their part empty;
-// one that exists and does not load is named in the notes.
-Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pack_ids) {
-  const auto& [index_path, phrases_path, words_path, wubi_path, packs] = key;
+// The session over the data set built from the files; none when the dictionary cannot be read,
+// the loader's reason then in `report.notes`. Missing frequency, bigram, pack or wubi86 files
+// only leave their part empty; one that exists and does not load is named in the notes, and the
+// lines its loader's rules require are printed and kept in `report.printed`.
+std::optional<ime::Ime> build_session(const engine_image::Sources& sources,
+                                      engine_image::Report& report) {
+  const auto& [index_path, phrases_path, words_path, wubi_path, pack_ids] = sources;
   auto record = data::load_data_with_words(index_path, phrases_path, words_path);
-  if (!record) return {nullptr, record.error()};
-  std::string notes;
+  if (!record) {
+    report.notes = record.error();
+    return std::nullopt;
+  }
   const std::string freq_path = data::sibling_path(index_path, "wordfreq.json");
   record->corpus_freq =
-      take(data::load_word_freq(freq_path), freq_path, notes, data::word_freq_failure_line);
+      take(data::load_word_freq(freq_path), freq_path, report, data::word_freq_failure_line);
   if (!pack_ids.empty()) {
     std::vector<data::PackFile> loaded;
     for (const std::string& id : pack_ids) {
@@ -85,11 +97,40 @@ Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pac
     data::apply_packs(*record, loaded);
   }
   auto session = ime::Ime::new_with_wubi(
-      std::move(*record), take(wubi86::WubiEngine::load(wubi_path), wubi_path, notes));
+      std::move(*record), take(wubi86::WubiEngine::load(wubi_path), wubi_path, report));
   const std::string bigrams_path = data::sibling_path(index_path, "bigrams.json");
   session.set_bigrams(
-      take(data::load_bigrams(bigrams_path), bigrams_path, notes, data::bigrams_failure_line));
-  return {std::make_shared<const ime::Ime>(std::move(session)), std::move(notes)};
+      take(data::load_bigrams(bigrams_path), bigrams_path, report, data::bigrams_failure_line));
+  return session;
+}
+
+// The session over the data set, from its image when a valid one matches the files, else built
+// and then written as the image for later processes; no session when the dictionary cannot be
+// read.
+Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pack_ids) {
+  const engine_image::Sources sources{key[0], key[1], key[2], key[3], pack_ids};
+  const auto image_key = engine_image::key_of(sources);
+  const auto folder = engine_image::cache_folder();
+  const std::optional<std::string> image =
+      image_key && folder ? std::optional(engine_image::image_path(*folder, sources))
+                          : std::nullopt;
+  if (image) {
+    if (auto loaded = engine_image::read(*image, *image_key)) {
+      // What the loaders printed at the build, as they printed it.
+      const std::string& printed = loaded->report.printed;
+      std::fwrite(printed.data(), 1, printed.size(), stderr);
+      return {std::make_shared<const ime::Ime>(std::move(loaded->session)),
+              std::move(loaded->report.notes)};
+    }
+  }
+  engine_image::Report report;
+  auto session = build_session(sources, report);
+  if (!session) return {nullptr, std::move(report.notes)};
+  // A file changed while the build read it: the image would name the old content.
+  if (image && engine_image::key_of(sources) == image_key) {
+    engine_image::write(*image, *image_key, *session, report);
+  }
+  return {std::make_shared<const ime::Ime>(std::move(*session)), std::move(report.notes)};
 }
 
 // The cached prototype, building it unlocked on a miss: a second thread that misses the same

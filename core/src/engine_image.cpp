@@ -1,0 +1,263 @@
+// Writing, finding and mapping compiled engine images. Reading trusts nothing in the file: the
+// header must match, the body must hash to what the header says (a flipped byte anywhere is
+// caught even where it would keep every offset in range), and each table checks its own
+// offsets and ids before any lookup runs on it.
+#include "engine_image.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "data.h"
+#include "file_read.h"
+#include "image_io.h"
+
+namespace engine_image {
+namespace {
+
+constexpr char kMagic[8] = {'V', 'O', 'R', 'L', 'E', 'N', 'I', 'M'};
+// Far above any real dictionary's image (tens of megabytes); a larger file is not one.
+constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 31;
+
+struct Header {
+  char magic[8];
+  std::uint64_t version;
+  std::uint64_t key_high;
+  std::uint64_t key_low;
+  std::uint64_t total_bytes;  // header and body
+  std::uint64_t body_high;    // content_hash of the body
+  std::uint64_t body_low;
+  std::uint64_t reserved;
+};
+static_assert(sizeof(Header) % image_io::kAlignment == 0);
+
+// Kinds of file in the key, so that the same bytes in another role hash apart.
+enum class Role : std::uint64_t {
+  index = 1,
+  phrases,
+  words,
+  wordfreq,
+  bigrams,
+  wubi,
+  pack_list,
+  pack
+};
+
+std::string hex(const content_hash::Digest& digest) {
+  char text[33];
+  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(digest.high),
+                static_cast<unsigned long long>(digest.low));
+  return text;
+}
+
+void write_indexes(image_io::Writer& out, const pinyin::BuiltIndexes& indexes) {
+  indexes.main.write_image(out);
+  indexes.abbrev.write_image(out);
+  indexes.mixed.write_image(out);
+  indexes.main_keys.write_image(out);
+  indexes.abbrev_keys.write_image(out);
+}
+
+std::optional<pinyin::BuiltIndexes> read_indexes(image_io::Reader& in, std::size_t word_count) {
+  pinyin::BuiltIndexes indexes;
+  for (pinyin::IndexName which :
+       {pinyin::IndexName::main, pinyin::IndexName::abbrev, pinyin::IndexName::mixed}) {
+    auto index = pinyin::FlatIndex::read_image(in, word_count);
+    if (!index) return std::nullopt;
+    indexes.named(which) = std::move(*index);
+  }
+  auto main_keys = pinyin::KeyLengthIndex::read_image(in);
+  auto abbrev_keys = main_keys ? pinyin::KeyLengthIndex::read_image(in) : std::nullopt;
+  if (!abbrev_keys) return std::nullopt;
+  indexes.main_keys = std::move(*main_keys);
+  indexes.abbrev_keys = std::move(*abbrev_keys);
+  return indexes;
+}
+
+std::string body_of(const ime::Ime& session, const Report& report) {
+  image_io::Writer out;
+  out.text(report.printed);
+  out.text(report.notes);
+  session.corrector_data->write_image(out);
+  session.pinyin.tables->write_image(out);
+  write_indexes(out, *session.pinyin.built_indexes);
+  session.wubi.table->write_image(out);
+  session.bigrams->write_image(out);
+  return out.bytes();
+}
+
+std::optional<Loaded> session_of(image_io::Reader& in) {
+  Loaded loaded;
+  loaded.report.printed = std::string(flat::text_of(in.text()));
+  loaded.report.notes = std::string(flat::text_of(in.text()));
+  auto record = data::CorrectorData::read_image(in);
+  auto tables = record ? pinyin::PinyinTables::read_image(in) : std::nullopt;
+  auto indexes = tables ? read_indexes(in, tables->words.size()) : std::nullopt;
+  auto wubi = indexes ? wubi86::WubiTable::read_image(in) : std::nullopt;
+  auto bigrams = wubi ? data::BigramTable::read_image(in) : std::nullopt;
+  if (!bigrams || !in.at_end()) return std::nullopt;
+  ime::Ime& session = loaded.session;
+  session.corrector_data = std::make_shared<const data::CorrectorData>(std::move(*record));
+  // Made non-const, as the engine's own copy-on-write of its shared parts expects.
+  session.pinyin.built_indexes = std::make_shared<pinyin::BuiltIndexes>(std::move(*indexes));
+  session.pinyin.tables = std::make_shared<pinyin::PinyinTables>(std::move(*tables));
+  session.pinyin.own_tables();  // held by this engine alone: no copy, only a fresh revision
+  session.wubi.table = std::make_shared<const wubi86::WubiTable>(std::move(*wubi));
+  session.bigrams = std::make_shared<const data::BigramTable>(std::move(*bigrams));
+  return loaded;
+}
+
+// The file mapped read-only; nullptr when it cannot be opened or mapped, or is no size an image
+// can have.
+std::shared_ptr<const char> map_file(const std::string& path, std::size_t& size) {
+  auto opened = file_read::open_regular(path);
+  if (!opened) return nullptr;
+  const int fd = *opened;
+  struct stat info {};
+  void* start = MAP_FAILED;
+  if (::fstat(fd, &info) == 0 && info.st_size >= static_cast<off_t>(sizeof(Header)) &&
+      static_cast<std::uint64_t>(info.st_size) <= kMaxImageBytes) {
+    size = static_cast<std::size_t>(info.st_size);
+    start = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  }
+  ::close(fd);  // the mapping stays valid without the descriptor
+  if (start == MAP_FAILED) return nullptr;
+  const std::size_t mapped = size;
+  return std::shared_ptr<const char>(static_cast<const char*>(start), [mapped](const char* at) {
+    ::munmap(const_cast<char*>(at), mapped);
+  });
+}
+
+// Makes `folder` and any missing parent, private to the user as the XDG rules ask.
+bool make_folders(const std::string& folder) {
+  for (std::size_t at = 1; at <= folder.size(); ++at) {
+    if (at != folder.size() && folder[at] != '/') continue;
+    const std::string part = folder.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool write_all(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<content_hash::Digest> key_of(const Sources& sources) {
+  content_hash::Hasher hasher;
+  hasher.add_number(kFormatVersion);
+  // Another engine may build other tables from the same files.
+  const std::string_view engine = VORLEN_VERSION;
+  hasher.add_number(engine.size());
+  hasher.add(engine);
+  const auto add = [&](Role role, const std::string& path) {
+    hasher.add_number(static_cast<std::uint64_t>(role));
+    return content_hash::add_file(hasher, path);
+  };
+  bool readable = add(Role::index, sources.index_path) &&
+                  add(Role::phrases, sources.phrases_path) &&
+                  add(Role::words, sources.words_path) &&
+                  add(Role::wordfreq, data::sibling_path(sources.index_path, "wordfreq.json")) &&
+                  add(Role::bigrams, data::sibling_path(sources.index_path, "bigrams.json")) &&
+                  add(Role::wubi, sources.wubi_path);
+  hasher.add_number(static_cast<std::uint64_t>(Role::pack_list));
+  hasher.add_number(sources.pack_ids.size());
+  for (const std::string& id : sources.pack_ids) {
+    hasher.add_number(id.size());
+    hasher.add(id);
+    readable = readable &&
+               add(Role::pack, data::sibling_path(sources.index_path, "packs/" + id + ".json"));
+  }
+  if (!readable) return std::nullopt;
+  return hasher.digest();
+}
+
+std::optional<std::string> cache_folder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/vorlen";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/vorlen";
+  return std::nullopt;
+}
+
+std::string image_path(const std::string& folder, const Sources& sources) {
+  content_hash::Hasher hasher;
+  for (const std::string* path :
+       {&sources.index_path, &sources.phrases_path, &sources.words_path, &sources.wubi_path}) {
+    hasher.add_number(path->size());
+    hasher.add(*path);
+  }
+  for (const std::string& id : sources.pack_ids) {
+    hasher.add_number(id.size());
+    hasher.add(id);
+  }
+  return folder + "/engine-" + hex(hasher.digest()) + ".image";
+}
+
+std::optional<Loaded> read(const std::string& path, const content_hash::Digest& key) {
+  std::size_t size = 0;
+  const std::shared_ptr<const char> mapping = map_file(path, size);
+  if (mapping == nullptr) return std::nullopt;
+  Header header{};
+  std::memcpy(&header, mapping.get(), sizeof header);
+  const char* body = mapping.get() + sizeof header;
+  const std::size_t body_size = size - sizeof header;
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kFormatVersion ||
+      content_hash::Digest{header.key_high, header.key_low} != key || header.total_bytes != size ||
+      content_hash::of_bytes(body, body_size) !=
+          content_hash::Digest{header.body_high, header.body_low}) {
+    return std::nullopt;
+  }
+  image_io::Reader in(body, body_size, mapping);
+  auto loaded = session_of(in);
+  // Checking read every page of the image; from here on only the pages that lookups touch need
+  // to stay mapped into this process. The others stay in the page cache, shared, and come back
+  // without a read from disk if a lookup reaches them.
+  if (loaded) ::madvise(const_cast<char*>(mapping.get()), size, MADV_DONTNEED);
+  return loaded;
+}
+
+bool write(const std::string& path, const content_hash::Digest& key, const ime::Ime& session,
+           const Report& report) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || !make_folders(path.substr(0, slash))) return false;
+  const std::string body = body_of(session, report);
+  const content_hash::Digest body_hash = content_hash::of_bytes(body.data(), body.size());
+  Header header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.version = kFormatVersion;
+  header.key_high = key.high;
+  header.key_low = key.low;
+  header.total_bytes = sizeof header + body.size();
+  header.body_high = body_hash.high;
+  header.body_low = body_hash.low;
+
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool written = write_all(fd, reinterpret_cast<const char*>(&header), sizeof header) &&
+                 write_all(fd, body.data(), body.size());
+  written = ::close(fd) == 0 && written;
+  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+}  // namespace engine_image

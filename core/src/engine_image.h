@@ -1,0 +1,74 @@
+// The compiled image of an engine: the tables a session builds from the dictionary files,
+// written once to the user's cache folder and mapped read-only by every later creation, so that
+// a new process starts in milliseconds and all processes share the image's pages. The image is
+// keyed by a hash of the content of every file the build read; the JSON files stay the source
+// of truth, and an image that is missing, stale or damaged in any way is simply not used.
+//
+// File layout: a header (magic, format version, key, total length, a hash of the body), then
+// the body: the build's report on the optional files, the dictionary record, the pinyin tables, the
+// built pinyin indexes, the wubi86 table and the bigram table, each as its write_image writes it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content_hash.h"
+#include "ime.h"
+
+namespace engine_image {
+
+// Raised whenever the layout of the body or of any table in it changes.
+inline constexpr std::uint64_t kFormatVersion = 2;
+
+// The files one engine build reads.
+struct Sources {
+  std::string index_path;
+  std::string phrases_path;
+  std::string words_path;
+  std::string wubi_path;
+  std::vector<std::string> pack_ids;  // enabled, in order
+};
+
+// The format version, the engine version and the content of every file the build reads (index,
+// phrases, words, wordfreq, bigrams, wubi86 table, each enabled pack file) with the pack list. None
+// when one of them exists but cannot be read whole: the build then goes without an image.
+std::optional<content_hash::Digest> key_of(const Sources& sources);
+
+// "$XDG_CACHE_HOME/vorlen", else "$HOME/.cache/vorlen" (an XDG_CACHE_HOME that is not an
+// absolute path is ignored, as the XDG rules say); none when neither names a folder. On macOS
+// the platform's cache folder, ~/Library/Caches/<bundle identifier>, takes this place.
+std::optional<std::string> cache_folder();
+
+// The image file of these sources in `folder`. Named by the paths and packs, not the content,
+// so that an edited dictionary replaces its old image instead of adding another.
+std::string image_path(const std::string& folder, const Sources& sources);
+
+// What a build found wrong with the optional files, kept in the image to be told again at every
+// creation from it: the standard-error lines the dictionary files' rules require, and the notes
+// (`vorlen_ime_create_notes`) naming each file with its reason.
+struct Report {
+  std::string printed;
+  std::string notes;
+};
+
+// A session read from an image, with the report of the build that wrote it.
+struct Loaded {
+  ime::Ime session;
+  Report report;
+};
+
+// The session in the image at `path` when the file carries `key` and every length, offset and
+// id in it checks out; none otherwise (no file, another key, a cut or damaged file). The tables
+// stay views into the mapping, which lives as long as any of them.
+std::optional<Loaded> read(const std::string& path, const content_hash::Digest& key);
+
+// Writes the image of `session`, freshly built and not yet used, to `path` through a temporary
+// file of its own in the same folder (created when missing) renamed into place, so that a reader
+// never sees half an image and two writers at once leave one whole. False when it cannot.
+bool write(const std::string& path, const content_hash::Digest& key, const ime::Ime& session,
+           const Report& report);
+
+}  // namespace engine_image
