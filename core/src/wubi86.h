@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "loaded.h"
 #include "flat_array.h"
 #include "image_io.h"
+#include "loaded.h"
 #include "pinyin_flat_index.h"
 #include "word_pool.h"
 
