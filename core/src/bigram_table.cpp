@@ -14,8 +14,12 @@ BigramTable BigramTable::build(const Bigrams& table) {
     out.words.add(key);  // keys are distinct: key i gets id i
     lists.push_back(&list);
   }
+  std::size_t follower_count = 0;
+  for (const std::vector<std::string>* list : lists) follower_count += list->size();
   std::vector<std::uint32_t>& followers = out.followers.edit();
   std::vector<std::uint32_t>& ends = out.follower_ends.edit();
+  followers.reserve(follower_count);
+  ends.reserve(lists.size());
   for (const std::vector<std::string>* list : lists) {
     for (const std::string& word : *list) followers.push_back(out.words.add(word));
     ends.push_back(static_cast<std::uint32_t>(followers.size()));

@@ -147,23 +147,24 @@ bool read_index(json::Reader& r, CorrectorData& out, CharTableBuilder& chars) {
   return (seen & 1) || r.fail("index without \"chars\"");
 }
 
-// Room for the entries a word map of `path` will likely hold (about one per 32 bytes), so
-// that a 300,000-word table is not rehashed a dozen times while it loads.
+// Room for the entries a word map of `path` will likely hold (about one per `bytes_per_entry`
+// bytes of the file), so that a 300,000-word table is not rehashed while it loads.
 template <class Map>
-void reserve_for(Map& map, const std::string& path) {
+void reserve_for(Map& map, const std::string& path, std::size_t bytes_per_entry = 32) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
-    map.reserve(static_cast<std::size_t>(st.st_size) / 32);
+    map.reserve(static_cast<std::size_t>(st.st_size) / bytes_per_entry);
   }
 }
 
 // Shared shape of the two optional tables: no file gives an empty table and no error, a file
 // that does not read an empty table and the reason.
 template <class Map, class F>
-json::Loaded<Map> load_optional_table(const std::string& path, F&& read_value) {
+json::Loaded<Map> load_optional_table(const std::string& path, std::size_t bytes_per_entry,
+                                      F&& read_value) {
   json::Loaded<Map> out;
   if (!file_exists(path)) return out;
-  reserve_for(out.value, path);
+  reserve_for(out.value, path, bytes_per_entry);
   out.error = json::read_file(path, [&](json::Reader& r) {
     return r.read_map(out.value, [&](auto& v) { return read_value(r, v); });
   });
@@ -224,13 +225,14 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
 }
 
 json::Loaded<WordFreq> load_word_freq(const std::string& path) {
+  // A frequency entry ("的":883634,) is about 14 bytes.
   return load_optional_table<WordFreq>(
-      path, [](json::Reader& r, std::uint32_t& v) { return r.read_u32(v); });
+      path, 12, [](json::Reader& r, std::uint32_t& v) { return r.read_u32(v); });
 }
 
 json::Loaded<Bigrams> load_bigrams(const std::string& path) {
   return load_optional_table<Bigrams>(
-      path, [](json::Reader& r, std::vector<std::string>& v) { return r.read_strings(v); });
+      path, 32, [](json::Reader& r, std::vector<std::string>& v) { return r.read_strings(v); });
 }
 
 std::string word_freq_failure_line(const json::ReadError& error) {

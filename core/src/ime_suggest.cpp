@@ -21,8 +21,10 @@ pinyin::TextSet corpus_words(const data::Bigrams& table) {
 
 void Ime::set_bigrams(data::Bigrams table) {
   // The engine ranks the table's words first among equals; an empty table leaves it as it was.
-  pinyin.set_corpus_words(corpus_words(table));
-  bigrams = std::make_shared<const data::BigramTable>(data::BigramTable::build(table));
+  // The table's pool holds each of its words once: no set of them is built first.
+  auto built = std::make_shared<const data::BigramTable>(data::BigramTable::build(table));
+  pinyin.set_corpus_word_pool(built->words);
+  bigrams = std::move(built);
   update_candidates();
 }
 

@@ -290,6 +290,10 @@ void add_short_keys(const data::CorrectorData& record, const PinyinTables& table
   // written costs no memory, while growing would copy every pair again.
   abbrev.pairs.reserve(3 * index.size());
   mixed.pairs.reserve(6 * index.size());
+  // Short keys are fewer than the main keys they come from; their pools are dropped after the
+  // build, so room up front only saves rehashing them while they grow.
+  abbrev.keys.reserve(index.size());
+  mixed.keys.reserve(index.size());
   // With a corpus, only words it knows make mixed keys.
   const auto known = [&](std::uint32_t id) {
     return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;

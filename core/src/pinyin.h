@@ -298,7 +298,9 @@ struct PinyinEngine {
   // ignored unless there is one reading per character.
   void add_word(const std::string& word, const std::vector<std::string>& readings);
   // Installs the corpus words and re-sorts every list; an empty set changes nothing.
-  void set_corpus_words(TextSet words);
+  void set_corpus_words(const TextSet& words);
+  // The same from distinct words already pooled (the bigram table's).
+  void set_corpus_word_pool(const word_pool::WordPool& words);
   void set_user_promoted(const std::vector<std::string>& words);
 
  private:

@@ -152,6 +152,7 @@ ListRank PinyinEngine::list_rank_of(std::uint32_t id) const {
 std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& used) const {
   // The ranks sit beside their ids, so the sort compares neighbours in memory.
   std::vector<std::pair<ListRank, std::uint32_t>> ranked;
+  ranked.reserve(static_cast<std::size_t>(std::count(used.begin(), used.end(), true)));
   for (std::uint32_t id = 0; id < used.size(); ++id) {
     if (used[id]) ranked.emplace_back(list_rank_of(id), id);
   }

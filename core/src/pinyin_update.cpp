@@ -50,11 +50,18 @@ void PinyinEngine::add_word(const std::string& word, const std::vector<std::stri
   }
 }
 
-void PinyinEngine::set_corpus_words(TextSet words) {
-  if (words.empty()) return;
+void PinyinEngine::set_corpus_words(const TextSet& words) {
+  word_pool::WordPool pooled;
+  pooled.reserve(words.size());
+  for (const std::string& word : words) pooled.add(word);
+  set_corpus_word_pool(pooled);
+}
+
+void PinyinEngine::set_corpus_word_pool(const word_pool::WordPool& words) {
+  if (words.size() == 0) return;
   PinyinTables& tables = own_tables();
   for (std::uint8_t& marks : tables.word_marks.edit()) marks &= ~kCorpusWord;
-  for (const std::string& word : words) tables.mark(word, kCorpusWord);
+  for (std::uint32_t id = 0; id < words.size(); ++id) tables.mark(words.word(id), kCorpusWord);
   tables.corpus_word_count = words.size();
   tables.release_room();
   sort_built_lists();
