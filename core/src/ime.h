@@ -56,9 +56,6 @@ struct Candidate {
   bool operator==(const Candidate&) const = default;
 };
 
-// The corpus words of a bigram table: every key and every follower.
-pinyin::TextSet corpus_words(const data::Bigrams& table);
-
 struct Ime {
   ::composer::Composer composer;
   std::vector<Candidate> candidates;  // display order; replaced whole by every rebuild

@@ -10,15 +10,6 @@ namespace ime {
 // Contexts of up to four characters: "中华人民" can lead to "共和国".
 constexpr std::size_t kMaxContextChars = 4;
 
-pinyin::TextSet corpus_words(const data::Bigrams& table) {
-  ::pinyin::TextSet words;
-  for (const auto& [key, followers] : table) {
-    words.insert(key);
-    words.insert(followers.begin(), followers.end());
-  }
-  return words;
-}
-
 void Ime::set_bigrams(data::Bigrams table) {
   // The engine ranks the table's words first among equals; an empty table leaves it as it was.
   // The table's pool holds each of its words once: no set of them is built first.

@@ -3,13 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
+#include "bigram_table.h"
 #include "core/pinyin_fixture.h"
 #include "ime.h"
 
 namespace {
 
 using ime::Ime;
+
+// The corpus words a table installs: the words of its pool, each once.
+pinyin::TextSet corpus_words(const data::Bigrams& table) {
+  const data::BigramTable built = data::BigramTable::build(table);
+  pinyin::TextSet words;
+  for (std::uint32_t id = 0; id < built.words.size(); ++id) words.emplace(built.words.word(id));
+  return words;
+}
 
 const data::Bigrams kTable = {
     {"你", {"好", "们", "的"}},
@@ -85,7 +95,7 @@ TEST(Association, SetBigramsRebuilds) {
 TEST(Association, SetBigramsInstallsTheCorpusWords) {
   Ime s = session_with_table();
   const auto installs_table = [&] {
-    const pinyin::TextSet words = ime::corpus_words(kTable);
+    const pinyin::TextSet words = corpus_words(kTable);
     return s.pinyin.tables->corpus_word_count == words.size() &&
            std::all_of(words.begin(), words.end(),
                        [&](const std::string& w) { return s.pinyin.tables->is_corpus_word(w); });
@@ -98,9 +108,9 @@ TEST(Association, SetBigramsInstallsTheCorpusWords) {
 }
 
 TEST(Association, CorpusWordsAreKeysAndFollowers) {
-  const pinyin::TextSet words = ime::corpus_words({{"你好", {"吗", "啊"}}, {"吗", {"你"}}});
+  const pinyin::TextSet words = corpus_words({{"你好", {"吗", "啊"}}, {"吗", {"你"}}});
   EXPECT_EQ(words, (pinyin::TextSet{"你好", "吗", "啊", "你"}));
-  EXPECT_TRUE(ime::corpus_words({}).empty());
+  EXPECT_TRUE(corpus_words({}).empty());
 }
 
 }  // namespace
