@@ -79,7 +79,7 @@ data::CorrectorData generated_record() {
       utf8::append(word, chars[c]);
       readings.push_back(default_of[c]);
     }
-    if (rng() % 4 == 0) record.corpus_freq[word] = 2 + rng() % 100000;
+    if (rng() % 4 == 0) record.corpus_freq.insert_or_assign(word, 2 + rng() % 100000);
     record.phrase_readings.emplace(std::move(word), std::move(readings));
   }
   for (const auto& [word, readings] : record.phrase_readings) {
@@ -91,7 +91,7 @@ data::CorrectorData generated_record() {
   for (std::size_t i = 0; i < 3000; ++i) {
     std::string ch;
     utf8::append(ch, chars[char_index()]);
-    record.corpus_freq[ch] = 10 + rng() % 1000000;
+    record.corpus_freq.insert_or_assign(ch, 10 + rng() % 1000000);
   }
   return record;
 }

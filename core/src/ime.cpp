@@ -23,7 +23,7 @@ Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
   session.pinyin = ::pinyin::PinyinEngine::build(record);
   // The pinyin tables hold the frequencies, the packs and what the alternatives gave; the
   // record's copies would go unread.
-  release(record.corpus_freq);
+  record.corpus_freq = data::WordFreq();
   release(record.word_pack);
   release(record.word_alternatives);
   record.seal();

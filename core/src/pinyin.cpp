@@ -491,12 +491,14 @@ SyllableTable build_syllable_index(const std::vector<std::string>& syllables) {
 PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   PinyinEngine engine;
   PinyinTables& tables = engine.own_tables();
-  tables.words.reserve(record.corpus_freq.size() + record.phrase_readings.size());
-  for (const auto& [word, freq] : record.corpus_freq) {
-    const std::uint32_t id = tables.mark(word, kHasFreq);
-    tables.word_freq.edit()[id] = freq;
-    tables.corpus_total += freq + 1.0;
-  }
+  // The corpus words keep the ids the frequency table gave them: its pool is taken over as the
+  // start of the tables', so no corpus word is hashed again.
+  const data::WordFreq& corpus = record.corpus_freq;
+  tables.words = corpus.words;
+  tables.word_freq = flat::Array<std::uint32_t>(corpus.freqs);
+  tables.word_marks = std::vector<std::uint8_t>(corpus.size(), kHasFreq);
+  for (const std::uint32_t freq : corpus.freqs) tables.corpus_total += freq + 1.0;
+  tables.words.reserve(corpus.size() + record.phrase_readings.size());
   add_default_readings(record, tables);
 
   const RankInputs inputs = rank_inputs(record);

@@ -136,7 +136,7 @@ TEST(ApplyPacks, MergesWordsThatAreNewAndWellFormed) {
   data::CorrectorData record;
   record.phrase_readings["银行"] = {"yin2", "hang2"};
   record.word_alternatives["行长"] = {{"hang2"}, {"zhang3"}};
-  record.corpus_freq["法院"] = 42;
+  record.corpus_freq.insert_or_assign("法院", 42);
 
   data::PackFile law{"law", "", "", {}};
   law.words["银行"] = word({"yin2", "xing2"}, {{"yin2"}, {"xing2"}}, 9);      // in phrases.json
@@ -160,7 +160,7 @@ TEST(ApplyPacks, MergesWordsThatAreNewAndWellFormed) {
   EXPECT_FALSE(record.phrase_readings.count("行长"));
   for (const char* skipped : {"银行", "行长", "律师", "证人", ""}) {
     EXPECT_FALSE(record.word_pack.count(skipped)) << skipped;
-    EXPECT_FALSE(record.corpus_freq.count(skipped)) << skipped;
+    EXPECT_FALSE(record.corpus_freq.find(skipped)) << skipped;
   }
   EXPECT_FALSE(record.phrase_readings.count("律师"));
   EXPECT_FALSE(record.phrase_readings.count("证人"));
@@ -185,10 +185,7 @@ TEST(ApplyPacks, MergesWordsThatAreNewAndWellFormed) {
       {"肺", UINT32_MAX},
   };
   for (const auto& f : freqs) {
-    auto it = record.corpus_freq.find(f.word);
-    const std::optional<std::uint32_t> got =
-        it == record.corpus_freq.end() ? std::nullopt : std::optional(it->second);
-    EXPECT_EQ(got, f.want) << f.word;
+    EXPECT_EQ(record.corpus_freq.find(f.word), f.want) << f.word;
   }
 }
 

@@ -33,7 +33,7 @@ struct Fixture {
     return *this;
   }
   Fixture& freq(const std::string& word, std::uint32_t f) {
-    record.corpus_freq[word] = f;
+    record.corpus_freq.insert_or_assign(word, f);
     return *this;
   }
 };
