@@ -40,23 +40,28 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
 }
 
 RankInputs rank_inputs(const data::CorrectorData& record) {
-  constexpr std::size_t kCodePoints = 0x110000;  // what decoding gives: scalar values and U+FFFD
+  constexpr char32_t kCodePoints = 0x110000;  // what decoding gives: scalar values and U+FFFD
+  // The arrays grow to the largest character met instead of spanning every code point: most
+  // of 9 MB of zeros would never be read.
   RankInputs in;
-  in.phrase_counts.assign(kCodePoints, 0);
-  in.corpus_weights.assign(kCodePoints, 0);
-  in.has_weight.assign(kCodePoints, false);
   for (const auto& [word, readings] : record.phrase_readings) {
     for_each_char(word, [&](char32_t c) {
       if (c >= kCodePoints) return;
+      if (c >= in.phrase_counts.size()) in.phrase_counts.resize(std::size_t{c} + 1);
       auto& count = in.phrase_counts[c];
       count = saturating_add32(count, 1u);
       in.largest_count = std::max(in.largest_count, count);
     });
   }
-  for (const auto& [word, word_freq] : record.corpus_freq) {
-    const std::uint32_t freq = word_freq;  // a lambda may not capture a structured binding
-    for_each_char(word, [&](char32_t c) {
+  const data::WordFreq& corpus = record.corpus_freq;
+  for (std::uint32_t id = 0; id < corpus.size(); ++id) {
+    const std::uint32_t freq = corpus.freqs[id];
+    for_each_char(corpus.words.word(id), [&](char32_t c) {
       if (c >= kCodePoints) return;
+      if (c >= in.corpus_weights.size()) {
+        in.corpus_weights.resize(std::size_t{c} + 1);
+        in.has_weight.resize(std::size_t{c} + 1);
+      }
       auto& weight = in.corpus_weights[c];
       weight = saturating_add32(weight, freq);
       in.has_weight[c] = true;

@@ -34,7 +34,8 @@ inline constexpr std::string_view kCommonChars =
 inline constexpr std::int64_t kUnknownCharRank = (std::int64_t{1} << 61) - 1;
 
 // Per-character inputs of the char rank, computed once from the dictionary record: arrays by
-// code point, which the build fills from a million characters faster than hash maps.
+// code point up to the largest character met, which the build fills from a million characters
+// faster than hash maps.
 struct RankInputs {
   // Character -> occurrences in phrase words, 0 for none; saturates at 2^32 - 1.
   std::vector<std::uint32_t> phrase_counts;
