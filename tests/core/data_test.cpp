@@ -8,6 +8,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/fifo_fixture.h"
 
@@ -200,6 +203,22 @@ TEST_F(DataDir, OptionalTablesDegradeToEmptyWithOneLine) {
   const std::string line = bigrams_line(folder);
   EXPECT_EQ(line.rfind("vorlen: bigrams.json ", 0), 0u) << line;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+}
+
+// The table keeps each word once, in the order first given, with the value given last; a word
+// it does not hold (a prefix or an extension of one it does) has no frequency.
+TEST_F(DataDir, WordFrequenciesKeepTheLastValueOfARepeatedWord) {
+  const auto loaded = data::load_word_freq(
+      write("wordfreq.json", R"({"的":883634,"中国":7,"了":1,"的":5,"中国":0,"一二三四五六":9})"));
+  ASSERT_FALSE(loaded.error);
+  const data::WordFreq& freq = loaded.value;
+  const std::vector<std::pair<std::string_view, std::uint32_t>> want = {
+      {"的", 5}, {"中国", 0}, {"了", 1}, {"一二三四五六", 9}};
+  EXPECT_EQ(std::vector(freq.begin(), freq.end()), want);
+  EXPECT_EQ(freq.size(), 4u);
+  for (const char* absent : {"中", "中国人", "一二三四五", "", "de"}) {
+    EXPECT_EQ(freq.find(absent), std::nullopt) << absent;
+  }
 }
 
 // Each failure carries where the reader stopped and why, or, for a file that does not open, the

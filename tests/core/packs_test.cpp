@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data.h"
+#include "pinyin.h"
 
 namespace {
 
@@ -196,6 +197,26 @@ TEST(ApplyPacks, RecordsTheIdWrittenInTheFile) {
   data::CorrectorData record;
   data::apply_packs(record, {*pack});  // loaded from a file named otherwise
   EXPECT_EQ(data::pack_badge_label(record.word_pack.at("原告")), "法律");
+}
+
+// The engine takes the loaded frequencies and the ones packs added alike: a loaded 0 is still
+// a frequency, a pack word without a weight has none, and the corpus total counts them all.
+TEST(ApplyPacks, PackFrequenciesReachTheEngine) {
+  data::CorrectorData record;
+  record.corpus_freq.insert_or_assign("法院", 42);
+  record.corpus_freq.insert_or_assign("法", 0);
+  data::PackFile law{"law", "", "", {}};
+  law.words["原告"] = word({"yuan2", "gao4"}, {{"yuan2"}, {"gao4"}}, 5);
+  law.words["被告"] = word({"bei4", "gao4"}, {{"bei4"}, {"gao4"}});
+  data::apply_packs(record, {law});
+
+  const auto engine = pinyin::PinyinEngine::build(record);
+  const pinyin::PinyinTables& tables = *engine.tables;
+  EXPECT_EQ(tables.freq_of("法院"), 42u);
+  EXPECT_EQ(tables.freq_of("法"), 0u);
+  EXPECT_EQ(tables.freq_of("原告"), 5u);
+  EXPECT_EQ(tables.freq_of("被告"), std::nullopt);
+  EXPECT_EQ(tables.corpus_total, (42 + 1) + (0 + 1) + (5 + 1));
 }
 
 TEST(PackBadge, KnownIdsGiveTheirLabelOthersThemselves) {
