@@ -161,13 +161,11 @@ void reserve_for(Map& map, const std::string& path, std::size_t bytes_per_entry 
 // that does not read an empty table and the reason.
 template <class Map, class F>
 json::Loaded<Map> load_optional_table(const std::string& path, std::size_t bytes_per_entry,
-                                      F&& read_value) {
+                                      F&& read_table) {
   json::Loaded<Map> out;
   if (!file_exists(path)) return out;
   reserve_for(out.value, path, bytes_per_entry);
-  out.error = json::read_file(path, [&](json::Reader& r) {
-    return r.read_map(out.value, [&](auto& v) { return read_value(r, v); });
-  });
+  out.error = json::read_file(path, [&](json::Reader& r) { return read_table(r, out.value); });
   if (out.error) out.value = Map{};
   return out;
 }
@@ -226,13 +224,22 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
 
 json::Loaded<WordFreq> load_word_freq(const std::string& path) {
   // A frequency entry ("的":883634,) is about 14 bytes.
-  return load_optional_table<WordFreq>(
-      path, 12, [](json::Reader& r, std::uint32_t& v) { return r.read_u32(v); });
+  return load_optional_table<WordFreq>(path, 12, [](json::Reader& r, WordFreq& table) {
+    const bool read = r.read_object([&](std::string_view word) {
+      std::uint32_t freq = 0;
+      if (!r.read_u32(freq)) return false;
+      table.append(word, freq);
+      return true;
+    });
+    if (read) table.index_appended();
+    return read;
+  });
 }
 
 json::Loaded<Bigrams> load_bigrams(const std::string& path) {
-  return load_optional_table<Bigrams>(
-      path, 32, [](json::Reader& r, std::vector<std::string>& v) { return r.read_strings(v); });
+  return load_optional_table<Bigrams>(path, 32, [](json::Reader& r, Bigrams& table) {
+    return r.read_map(table, [&](std::vector<std::string>& v) { return r.read_strings(v); });
+  });
 }
 
 std::string word_freq_failure_line(const json::ReadError& error) {

@@ -3,14 +3,11 @@
 // word frequencies, and the bigram table that the session keeps beside the record.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "flat_array.h"
@@ -18,6 +15,7 @@
 #include "loaded.h"
 #include "result.h"
 #include "sorted_map.h"
+#include "word_freq.h"
 #include "word_pool.h"
 
 namespace data {
@@ -137,70 +135,6 @@ struct PhraseTable {
   // Refuses reading runs that are not one per phrase, out of order or past the ids, and reading
   // ids not in the reading pool.
   static std::optional<PhraseTable> read_image(image_io::Reader& in);
-};
-
-// Word -> its corpus frequency, flat: every word once in a pool, its frequency beside it by id.
-// Ids follow first insertion, so the engine build takes the pool over with its ids as they are.
-struct WordFreq {
-  using mapped_type = std::uint32_t;  // the value json::Reader::read_map reads for a word
-
-  word_pool::WordPool words;
-  std::vector<std::uint32_t> freqs;  // by word id
-
-  std::size_t size() const { return words.size(); }
-  bool empty() const { return words.size() == 0; }
-  std::optional<std::uint32_t> find(std::string_view word) const {
-    const auto id = words.find(word);
-    return id ? std::optional(freqs[*id]) : std::nullopt;
-  }
-  // Sets the word's frequency, adding the word when new: a word given twice keeps the later.
-  void insert_or_assign(std::string_view word, std::uint32_t freq) {
-    const std::uint32_t id = words.add(word);
-    if (id == freqs.size()) {
-      freqs.push_back(freq);
-    } else {
-      freqs[id] = freq;
-    }
-  }
-  // Adds the word with this frequency unless it is held already; false then.
-  bool try_emplace(std::string_view word, std::uint32_t freq) {
-    if (words.add(word) != freqs.size()) return false;
-    freqs.push_back(freq);
-    return true;
-  }
-  void reserve(std::size_t count) {
-    words.reserve(count);
-    freqs.reserve(count);
-  }
-
-  // Walks (word, frequency) pairs in id order.
-  class iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = std::pair<std::string_view, std::uint32_t>;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = value_type;
-    iterator() = default;
-    iterator(const WordFreq* table, std::uint32_t id) : table_(table), id_(id) {}
-    value_type operator*() const { return {table_->words.word(id_), table_->freqs[id_]}; }
-    iterator& operator++() {
-      ++id_;
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator before = *this;
-      ++id_;
-      return before;
-    }
-    bool operator==(const iterator& other) const { return id_ == other.id_; }
-
-   private:
-    const WordFreq* table_ = nullptr;
-    std::uint32_t id_ = 0;
-  };
-  iterator begin() const { return iterator(this, 0); }
-  iterator end() const { return iterator(this, static_cast<std::uint32_t>(size())); }
 };
 
 struct CorrectorData {

@@ -33,6 +33,12 @@ struct WordPool {
   std::uint32_t add(std::string_view word);
   // Room for this many words without growing the slot table.
   void reserve(std::size_t words);
+  // Adds the word after the others without looking it up, for a loader that indexes all its
+  // words at once: find() and add() see none of them until index_appended().
+  void append(std::string_view word);
+  // Builds the slot table anew for every word, region by region instead of one random probe a
+  // word; false, and a table that finds nothing, when a word is held twice.
+  bool index_appended();
 
   void write_image(image_io::Writer& out) const;
   // Refuses ends that run backwards or past the bytes, and a slot table that is not a power of

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "pinyin_flat_index.h"
 #include "word_pool.h"
@@ -23,6 +24,25 @@ TEST(WordPool, IdsStayPutAcrossGrowth) {
   }
   EXPECT_EQ(pool.size(), words.size());
   EXPECT_EQ(pool.find("中国人"), std::nullopt);
+}
+
+// Words appended unchecked and indexed at once are found as added ones are, across every
+// region of the table; a word appended twice fails the indexing and leaves nothing findable.
+TEST(WordPool, AppendedWordsIndexedAtOnce) {
+  word_pool::WordPool pool;
+  std::vector<std::string> words = {"", "中", "中国"};
+  for (int i = 0; i < 20000; ++i) words.push_back("w" + std::to_string(i));
+  for (const std::string& w : words) pool.append(w);
+  EXPECT_EQ(pool.find("中"), std::nullopt);
+  ASSERT_TRUE(pool.index_appended());
+  for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(pool.find(words[i]), i) << words[i];
+  EXPECT_EQ(pool.find("中国人"), std::nullopt);
+  EXPECT_EQ(pool.add("中国人"), words.size());
+  EXPECT_EQ(pool.add("中国"), 2u);
+
+  pool.append("w7");
+  EXPECT_FALSE(pool.index_appended());
+  EXPECT_EQ(pool.find("中"), std::nullopt);
 }
 
 TEST(FlatIndex, FindsKeysAndPrefixPositionsAsAMapDoes) {
