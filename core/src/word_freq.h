@@ -29,8 +29,11 @@ struct WordFreq {
   void insert_or_assign(std::string_view word, std::uint32_t freq);
   // Adds the word with this frequency unless it is held already; false then.
   bool try_emplace(std::string_view word, std::uint32_t freq);
+  // Room for `count` words of about three characters each: the text grown by doubling would
+  // touch twice the memory, and fresh pages are a large part of loading.
   void reserve(std::size_t count) {
     words.reserve(count);
+    words.bytes.edit().reserve(count * 9);
     freqs.reserve(count);
   }
 
