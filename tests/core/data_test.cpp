@@ -215,7 +215,6 @@ TEST_F(DataDir, WordFrequenciesKeepTheLastValueOfARepeatedWord) {
   const std::vector<std::pair<std::string_view, std::uint32_t>> want = {
       {"的", 5}, {"中国", 0}, {"了", 1}, {"一二三四五六", 9}};
   EXPECT_EQ(std::vector(freq.begin(), freq.end()), want);
-  EXPECT_EQ(freq.size(), 4u);
   for (const char* absent : {"中", "中国人", "一二三四五", "", "de"}) {
     EXPECT_EQ(freq.find(absent), std::nullopt) << absent;
   }

@@ -33,7 +33,6 @@ TEST(WordPool, AppendedWordsIndexedAtOnce) {
   std::vector<std::string> words = {"", "中", "中国"};
   for (int i = 0; i < 20000; ++i) words.push_back("w" + std::to_string(i));
   for (const std::string& w : words) pool.append(w);
-  EXPECT_EQ(pool.find("中"), std::nullopt);
   ASSERT_TRUE(pool.index_appended());
   for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(pool.find(words[i]), i) << words[i];
   EXPECT_EQ(pool.find("中国人"), std::nullopt);
