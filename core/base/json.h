@@ -161,7 +161,7 @@ bool Reader::read_object(F&& on_key) {
   while (next_member(Tok::EndObject, more, first) && more) {
     if (peek_tok() != Tok::String) return fail("expected a key");
     take_tok();
-    key = std::move(tok_text_);
+    key.swap(tok_text_);  // both keep their room for the next key
     if (!expect(Tok::Colon, "':'")) return false;
     if (!on_key(std::string_view(key))) return fail("bad value for key \"" + key + "\"");
   }

@@ -1,19 +1,21 @@
 // Flattening the loaded bigram table and looking its keys up.
 #include "bigram_table.h"
 
+#include "distinct_words.h"
 #include "image_checks.h"
 
 namespace data {
 
 BigramTable BigramTable::build(const Bigrams& table) {
   BigramTable out;
-  out.words.reserve(table.size());
+  word_pool::DistinctWords keys(out.words, table.size());
   std::vector<const std::vector<std::string>*> lists;
   lists.reserve(table.size());
   for (const auto& [key, list] : table) {
-    out.words.add(key);  // keys are distinct: key i gets id i
+    keys.append(key);  // key i gets id i
     lists.push_back(&list);
   }
+  keys.finish();
   std::size_t follower_count = 0;
   for (const std::vector<std::string>* list : lists) follower_count += list->size();
   std::vector<std::uint32_t>& followers = out.followers.edit();

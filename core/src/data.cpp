@@ -9,7 +9,12 @@
 namespace data {
 namespace {
 
-using ReaderPtr = std::unique_ptr<json::Reader>;
+// The strings read into a reused scratch list, moved into a list of just their size: a list
+// grown string by string would cost an allocation per doubling and keep the room it grew into.
+std::vector<std::string> taken(std::vector<std::string>& scratch) {
+  return std::vector<std::string>(std::make_move_iterator(scratch.begin()),
+                                  std::make_move_iterator(scratch.end()));
+}
 
 // Opens `path` and runs `parse` over the whole file; the error names the file.
 template <class F>
@@ -208,14 +213,14 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
   }
   out.chars = chars.finish();
   reserve_for(out.phrase_readings, phrases_path);
+  std::vector<std::string> scratch;
   auto err = parse_file(phrases_path, [&](json::Reader& r) {
     return r.read_object([&](std::string_view word) {
-      std::vector<std::string> readings;
-      if (!r.read_strings(readings)) return false;
-      if (readings.empty()) {
+      if (!r.read_strings(scratch)) return false;
+      if (scratch.empty()) {
         out.phrase_readings.erase(std::string(word));  // a later empty entry still wins
       } else {
-        out.phrase_readings.insert_or_assign(std::string(word), std::move(readings));
+        out.phrase_readings.insert_or_assign(std::string(word), taken(scratch));
       }
       return true;
     });
@@ -231,8 +236,12 @@ json::Loaded<WordFreq> load_word_freq(const std::string& path) {
 }
 
 json::Loaded<Bigrams> load_bigrams(const std::string& path) {
-  return load_optional_table<Bigrams>(
-      path, 32, [](json::Reader& r, std::vector<std::string>& v) { return r.read_strings(v); });
+  std::vector<std::string> scratch;
+  return load_optional_table<Bigrams>(path, 32, [&](json::Reader& r, std::vector<std::string>& v) {
+    if (!r.read_strings(scratch)) return false;
+    v = taken(scratch);
+    return true;
+  });
 }
 
 std::string word_freq_failure_line(const json::ReadError& error) {

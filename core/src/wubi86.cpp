@@ -5,7 +5,6 @@
 #include "wubi86.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "json.h"
@@ -173,23 +172,48 @@ std::optional<char32_t> single_cjk(std::string_view word) {
   return ch;
 }
 
-bool read_words(json::Reader& r, std::vector<std::string>& out) {
-  return r.read_array([&](std::size_t) { return r.read_string(out.emplace_back()); });
-}
+// The "codes" object as read: every list's words back to back in `words`, each code with the
+// range of its words, in file order until sorted.
+struct LoadedCodes {
+  struct Entry {
+    std::string code;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+  std::vector<Entry> entries;
+  std::vector<std::string> words;
 
-// The "codes" object. A code given twice keeps the later list; a code holding a non-ASCII
-// byte is read and dropped, since no typed code can reach it and cutting its first two bytes
-// for a short code would split a UTF-8 sequence.
-bool read_codes(json::Reader& r, CodeMap& codes) {
+  // CodeOrder, each code once with the list given last, as a map filled in file order holds it.
+  void sort() {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return CodeOrder{}(a.code, b.code); });
+    const auto last_of_each =
+        std::unique(entries.rbegin(), entries.rend(), [](const Entry& a, const Entry& b) {
+          return a.code == b.code;
+        }).base();
+    entries.erase(entries.begin(), last_of_each);
+  }
+};
+
+// The "codes" object. A code holding a non-ASCII byte is read and dropped, since no typed code
+// can reach it and cutting its first two bytes for a short code would split a UTF-8 sequence.
+bool read_codes(json::Reader& r, LoadedCodes& codes) {
   return r.read_object([&](std::string_view code) {
-    std::vector<std::string> words;
-    if (!read_words(r, words)) return false;
-    if (is_ascii(code)) codes.insert_or_assign(std::string(code), std::move(words));
+    const auto begin = static_cast<std::uint32_t>(codes.words.size());
+    if (!r.read_array([&](std::size_t) { return r.read_string(codes.words.emplace_back()); })) {
+      return false;
+    }
+    if (is_ascii(code)) {
+      codes.entries.push_back(
+          {std::string(code), begin, static_cast<std::uint32_t>(codes.words.size())});
+    } else {
+      codes.words.resize(begin);
+    }
     return true;
   });
 }
 
-bool read_table(json::Reader& r, CodeMap& codes) {
+bool read_table(json::Reader& r, LoadedCodes& codes) {
   std::uint32_t seen = 0;
   const bool ok = r.read_record({"_meta", "codes"}, 2, seen, [&](std::size_t i) {
     return i == 0 ? r.skip() : read_codes(r, codes);
@@ -199,41 +223,50 @@ bool read_table(json::Reader& r, CodeMap& codes) {
 }
 
 // For each character listed alone under a code of 1 to 4 bytes: the longest such code, the
-// bytewise smallest among equally long ones, so the file's order does not matter.
-std::unordered_map<char32_t, std::string> longest_char_codes(const CodeMap& codes) {
-  std::unordered_map<char32_t, std::string> out;
-  for (const auto& [code, words] : codes) {
-    if (code.empty() || code.size() > kMaxCharCode) continue;
-    for (const std::string& word : words) {
-      const std::optional<char32_t> ch = single_cjk(word);
-      if (!ch) continue;
-      auto [it, inserted] = out.try_emplace(*ch, code);
-      const std::string& held = it->second;
-      if (!inserted && (code.size() > held.size() || (code.size() == held.size() && code < held))) {
-        it->second = code;
-      }
+// bytewise smallest among equally long ones, so the file's order does not matter. Sorted by
+// character.
+std::vector<WubiTable::CharCode> longest_char_codes(const LoadedCodes& codes) {
+  std::vector<WubiTable::CharCode> out;
+  for (const auto& entry : codes.entries) {
+    if (entry.code.empty() || entry.code.size() > kMaxCharCode) continue;
+    for (std::uint32_t at = entry.begin; at < entry.end; ++at) {
+      const std::optional<char32_t> ch = single_cjk(codes.words[at]);
+      if (ch) out.push_back({*ch, pack(entry.code), static_cast<std::uint8_t>(entry.code.size())});
     }
   }
+  // Codes of one length compare packed as they compare bytewise.
+  std::sort(out.begin(), out.end(), [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) {
+    if (a.ch != b.ch) return a.ch < b.ch;
+    if (a.length != b.length) return a.length > b.length;
+    return a.packed < b.packed;
+  });
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) {
+                          return a.ch == b.ch;
+                        }),
+            out.end());
   return out;
 }
 
-// The map is in CodeOrder, so each packed list comes out sorted.
-PackedCodes packed_codes(const CodeMap& codes) {
+// The codes are in CodeOrder, so each packed list comes out sorted.
+PackedCodes packed_codes(const LoadedCodes& codes) {
   PackedCodes out;
-  for (const auto& entry : codes) {
-    const std::size_t n = entry.first.size();
-    if (n >= 1 && n <= kMaxPacked) out.by_length[n].edit().push_back(pack(entry.first));
+  for (const auto& entry : codes.entries) {
+    const std::size_t n = entry.code.size();
+    if (n >= 1 && n <= kMaxPacked) out.by_length[n].edit().push_back(pack(entry.code));
   }
   return out;
 }
 
-// The loaded map laid out flat, still in CodeOrder.
-void store_flat(const CodeMap& codes, WubiTable& table) {
+// The loaded codes laid out flat, still in CodeOrder.
+void store_flat(const LoadedCodes& codes, WubiTable& table) {
   std::vector<std::uint32_t> ids;
-  for (const auto& [code, words] : codes) {
+  for (const auto& entry : codes.entries) {
     ids.clear();
-    for (const std::string& word : words) ids.push_back(table.words.add(word));
-    table.codes.append(code, ids);
+    for (std::uint32_t at = entry.begin; at < entry.end; ++at) {
+      ids.push_back(table.words.add(codes.words[at]));
+    }
+    table.codes.append(entry.code, ids);
   }
 }
 
@@ -241,17 +274,13 @@ void store_flat(const CodeMap& codes, WubiTable& table) {
 
 json::Loaded<WubiEngine> WubiEngine::load(const std::string& path) {
   json::Loaded<WubiEngine> loaded;
-  CodeMap codes;
+  LoadedCodes codes;
   loaded.error = json::read_file(path, [&](json::Reader& r) { return read_table(r, codes); });
   if (loaded.error) return loaded;
+  codes.sort();
 
   auto table = std::make_shared<WubiTable>();
-  std::vector<WubiTable::CharCode>& char_codes = table->char_codes.edit();
-  for (const auto& [ch, code] : longest_char_codes(codes)) {
-    char_codes.push_back({ch, pack(code), static_cast<std::uint8_t>(code.size())});
-  }
-  std::sort(char_codes.begin(), char_codes.end(),
-            [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) { return a.ch < b.ch; });
+  table->char_codes = longest_char_codes(codes);
   table->packed = packed_codes(codes);
   store_flat(codes, *table);
   loaded.value.table = std::move(table);
