@@ -1,8 +1,11 @@
 // Flattening the loaded bigram table and looking its keys up.
 #include "bigram_table.h"
 
+#include <unordered_map>
+
 #include "distinct_words.h"
 #include "image_checks.h"
+#include "json.h"
 
 namespace data {
 
@@ -30,6 +33,83 @@ BigramTable BigramTable::build(const Bigrams& table) {
   out.followers.shrink_to_fit();
   out.words.bytes.shrink_to_fit();
   out.words.ends.shrink_to_fit();
+  return out;
+}
+
+json::Loaded<BigramTable> BigramTable::load(const std::string& path) {
+  json::Loaded<BigramTable> out;
+  out.value = build({});
+  if (!file_exists(path)) return out;
+  // Every word once, by the id of its first reading; the lists as runs of those ids.
+  word_pool::WordPool seen;
+  std::vector<std::uint32_t> seen_ids;
+  struct List {
+    std::uint32_t key;  // in `seen`
+    std::uint32_t begin;
+    std::uint32_t end;  // in seen_ids
+  };
+  std::vector<List> lists;
+  // Key -> its list: a map of the same key type and room, given the keys in the same order as
+  // the one load_bigrams fills, lists its keys in the same order, which build() gives ids in.
+  std::unordered_map<std::string, std::uint32_t> list_of;
+  if (const std::size_t entries = likely_entries(path, kBigramBytesPerEntry)) {
+    list_of.reserve(entries);
+    // A follower takes at least 4 bytes ("的",); room not written to costs no memory.
+    seen_ids.reserve(likely_entries(path, 4));
+  }
+  std::string word;
+  out.error = json::read_file(path, [&](json::Reader& r) {
+    return r.read_object([&](std::string_view key) {
+      const auto begin = static_cast<std::uint32_t>(seen_ids.size());
+      if (!r.read_array([&](std::size_t) {
+            if (!r.read_string(word)) return false;
+            seen_ids.push_back(seen.add(word));
+            return true;
+          })) {
+        return false;
+      }
+      const auto end = static_cast<std::uint32_t>(seen_ids.size());
+      list_of.insert_or_assign(std::string(key), static_cast<std::uint32_t>(lists.size()));
+      lists.push_back({seen.add(key), begin, end});
+      return true;
+    });
+  });
+  if (out.error) return out;
+
+  // As build() numbers them: the keys in the map's order, then each new follower in turn.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> id_of(seen.size(), kNone);
+  BigramTable& table = out.value = BigramTable();
+  word_pool::DistinctWords words(table.words, seen.size(), seen.bytes.size());
+  std::uint32_t next = 0;
+  std::vector<const List*> ordered;
+  ordered.reserve(list_of.size());
+  std::size_t follower_count = 0;
+  for (const auto& [key, at] : list_of) {
+    const List& list = lists[at];
+    id_of[list.key] = next++;
+    words.append(key);
+    ordered.push_back(&list);
+    follower_count += list.end - list.begin;
+  }
+  std::vector<std::uint32_t>& followers = table.followers.edit();
+  std::vector<std::uint32_t>& ends = table.follower_ends.edit();
+  followers.reserve(follower_count);
+  ends.reserve(ordered.size());
+  for (const List* list : ordered) {
+    for (std::uint32_t at = list->begin; at < list->end; ++at) {
+      std::uint32_t& id = id_of[seen_ids[at]];
+      if (id == kNone) {
+        id = next++;
+        words.append(seen.word(seen_ids[at]));
+      }
+      followers.push_back(id);
+    }
+    ends.push_back(static_cast<std::uint32_t>(followers.size()));
+  }
+  words.finish();
+  table.words.bytes.shrink_to_fit();
+  table.words.ends.shrink_to_fit();
   return out;
 }
 

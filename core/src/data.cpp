@@ -152,14 +152,11 @@ bool read_index(json::Reader& r, CorrectorData& out, CharTableBuilder& chars) {
   return (seen & 1) || r.fail("index without \"chars\"");
 }
 
-// Room for the entries a word map of `path` will likely hold (about one per `bytes_per_entry`
-// bytes of the file), so that a 300,000-word table is not rehashed while it loads.
+// Room for the entries a word map of `path` will likely hold, so that a 300,000-word table is
+// not rehashed while it loads.
 template <class Map>
 void reserve_for(Map& map, const std::string& path, std::size_t bytes_per_entry = 32) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
-    map.reserve(static_cast<std::size_t>(st.st_size) / bytes_per_entry);
-  }
+  if (const std::size_t entries = likely_entries(path, bytes_per_entry)) map.reserve(entries);
 }
 
 // Shared shape of the two optional tables: no file gives an empty table and no error, a file
@@ -185,6 +182,12 @@ std::string failure_line(const json::ReadError& error, const char* unopened,
 }
 
 }  // namespace
+
+std::size_t likely_entries(const std::string& path, std::size_t bytes_per_entry) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || st.st_size <= 0) return 0;
+  return static_cast<std::size_t>(st.st_size) / bytes_per_entry;
+}
 
 bool file_exists(const std::string& path) {
   struct stat st;
@@ -237,11 +240,12 @@ json::Loaded<WordFreq> load_word_freq(const std::string& path) {
 
 json::Loaded<Bigrams> load_bigrams(const std::string& path) {
   std::vector<std::string> scratch;
-  return load_optional_table<Bigrams>(path, 32, [&](json::Reader& r, std::vector<std::string>& v) {
-    if (!r.read_strings(scratch)) return false;
-    v = taken(scratch);
-    return true;
-  });
+  return load_optional_table<Bigrams>(path, kBigramBytesPerEntry,
+                                      [&](json::Reader& r, std::vector<std::string>& v) {
+                                        if (!r.read_strings(scratch)) return false;
+                                        v = taken(scratch);
+                                        return true;
+                                      });
 }
 
 std::string word_freq_failure_line(const json::ReadError& error) {

@@ -13,9 +13,10 @@ namespace word_pool {
 
 class DistinctWords {
  public:
-  // `pool` must be empty; `count` is how many words will come.
-  DistinctWords(WordPool& pool, std::size_t count) : _pool(pool) {
+  // `pool` must be empty; `count` is how many words will come, `bytes` about how long they are.
+  DistinctWords(WordPool& pool, std::size_t count, std::size_t bytes = 0) : _pool(pool) {
     pool.ends.edit().reserve(count);
+    pool.bytes.edit().reserve(bytes);
   }
 
   // Gives the word the next id; the caller knows it is not in the pool.

@@ -172,24 +172,34 @@ std::optional<char32_t> single_cjk(std::string_view word) {
   return ch;
 }
 
-// The "codes" object as read: every list's words back to back in `words`, each code with the
+// The "codes" object as read: every code and word back to back in one text, each code with the
 // range of its words, in file order until sorted.
 struct LoadedCodes {
-  struct Entry {
-    std::string code;
-    std::uint32_t begin = 0;
-    std::uint32_t end = 0;
+  struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
   };
+  struct Entry {
+    Span code;   // in text
+    Span words;  // in word_spans
+  };
+  std::string text;
+  std::vector<Span> word_spans;
   std::vector<Entry> entries;
-  std::vector<std::string> words;
+
+  std::string_view code(const Entry& entry) const { return view(entry.code); }
+  std::string_view word(std::size_t i) const { return view(word_spans[i]); }
+  std::string_view view(Span span) const {
+    return std::string_view(text).substr(span.begin, span.end - span.begin);
+  }
 
   // CodeOrder, each code once with the list given last, as a map filled in file order holds it.
   void sort() {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return CodeOrder{}(a.code, b.code); });
+                     [&](const Entry& a, const Entry& b) { return CodeOrder{}(code(a), code(b)); });
     const auto last_of_each =
-        std::unique(entries.rbegin(), entries.rend(), [](const Entry& a, const Entry& b) {
-          return a.code == b.code;
+        std::unique(entries.rbegin(), entries.rend(), [&](const Entry& a, const Entry& b) {
+          return code(a) == code(b);
         }).base();
     entries.erase(entries.begin(), last_of_each);
   }
@@ -198,16 +208,24 @@ struct LoadedCodes {
 // The "codes" object. A code holding a non-ASCII byte is read and dropped, since no typed code
 // can reach it and cutting its first two bytes for a short code would split a UTF-8 sequence.
 bool read_codes(json::Reader& r, LoadedCodes& codes) {
+  std::string word;
   return r.read_object([&](std::string_view code) {
-    const auto begin = static_cast<std::uint32_t>(codes.words.size());
-    if (!r.read_array([&](std::size_t) { return r.read_string(codes.words.emplace_back()); })) {
+    const LoadedCodes::Span code_span{codes.text.size(), codes.text.size() + code.size()};
+    const std::size_t first_word = codes.word_spans.size();
+    codes.text += code;
+    if (!r.read_array([&](std::size_t) {
+          if (!r.read_string(word)) return false;
+          codes.word_spans.push_back({codes.text.size(), codes.text.size() + word.size()});
+          codes.text += word;
+          return true;
+        })) {
       return false;
     }
     if (is_ascii(code)) {
-      codes.entries.push_back(
-          {std::string(code), begin, static_cast<std::uint32_t>(codes.words.size())});
+      codes.entries.push_back({code_span, {first_word, codes.word_spans.size()}});
     } else {
-      codes.words.resize(begin);
+      codes.text.resize(code_span.begin);
+      codes.word_spans.resize(first_word);
     }
     return true;
   });
@@ -228,10 +246,11 @@ bool read_table(json::Reader& r, LoadedCodes& codes) {
 std::vector<WubiTable::CharCode> longest_char_codes(const LoadedCodes& codes) {
   std::vector<WubiTable::CharCode> out;
   for (const auto& entry : codes.entries) {
-    if (entry.code.empty() || entry.code.size() > kMaxCharCode) continue;
-    for (std::uint32_t at = entry.begin; at < entry.end; ++at) {
-      const std::optional<char32_t> ch = single_cjk(codes.words[at]);
-      if (ch) out.push_back({*ch, pack(entry.code), static_cast<std::uint8_t>(entry.code.size())});
+    const std::string_view code = codes.code(entry);
+    if (code.empty() || code.size() > kMaxCharCode) continue;
+    for (std::size_t at = entry.words.begin; at < entry.words.end; ++at) {
+      const std::optional<char32_t> ch = single_cjk(codes.word(at));
+      if (ch) out.push_back({*ch, pack(code), static_cast<std::uint8_t>(code.size())});
     }
   }
   // Codes of one length compare packed as they compare bytewise.
@@ -252,8 +271,10 @@ std::vector<WubiTable::CharCode> longest_char_codes(const LoadedCodes& codes) {
 PackedCodes packed_codes(const LoadedCodes& codes) {
   PackedCodes out;
   for (const auto& entry : codes.entries) {
-    const std::size_t n = entry.code.size();
-    if (n >= 1 && n <= kMaxPacked) out.by_length[n].edit().push_back(pack(entry.code));
+    const std::string_view code = codes.code(entry);
+    if (code.size() >= 1 && code.size() <= kMaxPacked) {
+      out.by_length[code.size()].edit().push_back(pack(code));
+    }
   }
   return out;
 }
@@ -263,10 +284,10 @@ void store_flat(const LoadedCodes& codes, WubiTable& table) {
   std::vector<std::uint32_t> ids;
   for (const auto& entry : codes.entries) {
     ids.clear();
-    for (std::uint32_t at = entry.begin; at < entry.end; ++at) {
-      ids.push_back(table.words.add(codes.words[at]));
+    for (std::size_t at = entry.words.begin; at < entry.words.end; ++at) {
+      ids.push_back(table.words.add(codes.word(at)));
     }
-    table.codes.append(entry.code, ids);
+    table.codes.append(codes.code(entry), ids);
   }
 }
 

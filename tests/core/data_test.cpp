@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "bigram_table.h"
 #include "core/fifo_fixture.h"
+#include "image_io.h"
 
 namespace {
 
@@ -249,6 +251,49 @@ TEST_F(DataDir, FifoIsAFileThatCannotBeOpened) {
             "file\n"
             "vorlen: bigrams.json cannot be opened, 联想 disabled: not a regular file\n");
   EXPECT_FALSE(data::load_pack(dir_ + "/law.json"));
+}
+
+// The image bytes of a bigram table: equal bytes, equal tables.
+std::string image_of(const data::BigramTable& table) {
+  image_io::Writer out;
+  table.write_image(out);
+  return out.bytes();
+}
+
+// The direct loader gives what building from the loaded map gives, ids and errors alike. Many
+// keys make the map's order differ from the file's; a later list of a key replaces the earlier
+// one (and its words, unless listed elsewhere); keys are followers too.
+TEST_F(DataDir, BigramTableLoadsAsBuiltFromTheMap) {
+  std::string many = "{";
+  for (int i = 0; i < 300; ++i) {
+    many += "\"k" + std::to_string(i) + "\":[\"k" + std::to_string((i * 7) % 300) + "\",\"w" +
+            std::to_string(i % 13) + "\"],";
+  }
+  many += R"("k5":["only-here","k1"],"k5":["w1"],"空":[]})";
+  const char* const texts[] = {
+      nullptr,  // no file
+      "{}",
+      R"({"我们":["的","是"],"好":[],"的":["我们","好","新"]})",
+      many.c_str(),
+      R"({"我们":"的"})",
+      R"({"我们":["的",1]})",
+      "{\"a\":[\"\xE5\"]}",
+      R"({"a":["b"]} x)",
+  };
+  for (const char* text : texts) {
+    const std::string path = dir_ + "/bigrams.json";
+    std::remove(path.c_str());
+    if (text) write("bigrams.json", text);
+    const auto loaded = data::load_bigrams(path);
+    const auto direct = data::BigramTable::load(path);
+    const std::string name = text ? std::string(text).substr(0, 40) : "none";
+    EXPECT_EQ(image_of(direct.value), image_of(data::BigramTable::build(loaded.value))) << name;
+    EXPECT_EQ(direct.error ? direct.error->text() : "", loaded.error ? loaded.error->text() : "")
+        << name;
+  }
+  const auto folder = data::BigramTable::load(dir_);
+  ASSERT_TRUE(folder.error);
+  EXPECT_EQ(folder.error->text(), data::load_bigrams(dir_).error->text());
 }
 
 TEST(DataPaths, SiblingPath) {
