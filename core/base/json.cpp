@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,7 +74,7 @@ inline int Reader::take_byte() {
   return b;
 }
 
-std::uint64_t Reader::position() const {
+inline std::uint64_t Reader::position() const {
   return src_->base + static_cast<std::uint64_t>(src_->cur - src_->start);
 }
 
@@ -103,17 +104,6 @@ bool Reader::once(std::uint32_t& seen, int bit, std::string_view key) {
 }
 
 // ---- tokens ----
-
-Reader::Tok Reader::peek_tok() {
-  if (tok_ == Tok::None) lex();
-  return tok_;
-}
-
-Reader::Tok Reader::take_tok() {
-  const Tok t = peek_tok();
-  if (t != Tok::Error) tok_ = Tok::None;
-  return t;
-}
 
 bool Reader::lex() {
   if (failed()) return false;
@@ -221,6 +211,13 @@ bool is_low_surrogate(std::uint32_t u) {
   return u >= 0xDC00 && u <= 0xDFFF;
 }
 
+// The bytes a string holds as they are: all but the quote, the backslash and the controls.
+constexpr std::array<bool, 256> kPlainInString = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 256; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
+
 }  // namespace
 
 bool Reader::lex_string() {
@@ -237,10 +234,8 @@ bool Reader::lex_string() {
     // Copy a run of plain bytes straight from the buffer.
     if (!pending_high) {
       const char* p = src_->cur;
-      while (p < src_->end) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        raw_bits |= c;
+      while (p < src_->end && kPlainInString[static_cast<unsigned char>(*p)]) {
+        raw_bits |= static_cast<unsigned char>(*p);
         ++p;
       }
       tok_text_.append(src_->cur, p);

@@ -117,8 +117,16 @@ class Reader {
   struct Source;
 
   Reader();
-  Tok peek_tok();
-  Tok take_tok();
+  // The next token, lexed on first sight; an error token stays.
+  Tok peek_tok() {
+    if (tok_ == Tok::None) lex();
+    return tok_;
+  }
+  Tok take_tok() {
+    const Tok t = peek_tok();
+    if (t != Tok::Error) tok_ = Tok::None;
+    return t;
+  }
   bool lex();
   bool lex_string();
   bool lex_number();
