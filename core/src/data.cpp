@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <future>
+
 #include "json.h"
 
 namespace data {
@@ -203,21 +205,24 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
                                            const std::string& phrases_path,
                                            const std::optional<std::string>& words_path) {
   CorrectorData out;
-  if (words_path && file_exists(*words_path)) {
-    auto err = parse_file(*words_path, [&](json::Reader& r) {
-      return r.read_map(out.word_alternatives, [&](auto& v) { return read_string_lists(r, v); });
-    });
-    if (err) return Error{*err};
-  }
-  CharTableBuilder chars;
-  if (auto err =
-          parse_file(index_path, [&](json::Reader& r) { return read_index(r, out, chars); })) {
-    return Error{*err};
-  }
-  out.chars = chars.finish();
+  // words.json and index.json on a thread of their own while this one fills the phrase map, the
+  // bulk of the work; each side writes its own members of the record. The phrase map stays on
+  // the calling thread, whose later allocations reuse its memory once it is freed.
+  auto words_and_index = std::async(std::launch::async, [&]() -> std::optional<std::string> {
+    if (words_path && file_exists(*words_path)) {
+      auto err = parse_file(*words_path, [&](json::Reader& r) {
+        return r.read_map(out.word_alternatives, [&](auto& v) { return read_string_lists(r, v); });
+      });
+      if (err) return err;
+    }
+    CharTableBuilder chars;
+    auto err = parse_file(index_path, [&](json::Reader& r) { return read_index(r, out, chars); });
+    if (!err) out.chars = chars.finish();
+    return err;
+  });
   reserve_for(out.phrase_readings, phrases_path);
   std::vector<std::string> scratch;
-  auto err = parse_file(phrases_path, [&](json::Reader& r) {
+  const auto phrases_err = parse_file(phrases_path, [&](json::Reader& r) {
     return r.read_object([&](std::string_view word) {
       if (!r.read_strings(scratch)) return false;
       if (scratch.empty()) {
@@ -228,7 +233,9 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
       return true;
     });
   });
-  if (err) return Error{*err};
+  // The files' errors in the order they are named: words.json, index.json, phrases.json.
+  if (auto err = words_and_index.get()) return Error{*err};
+  if (phrases_err) return Error{*phrases_err};
   return out;
 }
 

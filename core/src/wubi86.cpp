@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "data.h"
 #include "json.h"
 #include "text.h"
 #include "utf8.h"
@@ -187,6 +188,14 @@ struct LoadedCodes {
   std::vector<Span> word_spans;
   std::vector<Entry> entries;
 
+  // Room for a file of `bytes`: it holds its codes and words with at least their quotes, and a
+  // word or a code in at least 4 bytes ("a":["工"]); room not written to costs no memory.
+  void reserve(std::size_t bytes) {
+    text.reserve(bytes);
+    word_spans.reserve(bytes / 4);
+    entries.reserve(bytes / 8);
+  }
+
   std::string_view code(const Entry& entry) const { return view(entry.code); }
   std::string_view word(std::size_t i) const { return view(word_spans[i]); }
   std::string_view view(Span span) const {
@@ -296,6 +305,7 @@ void store_flat(const LoadedCodes& codes, WubiTable& table) {
 json::Loaded<WubiEngine> WubiEngine::load(const std::string& path) {
   json::Loaded<WubiEngine> loaded;
   LoadedCodes codes;
+  codes.reserve(data::likely_entries(path, 1));
   loaded.error = json::read_file(path, [&](json::Reader& r) { return read_table(r, codes); });
   if (loaded.error) return loaded;
   codes.sort();

@@ -149,6 +149,15 @@ TEST_F(DataDir, PhrasesAndWords) {
   EXPECT_FALSE(data::load_data_with_words(dir_ + "/none.json", dir_ + "/phrases.json", {}).ok());
   write("words.json", "{");
   EXPECT_FALSE(load(R"({"chars":[]})").ok());
+
+  // With several files refused, the error names the first in load order.
+  const auto all_refused = load("[", "{");
+  ASSERT_FALSE(all_refused.ok());
+  EXPECT_EQ(all_refused.error().rfind(dir_ + "/words.json: byte ", 0), 0u) << all_refused.error();
+  std::remove((dir_ + "/words.json").c_str());
+  const auto two_refused = load("[", "{");
+  ASSERT_FALSE(two_refused.ok());
+  EXPECT_EQ(two_refused.error().rfind(dir_ + "/index.json: byte ", 0), 0u) << two_refused.error();
 }
 
 // The line the engine's creation writes on standard error for a table loaded with `error`.
