@@ -40,27 +40,27 @@ json::Loaded<BigramTable> BigramTable::load(const std::string& path) {
   json::Loaded<BigramTable> out;
   out.value = build({});
   if (!file_exists(path)) return out;
-  // Every word once, by the id of its first reading; the lists as runs of those ids.
+  // Every word once, in the order first read; each list as a run of those words' ids.
   word_pool::WordPool seen;
   std::vector<std::uint32_t> seen_ids;
   struct List {
     std::uint32_t key;  // in `seen`
-    std::uint32_t begin;
-    std::uint32_t end;  // in seen_ids
+    std::size_t begin;
+    std::size_t end;  // in seen_ids
   };
   std::vector<List> lists;
   // Key -> its list: a map of the same key type and room, given the keys in the same order as
   // the one load_bigrams fills, lists its keys in the same order, which build() gives ids in.
-  std::unordered_map<std::string, std::uint32_t> list_of;
+  std::unordered_map<std::string, std::size_t> list_of;
   if (const std::size_t entries = likely_entries(path, kBigramBytesPerEntry)) {
     list_of.reserve(entries);
     // A follower takes at least 4 bytes ("的",); room not written to costs no memory.
-    seen_ids.reserve(likely_entries(path, 4));
+    seen_ids.reserve(room_for_file(path) / 4);
   }
   std::string word;
   out.error = json::read_file(path, [&](json::Reader& r) {
     return r.read_object([&](std::string_view key) {
-      const auto begin = static_cast<std::uint32_t>(seen_ids.size());
+      const std::size_t begin = seen_ids.size();
       if (!r.read_array([&](std::size_t) {
             if (!r.read_string(word)) return false;
             seen_ids.push_back(seen.add(word));
@@ -68,9 +68,8 @@ json::Loaded<BigramTable> BigramTable::load(const std::string& path) {
           })) {
         return false;
       }
-      const auto end = static_cast<std::uint32_t>(seen_ids.size());
-      list_of.insert_or_assign(std::string(key), static_cast<std::uint32_t>(lists.size()));
-      lists.push_back({seen.add(key), begin, end});
+      list_of.insert_or_assign(std::string(key), lists.size());
+      lists.push_back({seen.add(key), begin, seen_ids.size()});
       return true;
     });
   });
@@ -97,7 +96,7 @@ json::Loaded<BigramTable> BigramTable::load(const std::string& path) {
   followers.reserve(follower_count);
   ends.reserve(ordered.size());
   for (const List* list : ordered) {
-    for (std::uint32_t at = list->begin; at < list->end; ++at) {
+    for (std::size_t at = list->begin; at < list->end; ++at) {
       std::uint32_t& id = id_of[seen_ids[at]];
       if (id == kNone) {
         id = next++;

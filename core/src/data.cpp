@@ -4,7 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <future>
+#include <mutex>
 
 #include "json.h"
 
@@ -161,6 +166,157 @@ void reserve_for(Map& map, const std::string& path, std::size_t bytes_per_entry 
   if (const std::size_t entries = likely_entries(path, bytes_per_entry)) map.reserve(entries);
 }
 
+// Entries of phrases.json as read, handed from the thread that reads the file to the one that
+// fills the map: each phrase, then its readings, back to back in one text.
+struct PhraseBatch {
+  static constexpr std::size_t kEntries = 4096;
+  std::string text;
+  std::vector<std::size_t> ends;      // where each string ends in text
+  std::vector<std::size_t> readings;  // per entry: how many readings follow its phrase
+
+  void add_string(std::string_view s) {
+    text += s;
+    ends.push_back(text.size());
+  }
+  bool full() const { return readings.size() == kEntries; }
+  void clear() {
+    text.clear();
+    ends.clear();
+    readings.clear();
+  }
+};
+
+// The batches between the two threads: full ones in file order, and spent ones to reuse. At most
+// kInUse are in use, so the reader runs only a little ahead, unless told not to wait (when the
+// filler cannot take batches while the reader runs, or has given up).
+class PhraseBatches {
+ public:
+  static constexpr std::size_t kInUse = 4;
+
+  PhraseBatch take_spent() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [&] { return !_spent.empty() || _made < kInUse || !_bounded; });
+    if (_spent.empty()) {
+      ++_made;
+      return PhraseBatch();
+    }
+    PhraseBatch batch = std::move(_spent.back());
+    _spent.pop_back();
+    batch.clear();
+    return batch;
+  }
+  void hand_over(PhraseBatch batch) {
+    std::lock_guard lock(_mutex);
+    _full.push_back(std::move(batch));
+    _changed.notify_all();
+  }
+  void finish() {
+    std::lock_guard lock(_mutex);
+    _done = true;
+    _changed.notify_all();
+  }
+  // The next full batch; none once the reader has finished and every batch was taken.
+  std::optional<PhraseBatch> take_full() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [&] { return !_full.empty() || _done; });
+    if (_full.empty()) return std::nullopt;
+    PhraseBatch batch = std::move(_full.front());
+    _full.pop_front();
+    return batch;
+  }
+  void give_back(PhraseBatch batch) {
+    std::lock_guard lock(_mutex);
+    _spent.push_back(std::move(batch));
+    _changed.notify_all();
+  }
+  void stop_waiting() {
+    std::lock_guard lock(_mutex);
+    _bounded = false;
+    _changed.notify_all();
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::deque<PhraseBatch> _full;
+  std::vector<PhraseBatch> _spent;
+  std::size_t _made = 0;
+  bool _done = false;
+  bool _bounded = true;
+};
+
+// phrases.json into `map` in file order, a later entry replacing an earlier one and an empty
+// one removing it. One thread reads the file while this one fills the map, so that the reading
+// overlaps the map's allocations; the map stays on the calling thread, whose later allocations
+// reuse its memory once it is freed.
+std::optional<std::string> load_phrases(
+    const std::string& path, std::unordered_map<std::string, std::vector<std::string>>& map) {
+  PhraseBatches batches;
+  const auto policy = std::launch::async | std::launch::deferred;
+  auto reader = std::async(policy, [&] {
+    // Whatever happens, the filler learns that no more batches come.
+    struct FinishOnExit {
+      PhraseBatches& batches;
+      ~FinishOnExit() { batches.finish(); }
+    } finish_on_exit{batches};
+    PhraseBatch batch = batches.take_spent();
+    std::string reading;
+    auto err = parse_file(path, [&](json::Reader& r) {
+      return r.read_object([&](std::string_view word) {
+        batch.add_string(word);
+        std::size_t count = 0;
+        if (!r.read_array([&](std::size_t) {
+              if (!r.read_string(reading)) return false;
+              batch.add_string(reading);
+              ++count;
+              return true;
+            })) {
+          return false;
+        }
+        batch.readings.push_back(count);
+        if (batch.full()) {
+          batches.hand_over(std::move(batch));
+          batch = batches.take_spent();
+        }
+        return true;
+      });
+    });
+    batches.hand_over(std::move(batch));
+    return err;
+  });
+  // Without a thread of its own the reader runs here, first, with nobody to take its batches.
+  if (reader.wait_for(std::chrono::seconds(0)) == std::future_status::deferred) {
+    batches.stop_waiting();
+    reader.wait();
+  }
+  struct StopWaitingOnExit {
+    PhraseBatches& batches;
+    ~StopWaitingOnExit() { batches.stop_waiting(); }
+  } stop_waiting_on_exit{batches};
+  while (auto batch = batches.take_full()) {
+    std::size_t at = 0;
+    std::size_t begin = 0;
+    const auto next = [&] {
+      const std::string_view s(batch->text.data() + begin, batch->ends[at] - begin);
+      begin = batch->ends[at++];
+      return s;
+    };
+    for (const std::size_t count : batch->readings) {
+      const std::string_view word = next();
+      if (count == 0) {
+        map.erase(std::string(word));  // a later empty entry still wins
+        continue;
+      }
+      std::vector<std::string> readings;
+      readings.reserve(count);
+      for (std::size_t i = 0; i < count; ++i) readings.emplace_back(next());
+      map.insert_or_assign(std::string(word), std::move(readings));
+    }
+    batches.give_back(std::move(*batch));
+  }
+  return reader.get();
+}
+
 // Shared shape of the two optional tables: no file gives an empty table and no error, a file
 // that does not read an empty table and the reason.
 template <class Map, class F>
@@ -191,6 +347,10 @@ std::size_t likely_entries(const std::string& path, std::size_t bytes_per_entry)
   return static_cast<std::size_t>(st.st_size) / bytes_per_entry;
 }
 
+std::size_t room_for_file(const std::string& path) {
+  return std::min<std::size_t>(likely_entries(path, 1), std::size_t{64} << 20);
+}
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -205,10 +365,12 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
                                            const std::string& phrases_path,
                                            const std::optional<std::string>& words_path) {
   CorrectorData out;
-  // words.json and index.json on a thread of their own while this one fills the phrase map, the
-  // bulk of the work; each side writes its own members of the record. The phrase map stays on
-  // the calling thread, whose later allocations reuse its memory once it is freed.
-  auto words_and_index = std::async(std::launch::async, [&]() -> std::optional<std::string> {
+  // words.json and index.json on a thread of their own (or after the phrases, when no thread can
+  // be had) while this one fills the phrase map, the bulk of the work; each side writes its own
+  // members of the record. The phrase map stays on the calling thread, whose later allocations
+  // reuse its memory once it is freed.
+  const auto policy = std::launch::async | std::launch::deferred;
+  auto words_and_index = std::async(policy, [&]() -> std::optional<std::string> {
     if (words_path && file_exists(*words_path)) {
       auto err = parse_file(*words_path, [&](json::Reader& r) {
         return r.read_map(out.word_alternatives, [&](auto& v) { return read_string_lists(r, v); });
@@ -221,18 +383,7 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
     return err;
   });
   reserve_for(out.phrase_readings, phrases_path);
-  std::vector<std::string> scratch;
-  const auto phrases_err = parse_file(phrases_path, [&](json::Reader& r) {
-    return r.read_object([&](std::string_view word) {
-      if (!r.read_strings(scratch)) return false;
-      if (scratch.empty()) {
-        out.phrase_readings.erase(std::string(word));  // a later empty entry still wins
-      } else {
-        out.phrase_readings.insert_or_assign(std::string(word), taken(scratch));
-      }
-      return true;
-    });
-  });
+  const auto phrases_err = load_phrases(phrases_path, out.phrase_readings);
   // The files' errors in the order they are named: words.json, index.json, phrases.json.
   if (auto err = words_and_index.get()) return Error{*err};
   if (phrases_err) return Error{*phrases_err};

@@ -9,9 +9,12 @@ namespace data {
 PhraseTable PhraseTable::build(
     const std::unordered_map<std::string, std::vector<std::string>>& map) {
   PhraseTable out;
-  word_pool::DistinctWords phrases(out.phrases, map.size());
+  // Room for phrases of up to 4 characters of 3 bytes, with a reading each; the room left over is
+  // given back below, and a larger dictionary grows into more.
+  word_pool::DistinctWords phrases(out.phrases, map.size(), 12 * map.size());
   std::vector<std::uint32_t>& ids = out.reading_ids.edit();
   std::vector<std::uint32_t>& ends = out.reading_ends.edit();
+  ids.reserve(4 * map.size());
   ends.reserve(map.size());
   for (const auto& [phrase, readings] : map) {
     phrases.append(phrase);  // the i-th phrase gets id i

@@ -22,7 +22,11 @@ class DistinctWords {
   // Gives the word the next id; the caller knows it is not in the pool.
   void append(std::string_view word) {
     std::vector<char>& bytes = _pool.bytes.edit();
-    if (bytes.size() + word.size() > std::numeric_limits<std::uint32_t>::max()) std::abort();
+    // The limits WordPool::add keeps: ids and offsets are 32 bits.
+    if (_pool.size() >= std::numeric_limits<std::uint32_t>::max() / 2 ||
+        bytes.size() + word.size() > std::numeric_limits<std::uint32_t>::max()) {
+      std::abort();
+    }
     bytes.insert(bytes.end(), word.begin(), word.end());
     _pool.ends.edit().push_back(static_cast<std::uint32_t>(bytes.size()));
   }

@@ -254,6 +254,7 @@ bool read_table(json::Reader& r, LoadedCodes& codes) {
 // character.
 std::vector<WubiTable::CharCode> longest_char_codes(const LoadedCodes& codes) {
   std::vector<WubiTable::CharCode> out;
+  out.reserve(codes.word_spans.size());
   for (const auto& entry : codes.entries) {
     const std::string_view code = codes.code(entry);
     if (code.empty() || code.size() > kMaxCharCode) continue;
@@ -305,7 +306,7 @@ void store_flat(const LoadedCodes& codes, WubiTable& table) {
 json::Loaded<WubiEngine> WubiEngine::load(const std::string& path) {
   json::Loaded<WubiEngine> loaded;
   LoadedCodes codes;
-  codes.reserve(data::likely_entries(path, 1));
+  codes.reserve(data::room_for_file(path));
   loaded.error = json::read_file(path, [&](json::Reader& r) { return read_table(r, codes); });
   if (loaded.error) return loaded;
   codes.sort();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "bigram_table.h"
 #include "core/fifo_fixture.h"
@@ -158,6 +159,37 @@ TEST_F(DataDir, PhrasesAndWords) {
   const auto two_refused = load("[", "{");
   ASSERT_FALSE(two_refused.ok());
   EXPECT_EQ(two_refused.error().rfind(dir_ + "/index.json: byte ", 0), 0u) << two_refused.error();
+}
+
+// Many phrases, read in batches on a thread of their own: the map is what reading them one by
+// one in file order gives, later entries and empty ones across batches included, and an error
+// far into the file names its byte.
+TEST_F(DataDir, ManyPhrasesLoadInFileOrder) {
+  std::string text = "{";
+  std::unordered_map<std::string, std::vector<std::string>> want;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string phrase = "p" + std::to_string(i % 17000);
+    std::vector<std::string> readings;
+    for (int k = 0; k < (i + i / 17000) % 4; ++k) readings.push_back("r" + std::to_string(i + k));
+    text += (i ? ",\"" : "\"") + phrase + "\":[";
+    for (std::size_t k = 0; k < readings.size(); ++k)
+      text += (k ? ",\"" : "\"") + readings[k] + "\"";
+    text += "]";
+    if (readings.empty()) {
+      want.erase(phrase);
+    } else {
+      want[phrase] = std::move(readings);
+    }
+  }
+  auto record = load(R"({"chars":[]})", text + "}");
+  ASSERT_TRUE(record.ok()) << record.error();
+  EXPECT_TRUE(record->phrase_readings == want);
+
+  const std::string broken = text + ",\"x\":[1]}";
+  const auto refused = load(R"({"chars":[]})", broken);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), dir_ + "/phrases.json: byte " + std::to_string(broken.size() - 3) +
+                                 ": expected a string");
 }
 
 // The line the engine's creation writes on standard error for a table loaded with `error`.
