@@ -206,14 +206,10 @@ class PhraseBatches {
     return batch;
   }
   void hand_over(PhraseBatch batch) {
-    std::lock_guard lock(_mutex);
-    _full.push_back(std::move(batch));
-    _changed.notify_all();
+    change([&] { _full.push_back(std::move(batch)); });
   }
   void finish() {
-    std::lock_guard lock(_mutex);
-    _done = true;
-    _changed.notify_all();
+    change([&] { _done = true; });
   }
   // The next full batch; none once the reader has finished and every batch was taken.
   std::optional<PhraseBatch> take_full() {
@@ -225,17 +221,21 @@ class PhraseBatches {
     return batch;
   }
   void give_back(PhraseBatch batch) {
-    std::lock_guard lock(_mutex);
-    _spent.push_back(std::move(batch));
-    _changed.notify_all();
+    change([&] { _spent.push_back(std::move(batch)); });
   }
   void stop_waiting() {
-    std::lock_guard lock(_mutex);
-    _bounded = false;
-    _changed.notify_all();
+    change([&] { _bounded = false; });
   }
 
  private:
+  // Changes the state under the lock and wakes whoever waits for it.
+  template <class F>
+  void change(F&& f) {
+    std::lock_guard lock(_mutex);
+    f();
+    _changed.notify_all();
+  }
+
   std::mutex _mutex;
   std::condition_variable _changed;
   std::deque<PhraseBatch> _full;
