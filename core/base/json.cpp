@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,18 +63,18 @@ bool Reader::refill() {
   return n > 0;
 }
 
-int Reader::peek_byte() {
+inline int Reader::peek_byte() {
   if (src_->cur == src_->end && !refill()) return -1;
   return static_cast<unsigned char>(*src_->cur);
 }
 
-int Reader::take_byte() {
+inline int Reader::take_byte() {
   const int b = peek_byte();
   if (b >= 0) ++src_->cur;
   return b;
 }
 
-std::uint64_t Reader::position() const {
+inline std::uint64_t Reader::position() const {
   return src_->base + static_cast<std::uint64_t>(src_->cur - src_->start);
 }
 
@@ -104,23 +105,15 @@ bool Reader::once(std::uint32_t& seen, int bit, std::string_view key) {
 
 // ---- tokens ----
 
-Reader::Tok Reader::peek_tok() {
-  if (tok_ == Tok::None) lex();
-  return tok_;
-}
-
-Reader::Tok Reader::take_tok() {
-  const Tok t = peek_tok();
-  if (t != Tok::Error) tok_ = Tok::None;
-  return t;
-}
-
 bool Reader::lex() {
   if (failed()) return false;
-  int b = peek_byte();
-  while (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
-    ++src_->cur;
+  int b;
+  for (;;) {
+    const char* p = src_->cur;
+    while (p < src_->end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+    src_->cur = p;
     b = peek_byte();
+    if (b != ' ' && b != '\t' && b != '\n' && b != '\r') break;
   }
   tok_pos_ = position();
   switch (b) {
@@ -171,10 +164,16 @@ bool Reader::lex_word(std::string_view word, Tok tok) {
 
 bool Reader::lex_number() {
   tok_text_.clear();
+  // Copies a run of digits straight from the buffer, refilling it where the run reaches its end.
   auto digits = [&] {
     std::size_t n = 0;
-    for (int b = peek_byte(); b >= '0' && b <= '9'; b = peek_byte(), ++n) {
-      tok_text_ += static_cast<char>(take_byte());
+    while (peek_byte() >= 0) {
+      const char* p = src_->cur;
+      while (p < src_->end && *p >= '0' && *p <= '9') ++p;
+      tok_text_.append(src_->cur, p);
+      n += static_cast<std::size_t>(p - src_->cur);
+      src_->cur = p;
+      if (p < src_->end) break;
     }
     return n;
   };
@@ -212,6 +211,13 @@ bool is_low_surrogate(std::uint32_t u) {
   return u >= 0xDC00 && u <= 0xDFFF;
 }
 
+// The bytes a string holds as they are: all but the quote, the backslash and the controls.
+constexpr std::array<bool, 256> kPlainInString = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 256; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
+
 }  // namespace
 
 bool Reader::lex_string() {
@@ -222,13 +228,14 @@ bool Reader::lex_string() {
     if (pending_high) utf8::append(tok_text_, utf8::kReplacement);
     pending_high = 0;
   };
+  // Escapes always append valid UTF-8: only raw bytes above 0x7F need the check at the end.
+  unsigned raw_bits = 0;
   for (;;) {
     // Copy a run of plain bytes straight from the buffer.
     if (!pending_high) {
       const char* p = src_->cur;
-      while (p < src_->end) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\' || c < 0x20) break;
+      while (p < src_->end && kPlainInString[static_cast<unsigned char>(*p)]) {
+        raw_bits |= static_cast<unsigned char>(*p);
         ++p;
       }
       tok_text_.append(src_->cur, p);
@@ -243,6 +250,7 @@ bool Reader::lex_string() {
     if (b < 0x20) return fail_at(position(), "control character in string");
     if (b != '\\') {
       flush_pending();
+      raw_bits |= static_cast<unsigned>(b);
       tok_text_ += static_cast<char>(b);
       continue;
     }
@@ -297,7 +305,7 @@ bool Reader::lex_string() {
         return fail_at(position(), "invalid escape");
     }
   }
-  if (!utf8::is_valid(tok_text_)) return fail("invalid UTF-8 in string");
+  if (raw_bits >= 0x80 && !utf8::is_valid(tok_text_)) return fail("invalid UTF-8 in string");
   tok_ = Tok::String;
   return true;
 }

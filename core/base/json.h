@@ -117,8 +117,16 @@ class Reader {
   struct Source;
 
   Reader();
-  Tok peek_tok();
-  Tok take_tok();
+  // The next token, lexed on first sight; an error token stays.
+  Tok peek_tok() {
+    if (tok_ == Tok::None) lex();
+    return tok_;
+  }
+  Tok take_tok() {
+    const Tok t = peek_tok();
+    if (t != Tok::Error) tok_ = Tok::None;
+    return t;
+  }
   bool lex();
   bool lex_string();
   bool lex_number();
@@ -161,7 +169,7 @@ bool Reader::read_object(F&& on_key) {
   while (next_member(Tok::EndObject, more, first) && more) {
     if (peek_tok() != Tok::String) return fail("expected a key");
     take_tok();
-    key = std::move(tok_text_);
+    key.swap(tok_text_);  // both keep their room for the next key
     if (!expect(Tok::Colon, "':'")) return false;
     if (!on_key(std::string_view(key))) return fail("bad value for key \"" + key + "\"");
   }

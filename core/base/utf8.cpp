@@ -88,12 +88,30 @@ std::string encode(char32_t cp) {
   return out;
 }
 
+// Well-formed exactly when decode() would meet no ill-formed sequence; checked byte by byte
+// without building the code points, as every string of every dictionary file passes here.
 bool is_valid(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    if (decode(text, pos) == kReplacement && text.substr(start, pos - start) != "\xEF\xBF\xBD") {
-      return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  while (p < end) {
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      continue;
     }
+    const std::ptrdiff_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                 : 0;
+    if (length == 0 || end - p < length) return false;
+    // The second byte's range as second_byte_ok() gives it, without the call.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (p[1] < low || p[1] > high) return false;
+    for (std::ptrdiff_t i = 2; i < length; ++i) {
+      if (!is_continuation(p[i])) return false;
+    }
+    p += length;
   }
   return true;
 }

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "data.h"
 #include "flat_array.h"
 #include "image_io.h"
+#include "loaded.h"
 #include "word_pool.h"
 
 namespace data {
@@ -21,6 +23,9 @@ struct BigramTable {
   flat::Array<std::uint32_t> followers;      // word ids
 
   static BigramTable build(const Bigrams& table);
+  // The table that build(load_bigrams(path).value) gives, with the same error, read without
+  // holding the follower lists as strings: a fraction of the memory and time.
+  static json::Loaded<BigramTable> load(const std::string& path);
   void write_image(image_io::Writer& out) const;
   // Refuses follower runs out of order or past the ids, more keys than words, and ids not in
   // the pool.

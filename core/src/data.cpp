@@ -4,12 +4,24 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+
 #include "json.h"
 
 namespace data {
 namespace {
 
-using ReaderPtr = std::unique_ptr<json::Reader>;
+// The strings read into a reused scratch list, moved into a list of just their size: a list
+// grown string by string would cost an allocation per doubling and keep the room it grew into.
+std::vector<std::string> taken(std::vector<std::string>& scratch) {
+  return std::vector<std::string>(std::make_move_iterator(scratch.begin()),
+                                  std::make_move_iterator(scratch.end()));
+}
 
 // Opens `path` and runs `parse` over the whole file; the error names the file.
 template <class F>
@@ -147,14 +159,162 @@ bool read_index(json::Reader& r, CorrectorData& out, CharTableBuilder& chars) {
   return (seen & 1) || r.fail("index without \"chars\"");
 }
 
-// Room for the entries a word map of `path` will likely hold (about one per `bytes_per_entry`
-// bytes of the file), so that a 300,000-word table is not rehashed while it loads.
+// Room for the entries a word map of `path` will likely hold, so that a 300,000-word table is
+// not rehashed while it loads.
 template <class Map>
 void reserve_for(Map& map, const std::string& path, std::size_t bytes_per_entry = 32) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
-    map.reserve(static_cast<std::size_t>(st.st_size) / bytes_per_entry);
+  if (const std::size_t entries = likely_entries(path, bytes_per_entry)) map.reserve(entries);
+}
+
+// Entries of phrases.json as read, handed from the thread that reads the file to the one that
+// fills the map: each phrase, then its readings, back to back in one text.
+struct PhraseBatch {
+  static constexpr std::size_t kEntries = 4096;
+  std::string text;
+  std::vector<std::size_t> ends;      // where each string ends in text
+  std::vector<std::size_t> readings;  // per entry: how many readings follow its phrase
+
+  void add_string(std::string_view s) {
+    text += s;
+    ends.push_back(text.size());
   }
+  bool full() const { return readings.size() == kEntries; }
+  void clear() {
+    text.clear();
+    ends.clear();
+    readings.clear();
+  }
+};
+
+// The batches between the two threads: full ones in file order, and spent ones to reuse. At most
+// kInUse are in use, so the reader runs only a little ahead, unless told not to wait (when the
+// filler cannot take batches while the reader runs, or has given up).
+class PhraseBatches {
+ public:
+  static constexpr std::size_t kInUse = 4;
+
+  PhraseBatch take_spent() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [&] { return !_spent.empty() || _made < kInUse || !_bounded; });
+    if (_spent.empty()) {
+      ++_made;
+      return PhraseBatch();
+    }
+    PhraseBatch batch = std::move(_spent.back());
+    _spent.pop_back();
+    batch.clear();
+    return batch;
+  }
+  void hand_over(PhraseBatch batch) {
+    change([&] { _full.push_back(std::move(batch)); });
+  }
+  void finish() {
+    change([&] { _done = true; });
+  }
+  // The next full batch; none once the reader has finished and every batch was taken.
+  std::optional<PhraseBatch> take_full() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [&] { return !_full.empty() || _done; });
+    if (_full.empty()) return std::nullopt;
+    PhraseBatch batch = std::move(_full.front());
+    _full.pop_front();
+    return batch;
+  }
+  void give_back(PhraseBatch batch) {
+    change([&] { _spent.push_back(std::move(batch)); });
+  }
+  void stop_waiting() {
+    change([&] { _bounded = false; });
+  }
+
+ private:
+  // Changes the state under the lock and wakes whoever waits for it.
+  template <class F>
+  void change(F&& f) {
+    std::lock_guard lock(_mutex);
+    f();
+    _changed.notify_all();
+  }
+
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::deque<PhraseBatch> _full;
+  std::vector<PhraseBatch> _spent;
+  std::size_t _made = 0;
+  bool _done = false;
+  bool _bounded = true;
+};
+
+// phrases.json into `map` in file order, a later entry replacing an earlier one and an empty
+// one removing it. One thread reads the file while this one fills the map, so that the reading
+// overlaps the map's allocations; the map stays on the calling thread, whose later allocations
+// reuse its memory once it is freed.
+std::optional<std::string> load_phrases(
+    const std::string& path, std::unordered_map<std::string, std::vector<std::string>>& map) {
+  PhraseBatches batches;
+  const auto policy = std::launch::async | std::launch::deferred;
+  auto reader = std::async(policy, [&] {
+    // Whatever happens, the filler learns that no more batches come.
+    struct FinishOnExit {
+      PhraseBatches& batches;
+      ~FinishOnExit() { batches.finish(); }
+    } finish_on_exit{batches};
+    PhraseBatch batch = batches.take_spent();
+    std::string reading;
+    auto err = parse_file(path, [&](json::Reader& r) {
+      return r.read_object([&](std::string_view word) {
+        batch.add_string(word);
+        std::size_t count = 0;
+        if (!r.read_array([&](std::size_t) {
+              if (!r.read_string(reading)) return false;
+              batch.add_string(reading);
+              ++count;
+              return true;
+            })) {
+          return false;
+        }
+        batch.readings.push_back(count);
+        if (batch.full()) {
+          batches.hand_over(std::move(batch));
+          batch = batches.take_spent();
+        }
+        return true;
+      });
+    });
+    batches.hand_over(std::move(batch));
+    return err;
+  });
+  // Without a thread of its own the reader runs here, first, with nobody to take its batches.
+  if (reader.wait_for(std::chrono::seconds(0)) == std::future_status::deferred) {
+    batches.stop_waiting();
+    reader.wait();
+  }
+  struct StopWaitingOnExit {
+    PhraseBatches& batches;
+    ~StopWaitingOnExit() { batches.stop_waiting(); }
+  } stop_waiting_on_exit{batches};
+  while (auto batch = batches.take_full()) {
+    std::size_t at = 0;
+    std::size_t begin = 0;
+    const auto next = [&] {
+      const std::string_view s(batch->text.data() + begin, batch->ends[at] - begin);
+      begin = batch->ends[at++];
+      return s;
+    };
+    for (const std::size_t count : batch->readings) {
+      const std::string_view word = next();
+      if (count == 0) {
+        map.erase(std::string(word));  // a later empty entry still wins
+        continue;
+      }
+      std::vector<std::string> readings;
+      readings.reserve(count);
+      for (std::size_t i = 0; i < count; ++i) readings.emplace_back(next());
+      map.insert_or_assign(std::string(word), std::move(readings));
+    }
+    batches.give_back(std::move(*batch));
+  }
+  return reader.get();
 }
 
 // Shared shape of the two optional tables: no file gives an empty table and no error, a file
@@ -179,6 +339,16 @@ std::string failure_line(const json::ReadError& error, const char* unopened,
 
 }  // namespace
 
+std::size_t likely_entries(const std::string& path, std::size_t bytes_per_entry) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || st.st_size <= 0) return 0;
+  return static_cast<std::size_t>(st.st_size) / bytes_per_entry;
+}
+
+std::size_t room_for_file(const std::string& path) {
+  return std::min<std::size_t>(likely_entries(path, 1), std::size_t{64} << 20);
+}
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -193,32 +363,28 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
                                            const std::string& phrases_path,
                                            const std::optional<std::string>& words_path) {
   CorrectorData out;
-  if (words_path && file_exists(*words_path)) {
-    auto err = parse_file(*words_path, [&](json::Reader& r) {
-      return r.read_map(out.word_alternatives, [&](auto& v) { return read_string_lists(r, v); });
-    });
-    if (err) return Error{*err};
-  }
-  CharTableBuilder chars;
-  if (auto err =
-          parse_file(index_path, [&](json::Reader& r) { return read_index(r, out, chars); })) {
-    return Error{*err};
-  }
-  out.chars = chars.finish();
-  reserve_for(out.phrase_readings, phrases_path);
-  auto err = parse_file(phrases_path, [&](json::Reader& r) {
-    return r.read_object([&](std::string_view word) {
-      std::vector<std::string> readings;
-      if (!r.read_strings(readings)) return false;
-      if (readings.empty()) {
-        out.phrase_readings.erase(std::string(word));  // a later empty entry still wins
-      } else {
-        out.phrase_readings.insert_or_assign(std::string(word), std::move(readings));
-      }
-      return true;
-    });
+  // words.json and index.json on a thread of their own (or after the phrases, when no thread can
+  // be had) while this one fills the phrase map, the bulk of the work; each side writes its own
+  // members of the record. The phrase map stays on the calling thread, whose later allocations
+  // reuse its memory once it is freed.
+  const auto policy = std::launch::async | std::launch::deferred;
+  auto words_and_index = std::async(policy, [&]() -> std::optional<std::string> {
+    if (words_path && file_exists(*words_path)) {
+      auto err = parse_file(*words_path, [&](json::Reader& r) {
+        return r.read_map(out.word_alternatives, [&](auto& v) { return read_string_lists(r, v); });
+      });
+      if (err) return err;
+    }
+    CharTableBuilder chars;
+    auto err = parse_file(index_path, [&](json::Reader& r) { return read_index(r, out, chars); });
+    if (!err) out.chars = chars.finish();
+    return err;
   });
-  if (err) return Error{*err};
+  reserve_for(out.phrase_readings, phrases_path);
+  const auto phrases_err = load_phrases(phrases_path, out.phrase_readings);
+  // The files' errors in the order they are named: words.json, index.json, phrases.json.
+  if (auto err = words_and_index.get()) return Error{*err};
+  if (phrases_err) return Error{*phrases_err};
   return out;
 }
 
@@ -237,9 +403,15 @@ json::Loaded<WordFreq> load_word_freq(const std::string& path) {
 }
 
 json::Loaded<Bigrams> load_bigrams(const std::string& path) {
-  return load_optional_table<Bigrams>(path, 32, [](json::Reader& r, Bigrams& table) {
-    return r.read_map(table, [&](std::vector<std::string>& v) { return r.read_strings(v); });
-  });
+  std::vector<std::string> scratch;
+  return load_optional_table<Bigrams>(path, kBigramBytesPerEntry,
+                                      [&](json::Reader& r, Bigrams& table) {
+                                        return r.read_map(table, [&](std::vector<std::string>& v) {
+                                          if (!r.read_strings(scratch)) return false;
+                                          v = taken(scratch);
+                                          return true;
+                                        });
+                                      });
 }
 
 std::string word_freq_failure_line(const json::ReadError& error) {

@@ -227,6 +227,16 @@ std::optional<PackFile> load_pack(const std::string& path);
 void apply_packs(CorrectorData& record, const std::vector<PackFile>& packs);
 std::string pack_badge_label(std::string_view id);
 
+// How many entries a table file at `path` likely holds, one per `bytes_per_entry` of its size
+// (0 for no file): the room its map gets before it loads, which with the order of the keys
+// settles the order the map lists them in.
+std::size_t likely_entries(const std::string& path, std::size_t bytes_per_entry);
+// The bytes of the file at `path` (0 for no file), at most 64 MB: room to give its contents up
+// front, which a far larger file leaves its buffers to grow into as it is read.
+std::size_t room_for_file(const std::string& path);
+// The room a bigram map gets before it loads: an entry per this many bytes of bigrams.json.
+inline constexpr std::size_t kBigramBytesPerEntry = 32;
+
 // Whether something exists at `path` (its metadata can be read).
 bool file_exists(const std::string& path);
 

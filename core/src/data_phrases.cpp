@@ -1,6 +1,7 @@
 // The flat phrase table a record is sealed into once the engine is built: the phrase map of a
 // shipped dictionary holds some 127,000 vectors of reading strings over ~1,600 distinct readings.
 #include "data.h"
+#include "distinct_words.h"
 #include "image_checks.h"
 
 namespace data {
@@ -8,14 +9,19 @@ namespace data {
 PhraseTable PhraseTable::build(
     const std::unordered_map<std::string, std::vector<std::string>>& map) {
   PhraseTable out;
-  out.phrases.reserve(map.size());
+  // Room for phrases of up to 4 characters of 3 bytes, with a reading each; the room left over is
+  // given back below, and a larger dictionary grows into more.
+  word_pool::DistinctWords phrases(out.phrases, map.size(), 12 * map.size());
   std::vector<std::uint32_t>& ids = out.reading_ids.edit();
   std::vector<std::uint32_t>& ends = out.reading_ends.edit();
+  ids.reserve(4 * map.size());
+  ends.reserve(map.size());
   for (const auto& [phrase, readings] : map) {
-    out.phrases.add(phrase);  // keys are distinct: the i-th phrase gets id i
+    phrases.append(phrase);  // the i-th phrase gets id i
     for (const std::string& reading : readings) ids.push_back(out.readings.add(reading));
     ends.push_back(static_cast<std::uint32_t>(ids.size()));
   }
+  phrases.finish();
   out.reading_ids.shrink_to_fit();
   out.phrases.bytes.shrink_to_fit();
   return out;

@@ -5,9 +5,9 @@
 #include "wubi86.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
+#include "data.h"
 #include "json.h"
 #include "text.h"
 #include "utf8.h"
@@ -173,23 +173,74 @@ std::optional<char32_t> single_cjk(std::string_view word) {
   return ch;
 }
 
-bool read_words(json::Reader& r, std::vector<std::string>& out) {
-  return r.read_array([&](std::size_t) { return r.read_string(out.emplace_back()); });
-}
+// The "codes" object as read: every code and word back to back in one text, each code with the
+// range of its words, in file order until sorted.
+struct LoadedCodes {
+  struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  struct Entry {
+    Span code;   // in text
+    Span words;  // in word_spans
+  };
+  std::string text;
+  std::vector<Span> word_spans;
+  std::vector<Entry> entries;
 
-// The "codes" object. A code given twice keeps the later list; a code holding a non-ASCII
-// byte is read and dropped, since no typed code can reach it and cutting its first two bytes
-// for a short code would split a UTF-8 sequence.
-bool read_codes(json::Reader& r, CodeMap& codes) {
+  // Room for a file of `bytes`: it holds its codes and words with at least their quotes, and a
+  // word or a code in at least 4 bytes ("a":["工"]); room not written to costs no memory.
+  void reserve(std::size_t bytes) {
+    text.reserve(bytes);
+    word_spans.reserve(bytes / 4);
+    entries.reserve(bytes / 8);
+  }
+
+  std::string_view code(const Entry& entry) const { return view(entry.code); }
+  std::string_view word(std::size_t i) const { return view(word_spans[i]); }
+  std::string_view view(Span span) const {
+    return std::string_view(text).substr(span.begin, span.end - span.begin);
+  }
+
+  // CodeOrder, each code once with the list given last, as a map filled in file order holds it.
+  void sort() {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return CodeOrder{}(code(a), code(b)); });
+    const auto last_of_each =
+        std::unique(entries.rbegin(), entries.rend(), [&](const Entry& a, const Entry& b) {
+          return code(a) == code(b);
+        }).base();
+    entries.erase(entries.begin(), last_of_each);
+  }
+};
+
+// The "codes" object. A code holding a non-ASCII byte is read and dropped, since no typed code
+// can reach it and cutting its first two bytes for a short code would split a UTF-8 sequence.
+bool read_codes(json::Reader& r, LoadedCodes& codes) {
+  std::string word;
   return r.read_object([&](std::string_view code) {
-    std::vector<std::string> words;
-    if (!read_words(r, words)) return false;
-    if (is_ascii(code)) codes.insert_or_assign(std::string(code), std::move(words));
+    const LoadedCodes::Span code_span{codes.text.size(), codes.text.size() + code.size()};
+    const std::size_t first_word = codes.word_spans.size();
+    codes.text += code;
+    if (!r.read_array([&](std::size_t) {
+          if (!r.read_string(word)) return false;
+          codes.word_spans.push_back({codes.text.size(), codes.text.size() + word.size()});
+          codes.text += word;
+          return true;
+        })) {
+      return false;
+    }
+    if (is_ascii(code)) {
+      codes.entries.push_back({code_span, {first_word, codes.word_spans.size()}});
+    } else {
+      codes.text.resize(code_span.begin);
+      codes.word_spans.resize(first_word);
+    }
     return true;
   });
 }
 
-bool read_table(json::Reader& r, CodeMap& codes) {
+bool read_table(json::Reader& r, LoadedCodes& codes) {
   std::uint32_t seen = 0;
   const bool ok = r.read_record({"_meta", "codes"}, 2, seen, [&](std::size_t i) {
     return i == 0 ? r.skip() : read_codes(r, codes);
@@ -199,41 +250,54 @@ bool read_table(json::Reader& r, CodeMap& codes) {
 }
 
 // For each character listed alone under a code of 1 to 4 bytes: the longest such code, the
-// bytewise smallest among equally long ones, so the file's order does not matter.
-std::unordered_map<char32_t, std::string> longest_char_codes(const CodeMap& codes) {
-  std::unordered_map<char32_t, std::string> out;
-  for (const auto& [code, words] : codes) {
+// bytewise smallest among equally long ones, so the file's order does not matter. Sorted by
+// character.
+std::vector<WubiTable::CharCode> longest_char_codes(const LoadedCodes& codes) {
+  std::vector<WubiTable::CharCode> out;
+  out.reserve(codes.word_spans.size());
+  for (const auto& entry : codes.entries) {
+    const std::string_view code = codes.code(entry);
     if (code.empty() || code.size() > kMaxCharCode) continue;
-    for (const std::string& word : words) {
-      const std::optional<char32_t> ch = single_cjk(word);
-      if (!ch) continue;
-      auto [it, inserted] = out.try_emplace(*ch, code);
-      const std::string& held = it->second;
-      if (!inserted && (code.size() > held.size() || (code.size() == held.size() && code < held))) {
-        it->second = code;
-      }
+    for (std::size_t at = entry.words.begin; at < entry.words.end; ++at) {
+      const std::optional<char32_t> ch = single_cjk(codes.word(at));
+      if (ch) out.push_back({*ch, pack(code), static_cast<std::uint8_t>(code.size())});
+    }
+  }
+  // Codes of one length compare packed as they compare bytewise.
+  std::sort(out.begin(), out.end(), [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) {
+    if (a.ch != b.ch) return a.ch < b.ch;
+    if (a.length != b.length) return a.length > b.length;
+    return a.packed < b.packed;
+  });
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) {
+                          return a.ch == b.ch;
+                        }),
+            out.end());
+  return out;
+}
+
+// The codes are in CodeOrder, so each packed list comes out sorted.
+PackedCodes packed_codes(const LoadedCodes& codes) {
+  PackedCodes out;
+  for (const auto& entry : codes.entries) {
+    const std::string_view code = codes.code(entry);
+    if (code.size() >= 1 && code.size() <= kMaxPacked) {
+      out.by_length[code.size()].edit().push_back(pack(code));
     }
   }
   return out;
 }
 
-// The map is in CodeOrder, so each packed list comes out sorted.
-PackedCodes packed_codes(const CodeMap& codes) {
-  PackedCodes out;
-  for (const auto& entry : codes) {
-    const std::size_t n = entry.first.size();
-    if (n >= 1 && n <= kMaxPacked) out.by_length[n].edit().push_back(pack(entry.first));
-  }
-  return out;
-}
-
-// The loaded map laid out flat, still in CodeOrder.
-void store_flat(const CodeMap& codes, WubiTable& table) {
+// The loaded codes laid out flat, still in CodeOrder.
+void store_flat(const LoadedCodes& codes, WubiTable& table) {
   std::vector<std::uint32_t> ids;
-  for (const auto& [code, words] : codes) {
+  for (const auto& entry : codes.entries) {
     ids.clear();
-    for (const std::string& word : words) ids.push_back(table.words.add(word));
-    table.codes.append(code, ids);
+    for (std::size_t at = entry.words.begin; at < entry.words.end; ++at) {
+      ids.push_back(table.words.add(codes.word(at)));
+    }
+    table.codes.append(codes.code(entry), ids);
   }
 }
 
@@ -241,17 +305,14 @@ void store_flat(const CodeMap& codes, WubiTable& table) {
 
 json::Loaded<WubiEngine> WubiEngine::load(const std::string& path) {
   json::Loaded<WubiEngine> loaded;
-  CodeMap codes;
+  LoadedCodes codes;
+  codes.reserve(data::room_for_file(path));
   loaded.error = json::read_file(path, [&](json::Reader& r) { return read_table(r, codes); });
   if (loaded.error) return loaded;
+  codes.sort();
 
   auto table = std::make_shared<WubiTable>();
-  std::vector<WubiTable::CharCode>& char_codes = table->char_codes.edit();
-  for (const auto& [ch, code] : longest_char_codes(codes)) {
-    char_codes.push_back({ch, pack(code), static_cast<std::uint8_t>(code.size())});
-  }
-  std::sort(char_codes.begin(), char_codes.end(),
-            [](const WubiTable::CharCode& a, const WubiTable::CharCode& b) { return a.ch < b.ch; });
+  table->char_codes = longest_char_codes(codes);
   table->packed = packed_codes(codes);
   store_flat(codes, *table);
   loaded.value.table = std::move(table);

@@ -26,12 +26,20 @@ TEST(Utf8, DecodesAndReplacesMaximalSubparts) {
       {"overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
       {"encoded surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"edges of the 3- and 4-byte ranges",
+       "\xE0\xA0\x80\xED\x9F\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+       U"\u0800\uD7FF\U00010000\U0010FFFF"},
+      {"overlong 3-byte", "\xE0\x9F\xBF", U"\uFFFD\uFFFD\uFFFD"},
+      {"overlong 4-byte", "\xF0\x8F\xBF\xBF", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"truncated 4-byte at the end", "\xF0\x9F\x98", U"\uFFFD"},
   };
   for (const auto& c : cases) {
     std::u32string got;
     for (std::size_t pos = 0; pos < c.in.size();) got += utf8::decode(c.in, pos);
     EXPECT_EQ(got, c.want) << c.name;
     EXPECT_EQ(utf8::count(c.in), c.want.size()) << c.name;
+    // No case spells U+FFFD itself: the text is valid exactly when nothing was replaced.
+    EXPECT_EQ(utf8::is_valid(c.in), got.find(U'\uFFFD') == std::u32string::npos) << c.name;
   }
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bigram_table.h"
 #include "data.h"
+#include "image_io.h"
 #include "json.h"
 #include "utf8.h"
 #include "wubi86.h"
@@ -178,6 +180,11 @@ TEST_F(Coredata, FrequenciesAndBigramsLoad) {
     EXPECT_FALSE(followers.empty()) << word;
     EXPECT_LE(followers.size(), 15u) << word;
   }
+  // Read straight into a table, the file gives the table built from the map, id for id.
+  image_io::Writer built, direct;
+  data::BigramTable::build(bigrams).write_image(built);
+  data::BigramTable::load(kDir + "/bigrams.json").value.write_image(direct);
+  EXPECT_TRUE(built.bytes() == direct.bytes());
 }
 
 TEST_F(Coredata, ManifestListsTheTenPacksAndEachPackParses) {

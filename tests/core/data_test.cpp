@@ -9,10 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "bigram_table.h"
 #include "core/fifo_fixture.h"
+#include "image_io.h"
 
 namespace {
 
@@ -150,6 +153,46 @@ TEST_F(DataDir, PhrasesAndWords) {
   EXPECT_FALSE(data::load_data_with_words(dir_ + "/none.json", dir_ + "/phrases.json", {}).ok());
   write("words.json", "{");
   EXPECT_FALSE(load(R"({"chars":[]})").ok());
+
+  // With several files refused, the error names the first in load order.
+  const auto all_refused = load("[", "{");
+  ASSERT_FALSE(all_refused.ok());
+  EXPECT_EQ(all_refused.error().rfind(dir_ + "/words.json: byte ", 0), 0u) << all_refused.error();
+  std::remove((dir_ + "/words.json").c_str());
+  const auto two_refused = load("[", "{");
+  ASSERT_FALSE(two_refused.ok());
+  EXPECT_EQ(two_refused.error().rfind(dir_ + "/index.json: byte ", 0), 0u) << two_refused.error();
+}
+
+// Many phrases, read in batches on a thread of their own: the map is what reading them one by
+// one in file order gives, later entries and empty ones across batches included, and an error
+// far into the file names its byte.
+TEST_F(DataDir, ManyPhrasesLoadInFileOrder) {
+  std::string text = "{";
+  std::unordered_map<std::string, std::vector<std::string>> want;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string phrase = "p" + std::to_string(i % 17000);
+    std::vector<std::string> readings;
+    for (int k = 0; k < (i + i / 17000) % 4; ++k) readings.push_back("r" + std::to_string(i + k));
+    text += (i ? ",\"" : "\"") + phrase + "\":[";
+    for (std::size_t k = 0; k < readings.size(); ++k)
+      text += (k ? ",\"" : "\"") + readings[k] + "\"";
+    text += "]";
+    if (readings.empty()) {
+      want.erase(phrase);
+    } else {
+      want[phrase] = std::move(readings);
+    }
+  }
+  auto record = load(R"({"chars":[]})", text + "}");
+  ASSERT_TRUE(record.ok()) << record.error();
+  EXPECT_TRUE(record->phrase_readings == want);
+
+  const std::string broken = text + ",\"x\":[1]}";
+  const auto refused = load(R"({"chars":[]})", broken);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), dir_ + "/phrases.json: byte " + std::to_string(broken.size() - 3) +
+                                 ": expected a string");
 }
 
 // The line the engine's creation writes on standard error for a table loaded with `error`.
@@ -267,6 +310,49 @@ TEST_F(DataDir, FifoIsAFileThatCannotBeOpened) {
             "file\n"
             "vorlen: bigrams.json cannot be opened, 联想 disabled: not a regular file\n");
   EXPECT_FALSE(data::load_pack(dir_ + "/law.json"));
+}
+
+// The image bytes of a bigram table: equal bytes, equal tables.
+std::string image_of(const data::BigramTable& table) {
+  image_io::Writer out;
+  table.write_image(out);
+  return out.bytes();
+}
+
+// The direct loader gives what building from the loaded map gives, ids and errors alike. Many
+// keys make the map's order differ from the file's; a later list of a key replaces the earlier
+// one (and its words, unless listed elsewhere); keys are followers too.
+TEST_F(DataDir, BigramTableLoadsAsBuiltFromTheMap) {
+  std::string many = "{";
+  for (int i = 0; i < 300; ++i) {
+    many += "\"k" + std::to_string(i) + "\":[\"k" + std::to_string((i * 7) % 300) + "\",\"w" +
+            std::to_string(i % 13) + "\"],";
+  }
+  many += R"("k5":["only-here","k1"],"k5":["w1"],"空":[]})";
+  const char* const texts[] = {
+      nullptr,  // no file
+      "{}",
+      R"({"我们":["的","是"],"好":[],"的":["我们","好","新"]})",
+      many.c_str(),
+      R"({"我们":"的"})",
+      R"({"我们":["的",1]})",
+      "{\"a\":[\"\xE5\"]}",
+      R"({"a":["b"]} x)",
+  };
+  for (const char* text : texts) {
+    const std::string path = dir_ + "/bigrams.json";
+    std::remove(path.c_str());
+    if (text) write("bigrams.json", text);
+    const auto loaded = data::load_bigrams(path);
+    const auto direct = data::BigramTable::load(path);
+    const std::string name = text ? std::string(text).substr(0, 40) : "none";
+    EXPECT_EQ(image_of(direct.value), image_of(data::BigramTable::build(loaded.value))) << name;
+    EXPECT_EQ(direct.error ? direct.error->text() : "", loaded.error ? loaded.error->text() : "")
+        << name;
+  }
+  const auto folder = data::BigramTable::load(dir_);
+  ASSERT_TRUE(folder.error);
+  EXPECT_EQ(folder.error->text(), data::load_bigrams(dir_).error->text());
 }
 
 TEST(DataPaths, SiblingPath) {
