@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -82,8 +83,7 @@ std::optional<pinyin::BuiltIndexes> read_indexes(image_io::Reader& in, std::size
   return indexes;
 }
 
-std::string body_of(const ime::Ime& session, const Report& report) {
-  image_io::Writer out;
+void write_body(image_io::Writer& out, const ime::Ime& session, const Report& report) {
   out.text(report.printed);
   out.text(report.notes);
   session.corrector_data->write_image(out);
@@ -91,7 +91,6 @@ std::string body_of(const ime::Ime& session, const Report& report) {
   write_indexes(out, *session.pinyin.built_indexes);
   session.wubi.table->write_image(out);
   session.bigrams->write_image(out);
-  return out.bytes();
 }
 
 std::optional<Loaded> session_of(image_io::Reader& in) {
@@ -147,15 +146,42 @@ bool make_folders(const std::string& folder) {
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool write_all(int fd, const char* bytes, std::size_t size) {
+bool write_at(int fd, const char* bytes, std::size_t size, off_t at) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
+    const ssize_t n = ::pwrite(fd, bytes, size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
     size -= static_cast<std::size_t>(n);
+    at += n;
   }
   return true;
+}
+
+// Streams the image into `fd`: the body after the header's room, hashed as it goes, then the
+// header, which needs the body's length and hash.
+bool write_image(int fd, const content_hash::Digest& key, const ime::Ime& session,
+                 const Report& report) {
+  content_hash::Hasher body_hash;
+  off_t at = sizeof(Header);
+  image_io::Writer out([&](const char* bytes, std::size_t size) {
+    body_hash.add(bytes, size);
+    const bool written = write_at(fd, bytes, size, at);
+    at += static_cast<off_t>(size);
+    return written;
+  });
+  write_body(out, session, report);
+  if (!out.flush()) return false;
+  const content_hash::Digest body = body_hash.digest();
+  Header header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.version = kFormatVersion;
+  header.key_high = key.high;
+  header.key_low = key.low;
+  header.total_bytes = sizeof header + out.size();
+  header.body_high = body.high;
+  header.body_low = body.low;
+  return write_at(fd, reinterpret_cast<const char*>(&header), sizeof header, 0);
 }
 
 }  // namespace
@@ -234,28 +260,20 @@ std::optional<Loaded> read(const std::string& path, const content_hash::Digest& 
   return loaded;
 }
 
-bool write(const std::string& path, const content_hash::Digest& key, const ime::Ime& session,
-           const Report& report) {
+bool write(const std::string& path, const Sources& sources, const content_hash::Digest& key,
+           const ime::Ime& session, const Report& report) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || !make_folders(path.substr(0, slash))) return false;
-  const std::string body = body_of(session, report);
-  const content_hash::Digest body_hash = content_hash::of_bytes(body.data(), body.size());
-  Header header{};
-  std::memcpy(header.magic, kMagic, sizeof kMagic);
-  header.version = kFormatVersion;
-  header.key_high = key.high;
-  header.key_low = key.low;
-  header.total_bytes = sizeof header + body.size();
-  header.body_high = body_hash.high;
-  header.body_low = body_hash.low;
-
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool written = write_all(fd, reinterpret_cast<const char*>(&header), sizeof header) &&
-                 write_all(fd, body.data(), body.size());
+  // Hashing the files again takes a thread of its own, beside the writing; where no thread can
+  // be had it runs at get().
+  auto unchanged = std::async(std::launch::async | std::launch::deferred,
+                              [&] { return key_of(sources) == key; });
+  bool written = write_image(fd, key, session, report);
   written = ::close(fd) == 0 && written;
-  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (unchanged.get() && written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
   return false;
 }

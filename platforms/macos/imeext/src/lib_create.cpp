@@ -126,10 +126,7 @@ Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pac
   engine_image::Report report;
   auto session = build_session(sources, report);
   if (!session) return {nullptr, std::move(report.notes)};
-  // A file changed while the build read it: the image would name the old content.
-  if (image && engine_image::key_of(sources) == image_key) {
-    engine_image::write(*image, *image_key, *session, report);
-  }
+  if (image) engine_image::write(*image, sources, *image_key, *session, report);
   return {std::make_shared<const ime::Ime>(std::move(*session)), std::move(report.notes)};
 }
 
