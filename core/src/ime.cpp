@@ -33,6 +33,13 @@ Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
   return session;
 }
 
+Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi,
+                       std::shared_ptr<const data::BigramTable> bigrams) {
+  Ime session = new_with_wubi(std::move(record), std::move(wubi));
+  if (bigrams) session.install_bigrams(std::move(bigrams));
+  return session;
+}
+
 void Ime::on_char(char32_t c) {
   AFTER_DIGITS = false;
   composer.push(c);

@@ -77,6 +77,10 @@ struct Ime {
 
   // Builds the pinyin engine from the record, then takes both over. Builds no candidates.
   static Ime new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi);
+  // The same session with the bigram table installed, as set_bigrams would install it; a null
+  // table leaves the session without one.
+  static Ime new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi,
+                           std::shared_ptr<const data::BigramTable> bigrams);
   // An independent session: what one changes never shows in the other.
   Ime clone() const { return *this; }
 
@@ -167,6 +171,8 @@ struct Ime {
  private:
   // The order-list key of a typed text: the wubi86 code as typed, else the canonical pinyin.
   std::string order_key(std::string_view typed) const;
+  // Takes the built table and its corpus words, then rebuilds.
+  void install_bigrams(std::shared_ptr<const data::BigramTable> table);
 };
 
 }  // namespace ime
