@@ -1,0 +1,62 @@
+// Writing an engine image into the cache folder: what is written reads back with its report,
+// and files that no longer hash to the key taken before the build leave no image and no
+// temporary file behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path path = fs::path(testing::TempDir()) / ("engine_image_" + std::to_string(::getpid()));
+  Folder() { fs::create_directories(path); }
+  ~Folder() { fs::remove_all(path); }
+};
+
+void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::size_t files_in(const fs::path& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
+  return count;
+}
+
+TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
+  const Folder data;
+  const engine_image::Sources sources{(data.path / "index.json").string(),
+                                      (data.path / "phrases.json").string(),
+                                      (data.path / "words.json").string(),
+                                      (data.path / "wubi86_min.json").string(),
+                                      {}};
+  write_file(sources.index_path, "{}");
+  const auto key = engine_image::key_of(sources);
+  ASSERT_TRUE(key);
+  const ime::Ime session;
+  const engine_image::Report report{"a line the loaders printed\n", "a note"};
+  const fs::path cache = data.path / "cache";
+  const std::string image = (cache / "engine.image").string();
+
+  ASSERT_TRUE(engine_image::write(image, sources, *key, session, report));
+  const auto loaded = engine_image::read(image, *key);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->report.printed, report.printed);
+  EXPECT_EQ(loaded->report.notes, report.notes);
+  EXPECT_EQ(files_in(cache), 1u);
+
+  // The index changed after the key was taken: the build may have read either content.
+  fs::remove(image);
+  write_file(sources.index_path, "{ }");
+  EXPECT_FALSE(engine_image::write(image, sources, *key, session, report));
+  EXPECT_EQ(files_in(cache), 0u) << "neither the image nor its temporary file";
+}
+
+}  // namespace
