@@ -10,12 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "data.h"
 #include "file_read.h"
@@ -158,22 +160,55 @@ bool write_at(int fd, const char* bytes, std::size_t size, off_t at) {
   return true;
 }
 
-// Streams the image into `fd`: the body after the header's room, hashed as it goes, then the
+// Bytes gathered into blocks written whole at offsets that are multiples of the block. The page
+// cache keeps a file in pieces no larger than the writes that made it, and the next process maps
+// the image and reads all of it at once: each small piece would cost it a page fault of its own.
+class BlockFile {
+ public:
+  static constexpr std::size_t kBlock = std::size_t{2} << 20;
+
+  explicit BlockFile(int fd) : _fd(fd), _block(kBlock) {}
+
+  bool add(const char* bytes, std::size_t size) {
+    while (size > 0) {
+      const std::size_t taken = std::min(size, kBlock - _filled);
+      std::memcpy(_block.data() + _filled, bytes, taken);
+      _filled += taken;
+      bytes += taken;
+      size -= taken;
+      if (_filled == kBlock && !flush()) return false;
+    }
+    return true;
+  }
+  bool flush() {
+    const bool written = write_at(_fd, _block.data(), _filled, _at);
+    _at += static_cast<off_t>(_filled);
+    _filled = 0;
+    return written;
+  }
+
+ private:
+  int _fd;
+  std::vector<char> _block;
+  std::size_t _filled = 0;
+  off_t _at = 0;
+};
+
+// Streams the image into `fd`: room for the header, the body hashed as it goes, then the
 // header, which needs the body's length and hash.
 bool write_image(int fd, const content_hash::Digest& key, const ime::Ime& session,
                  const Report& report) {
+  BlockFile file(fd);
+  Header header{};
   content_hash::Hasher body_hash;
-  off_t at = sizeof(Header);
   image_io::Writer out([&](const char* bytes, std::size_t size) {
     body_hash.add(bytes, size);
-    const bool written = write_at(fd, bytes, size, at);
-    at += static_cast<off_t>(size);
-    return written;
+    return file.add(bytes, size);
   });
+  file.add(reinterpret_cast<const char*>(&header), sizeof header);
   write_body(out, session, report);
-  if (!out.flush()) return false;
+  if (!out.flush() || !file.flush()) return false;
   const content_hash::Digest body = body_hash.digest();
-  Header header{};
   std::memcpy(header.magic, kMagic, sizeof kMagic);
   header.version = kFormatVersion;
   header.key_high = key.high;

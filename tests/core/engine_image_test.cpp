@@ -41,7 +41,10 @@ TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
   const auto key = engine_image::key_of(sources);
   ASSERT_TRUE(key);
   const ime::Ime session;
-  const engine_image::Report report{"a line the loaders printed\n", "a note"};
+  // Notes of several megabytes, so that the image spans more than one block of the file.
+  std::string notes;
+  for (int n = 0; notes.size() < (std::size_t{5} << 20) + 3; ++n) notes += std::to_string(n) + ",";
+  const engine_image::Report report{"a line the loaders printed\n", notes};
   const fs::path cache = data.path / "cache";
   const std::string image = (cache / "engine.image").string();
 
