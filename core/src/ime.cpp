@@ -19,8 +19,15 @@ void release(T& container) {
 }  // namespace
 
 Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
+  return new_with_wubi(std::move(record), std::move(wubi), nullptr);
+}
+
+Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi,
+                       std::shared_ptr<const data::BigramTable> bigrams) {
   Ime session;
-  session.pinyin = ::pinyin::PinyinEngine::build(record);
+  // The table's words rank first among equals from the build on; an empty table installs none.
+  static const word_pool::WordPool kNoWords;
+  session.pinyin = ::pinyin::PinyinEngine::build(record, bigrams ? bigrams->words : kNoWords);
   // The pinyin tables hold the frequencies, the packs and what the alternatives gave; the
   // record's copies would go unread.
   release(record.corpus_freq);
@@ -30,13 +37,10 @@ Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
   release(record.phrase_readings);
   session.corrector_data = std::make_shared<const data::CorrectorData>(std::move(record));
   session.wubi = std::move(wubi);
-  return session;
-}
-
-Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi,
-                       std::shared_ptr<const data::BigramTable> bigrams) {
-  Ime session = new_with_wubi(std::move(record), std::move(wubi));
-  if (bigrams) session.install_bigrams(std::move(bigrams));
+  if (bigrams) {
+    session.bigrams = std::move(bigrams);
+    session.update_candidates();  // as set_bigrams does
+  }
   return session;
 }
 

@@ -325,9 +325,11 @@ void add_short_keys(const data::CorrectorData& record, const PinyinTables& table
 }
 
 // Each key holding a v-form gains its u-spelled twin: "lve" -> "lue", "nvelve" -> "nuelue".
-// A rule sees the keys as they stand when it starts, twins of earlier rules included.
-void add_u_aliases(PinyinTables& tables, BuildIndex& index) {
-  if (tables.uv_rules.empty()) return;
+// A rule sees the keys as they stand when it starts, twins of earlier rules included. Gives the
+// ids of the twins, whose lists are the v-form's words followed by those the twin held.
+std::vector<std::uint32_t> add_u_aliases(PinyinTables& tables, BuildIndex& index) {
+  std::vector<std::uint32_t> twins;
+  if (tables.uv_rules.empty()) return twins;
   // Only keys with a v can hold a v-form: find them once instead of scanning every key per rule.
   std::vector<std::uint32_t> with_v;
   for (std::uint32_t k = 0; k < index.size(); ++k) {
@@ -351,10 +353,12 @@ void add_u_aliases(PinyinTables& tables, BuildIndex& index) {
       if (tables.alt_keys.contains(key)) tables.alt_keys.insert(twin);
       const bool is_new = existing == nullptr;
       index[twin] = std::move(merged);
-      if (is_new && twin.find('v') != std::string::npos) new_keys.push_back(*index.keys.find(twin));
+      twins.push_back(*index.keys.find(twin));
+      if (is_new && twin.find('v') != std::string::npos) new_keys.push_back(twins.back());
     }
     with_v.insert(with_v.end(), new_keys.begin(), new_keys.end());
   }
+  return twins;
 }
 
 void add_default_readings(const data::CorrectorData& record, PinyinTables& tables) {
@@ -489,6 +493,11 @@ SyllableTable build_syllable_index(const std::vector<std::string>& syllables) {
 }
 
 PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
+  return build(record, word_pool::WordPool());
+}
+
+PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
+                                 const word_pool::WordPool& corpus_words) {
   PinyinEngine engine;
   PinyinTables& tables = engine.own_tables();
   tables.words.reserve(record.corpus_freq.size() + record.phrase_readings.size());
@@ -507,6 +516,14 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   add_phrases(record, tables, index);
   add_extra_words(record, tables, index);
 
+  // The corpus words rank before the one ordering of the lists. Those no list holds take no
+  // part in it: they join the words at the end, where installing them later puts them.
+  for (std::uint32_t id = 0; id < corpus_words.size(); ++id) {
+    if (const auto word = tables.words.find(corpus_words.word(id)))
+      tables.word_marks.edit()[*word] |= kCorpusWord;
+  }
+  tables.corpus_word_count = corpus_words.size();
+
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
   const std::vector<bool> used = used_words(index, tables.words.size());
@@ -520,10 +537,19 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   collect_syllables(record, tables);
   BuiltIndexes built;
   add_short_keys(record, tables, index, order, built);
-  add_u_aliases(tables, index);
+  const std::vector<std::uint32_t> twins = add_u_aliases(tables, index);
+  // Installing corpus words sorts every list, the twins' merged lists too.
+  if (corpus_words.size() != 0) {
+    for (const std::uint32_t k : twins) {
+      auto& list = index.lists[k];
+      engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
+    }
+  }
 
   for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
   add_word_packs(record, tables);
+  for (std::uint32_t id = 0; id < corpus_words.size(); ++id)
+    tables.mark(corpus_words.word(id), kCorpusWord);
 
   write_main_index(index, built);
   for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
