@@ -2,6 +2,7 @@
 // switch and the candidate rebuild.
 #include "ime.h"
 
+#include <future>
 #include <utility>
 
 namespace ime {
@@ -25,6 +26,13 @@ Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
 Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi,
                        std::shared_ptr<const data::BigramTable> bigrams) {
   Ime session;
+  // Sealing the record only reads its phrase map until the map is dropped, and so does the
+  // pinyin build: the flat phrase table is made beside the build, the map dropped after both.
+  std::future<data::PhraseTable> phrases;
+  if (!record.phrase_readings.empty()) {
+    phrases = std::async(std::launch::async,
+                         [&record] { return data::PhraseTable::build(record.phrase_readings); });
+  }
   // The table's words rank first among equals from the build on; an empty table installs none.
   static const word_pool::WordPool kNoWords;
   session.pinyin = ::pinyin::PinyinEngine::build(record, bigrams ? bigrams->words : kNoWords);
@@ -33,7 +41,7 @@ Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi,
   release(record.corpus_freq);
   release(record.word_pack);
   release(record.word_alternatives);
-  record.seal();
+  if (phrases.valid()) record.phrases = phrases.get();
   release(record.phrase_readings);
   session.corrector_data = std::make_shared<const data::CorrectorData>(std::move(record));
   session.wubi = std::move(wubi);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -139,16 +141,23 @@ void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
   }
 }
 
+// The toneless readings, those already named followed by every further one the phrases use,
+// and how many phrase characters are read each way.
+struct ReadingCounts {
+  word_pool::WordPool readings;
+  flat::SortedMap<std::uint32_t, std::uint64_t> counts;
+};
+
 // Each phrase character paired with its reading is one key; sorting the keys brings each
-// pair's count together.
-void count_readings(const data::CorrectorData& record, PinyinTables& tables) {
+// pair's count together. Reads only the record and its own pool, so it runs beside the build.
+ReadingCounts count_readings(const data::CorrectorData& record, word_pool::WordPool readings) {
   std::vector<std::uint64_t> keys;
   for (const auto& phrase : record.phrase_readings) {
-    const std::vector<std::string>& readings = phrase.second;
+    const std::vector<std::string>& phrase_readings = phrase.second;
     std::size_t i = 0;
     for_each_char(phrase.first, [&](char32_t c) {
-      if (i >= readings.size()) return;
-      keys.push_back(reading_count_key(c, tables.toneless_readings.add(toneless(readings[i++]))));
+      if (i >= phrase_readings.size()) return;
+      keys.push_back(reading_count_key(c, readings.add(toneless(phrase_readings[i++]))));
     });
   }
   std::sort(keys.begin(), keys.end());
@@ -160,7 +169,8 @@ void count_readings(const data::CorrectorData& record, PinyinTables& tables) {
     counts.emplace_back(keys[first], static_cast<std::uint32_t>(count));
     first = last;
   }
-  tables.reading_counts = flat::SortedMap<std::uint32_t, std::uint64_t>::build(std::move(counts));
+  return {std::move(readings),
+          flat::SortedMap<std::uint32_t, std::uint64_t>::build(std::move(counts))};
 }
 
 void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
@@ -507,14 +517,20 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     tables.corpus_total += freq + 1.0;
   }
   add_default_readings(record, tables);
+  // Threads of their own for what reads only the record: the reading counts, with a copy of
+  // the readings pool to extend, until the list orders need them.
+  auto counted =
+      std::async(std::launch::async, count_readings, std::cref(record), tables.toneless_readings);
 
   const RankInputs inputs = rank_inputs(record);
   BuildIndex index;
   index.keys.reserve(record.phrase_readings.size() + record.char_count());
   add_characters(record, inputs, tables, index);
-  count_readings(record, tables);
   add_phrases(record, tables, index);
   add_extra_words(record, tables, index);
+  ReadingCounts counts = counted.get();
+  tables.toneless_readings = std::move(counts.readings);
+  tables.reading_counts = std::move(counts.counts);
 
   // The corpus words rank before the one ordering of the lists. Those no list holds take no
   // part in it: they join the words at the end, where installing them later puts them.
