@@ -10,7 +10,9 @@
 #include <future>
 #include <limits>
 #include <optional>
+#include <tuple>
 
+#include "pinyin_build_sort.h"
 #include "text.h"
 
 namespace pinyin {
@@ -40,6 +42,8 @@ struct BuildIndex {
 constexpr std::size_t kMaxCombinations = 64;
 // Abbreviation and mixed keys come from main keys of at least this many characters.
 constexpr std::size_t kMinShortKeySource = 4;
+// The main keys are split into this many runs for finding their short keys on threads.
+constexpr std::uint32_t kShortKeyRuns = 3;
 // A phrase's default-reading key becomes a second key only from this many bytes on.
 constexpr std::size_t kMinAltKeyBytes = 4;
 
@@ -237,101 +241,114 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
   tables.index_syllables();
 }
 
-// Keys -> word ids as (key id, word id) pairs, the keys named in a pool of their own.
-struct ShortPairs {
+// Abbreviation or mixed keys of a run of main keys: each key once in a pool of the run's own,
+// with the main keys whose words it lists as (key id, main key id) pairs.
+struct ShortSources {
   word_pool::WordPool keys;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-
-  void add(std::uint32_t key, std::uint32_t word) { pairs.emplace_back(key, word); }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sources;
 };
 
-// Key ids in byte order of their keys.
-std::vector<std::uint32_t> ids_in_key_order(const word_pool::WordPool& keys) {
-  std::vector<std::uint32_t> ids(keys.size());
-  for (std::uint32_t id = 0; id < ids.size(); ++id) ids[id] = id;
-  std::sort(ids.begin(), ids.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return keys.word(a) < keys.word(b); });
-  return ids;
+struct ShortKeys {
+  ShortSources abbrev;
+  ShortSources mixed;
+};
+
+// Initials keys ("nh") and mixed keys ("nih", "nhao") of the main keys [begin, end) of four
+// letters or more, from each of their splits into two syllables or more; mixed keys only from
+// the main keys `makes_mixed` marks. Reads only the key pool and the syllables, so runs of keys
+// are split on threads of their own beside the sorting of the lists.
+ShortKeys short_keys_of(const word_pool::WordPool& keys, std::uint32_t begin, std::uint32_t end,
+                        const SyllableTable& syllables, const std::vector<bool>& makes_mixed) {
+  ShortKeys out;
+  for (std::uint32_t k = begin; k < end; ++k) {
+    const std::string_view key = keys.word(k);
+    if (utf8::count(key) < kMinShortKeySource) continue;
+    const std::size_t key_chars = key.size();  // a key that splits is ASCII
+    for (const Segmentation& split : segment_syllables(key, syllables)) {
+      if (split.size() < 2) continue;
+      const std::string initials = initials_of(split);
+      if (initials.size() < 2 || initials.size() >= key_chars) continue;
+      out.abbrev.sources.emplace_back(out.abbrev.keys.add(initials), k);
+      if (!makes_mixed[k]) continue;
+      for (const std::string& form : mixed_forms(key, split)) {
+        out.mixed.sources.emplace_back(out.mixed.keys.add(form), k);
+      }
+    }
+  }
+  return out;
+}
+
+// The keys of one short index, numbered across the runs one run after another, with a
+// (key number, word place) pair packed into one number for each word a source lists.
+struct ShortPairs {
+  std::vector<std::string_view> keys;  // into the runs' pools
+  std::vector<std::uint64_t> pairs;    // key number << kWordBits | place of the word
+};
+
+// Word places are below 2^32; packing them into fewer bits leaves the radix sort fewer passes.
+unsigned bits_for(std::size_t count) {
+  unsigned bits = 1;
+  while ((std::size_t{1} << bits) < count) ++bits;
+  return bits;
+}
+
+// The pairs of the short keys `of` picks from each run, over the words of the main lists that
+// `takes` admits.
+template <class Of, class Takes>
+ShortPairs short_pairs(const std::vector<ShortKeys>& runs, Of of, const BuildIndex& index,
+                       const std::vector<std::uint32_t>& order, unsigned word_bits, Takes takes) {
+  ShortPairs out;
+  for (const ShortKeys& run : runs) {
+    const ShortSources& sources = of(run);
+    const std::uint64_t first = out.keys.size();
+    for (std::uint32_t id = 0; id < sources.keys.size(); ++id) {
+      out.keys.push_back(sources.keys.word(id));
+    }
+    for (const auto& [key, main_key] : sources.sources) {
+      for (const std::uint32_t word : index.lists[main_key]) {
+        if (takes(word)) out.pairs.push_back(((first + key) << word_bits) | order[word]);
+      }
+    }
+  }
+  return out;
 }
 
 // Writes the pairs as lists in short-list order without repeats. One sort of the pairs by key
 // place and word place groups the lists, puts each in order and brings repeats together. The
 // result is what appending each word unless the list holds it would give: the order separates
-// any two different texts, so which copy of a repeat stays does not matter.
-FlatIndex short_index(const ShortPairs& entries, const std::vector<std::uint32_t>& order) {
-  const std::vector<std::uint32_t> key_ids = ids_in_key_order(entries.keys);
-  std::vector<std::uint32_t> key_place(key_ids.size());
-  for (std::uint32_t at = 0; at < key_ids.size(); ++at) key_place[key_ids[at]] = at;
-  std::vector<std::uint32_t> word_at(order.size());
-  for (std::uint32_t id = 0; id < order.size(); ++id) {
-    if (order[id] != kNoOrder) word_at[order[id]] = id;
+// any two different texts, so which copy of a repeat stays does not matter. A key that two runs
+// both hold takes one place.
+FlatIndex short_index(ShortPairs entries, unsigned word_bits,
+                      const std::vector<std::uint32_t>& word_at) {
+  std::vector<std::uint32_t> numbers(entries.keys.size());
+  for (std::uint32_t n = 0; n < numbers.size(); ++n) numbers[n] = n;
+  sort_by_bytes(numbers, entries.keys);
+  std::vector<std::uint32_t> place(numbers.size());
+  std::vector<std::string_view> key_at;  // by place
+  for (const std::uint32_t n : numbers) {
+    if (key_at.empty() || key_at.back() != entries.keys[n]) key_at.push_back(entries.keys[n]);
+    place[n] = static_cast<std::uint32_t>(key_at.size() - 1);
   }
-  std::vector<std::uint64_t> sorted;
-  sorted.reserve(entries.pairs.size());
-  for (const auto& [key, word] : entries.pairs) {
-    sorted.push_back((std::uint64_t{key_place[key]} << 32) | order[word]);
+  const std::uint64_t word_mask = (std::uint64_t{1} << word_bits) - 1;
+  std::vector<std::uint64_t>& sorted = entries.pairs;
+  for (std::uint64_t& pair : sorted) {
+    pair = (std::uint64_t{place[pair >> word_bits]} << word_bits) | (pair & word_mask);
   }
-  std::sort(sorted.begin(), sorted.end());
+  radix_sort(sorted);
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   FlatIndex index;
   std::vector<std::uint32_t> ids;
   for (std::size_t first = 0; first < sorted.size();) {
-    const auto place = static_cast<std::uint32_t>(sorted[first] >> 32);
+    const std::uint64_t at = sorted[first] >> word_bits;
     ids.clear();
     std::size_t last = first;
-    for (; last < sorted.size() && (sorted[last] >> 32) == place; ++last) {
-      ids.push_back(word_at[static_cast<std::uint32_t>(sorted[last])]);
+    for (; last < sorted.size() && (sorted[last] >> word_bits) == at; ++last) {
+      ids.push_back(word_at[sorted[last] & word_mask]);
     }
-    index.append(entries.keys.word(key_ids[place]), ids);
+    index.append(key_at[at], ids);
     first = last;
   }
   return index;
-}
-
-// Initials keys ("nh") and mixed keys ("nih", "nhao") for every main key of four letters or
-// more, from each of its splits into two syllables or more.
-void add_short_keys(const data::CorrectorData& record, const PinyinTables& tables,
-                    const BuildIndex& index, const std::vector<std::uint32_t>& order,
-                    BuiltIndexes& built) {
-  const bool has_corpus = !record.corpus_freq.empty();
-  ShortPairs abbrev;
-  ShortPairs mixed;
-  // The shipped data gives about 2 initials and 4 mixed pairs per main key; room that is never
-  // written costs no memory, while growing would copy every pair again.
-  abbrev.pairs.reserve(3 * index.size());
-  mixed.pairs.reserve(6 * index.size());
-  // Short keys are fewer than the main keys they come from; their pools are dropped after the
-  // build, so room up front only saves rehashing them while they grow.
-  abbrev.keys.reserve(index.size());
-  mixed.keys.reserve(index.size());
-  // With a corpus, only words it knows make mixed keys.
-  const auto known = [&](std::uint32_t id) {
-    return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
-  };
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    const std::string_view key = index.key(k);
-    const std::vector<std::uint32_t>& words = index.lists[k];
-    if (utf8::count(key) < kMinShortKeySource) continue;
-    const std::size_t key_chars = key.size();  // a key that splits is ASCII
-    for (const Segmentation& split : segment_syllables(key, tables.syllables_by_letter)) {
-      if (split.size() < 2) continue;
-      const std::string initials = initials_of(split);
-      if (initials.size() < 2 || initials.size() >= key_chars) continue;
-      const std::uint32_t initials_id = abbrev.keys.add(initials);
-      for (std::uint32_t word : words) abbrev.add(initials_id, word);
-      if (std::none_of(words.begin(), words.end(), known)) continue;
-      for (const std::string& form : mixed_forms(key, split)) {
-        const std::uint32_t form_id = mixed.keys.add(form);
-        for (std::uint32_t word : words) {
-          if (known(word)) mixed.add(form_id, word);
-        }
-      }
-    }
-  }
-  built.abbrev = short_index(abbrev, order);
-  built.mixed = short_index(mixed, order);
-  for (std::size_t i = 0; i < built.abbrev.size(); ++i)
-    built.abbrev_keys.insert(built.abbrev.key(i));
 }
 
 // Each key holding a v-form gains its u-spelled twin: "lve" -> "lue", "nvelve" -> "nuelue".
@@ -437,9 +454,16 @@ void release_room(FlatIndex& index) {
 
 // The main lists written out in key order, with the length index of their keys.
 void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
-  for (const std::uint32_t k : ids_in_key_order(index.keys)) {
-    built.main.append(index.key(k), index.lists[k]);
-    built.main_keys.insert(index.key(k));
+  std::vector<std::string_view> keys(index.size());
+  std::vector<std::uint32_t> ids(index.size());
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    keys[k] = index.key(k);
+    ids[k] = k;
+  }
+  sort_by_bytes(ids, keys);
+  for (const std::uint32_t k : ids) {
+    built.main.append(keys[k], index.lists[k]);
+    built.main_keys.insert(keys[k]);
   }
 }
 
@@ -540,6 +564,25 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   }
   tables.corpus_word_count = corpus_words.size();
 
+  // The short keys need only the main keys and the syllables: runs of keys are split on
+  // threads while this one orders the lists. With a corpus, only words it knows make mixed keys.
+  collect_syllables(record, tables);
+  const bool has_corpus = !record.corpus_freq.empty();
+  const auto known = [&](std::uint32_t id) {
+    return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
+  };
+  std::vector<bool> makes_mixed(index.size());
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    makes_mixed[k] = std::any_of(index.lists[k].begin(), index.lists[k].end(), known);
+  }
+  std::vector<std::future<ShortKeys>> short_runs;
+  const std::uint32_t keys_per_run = index.size() / kShortKeyRuns + 1;
+  for (std::uint32_t begin = 0; begin < index.size(); begin += keys_per_run) {
+    short_runs.push_back(std::async(std::launch::async, short_keys_of, std::cref(index.keys), begin,
+                                    std::min<std::uint32_t>(begin + keys_per_run, index.size()),
+                                    std::cref(tables.syllables_by_letter), std::cref(makes_mixed)));
+  }
+
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
   const std::vector<bool> used = used_words(index, tables.words.size());
@@ -550,9 +593,34 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
   }
 
-  collect_syllables(record, tables);
-  BuiltIndexes built;
-  add_short_keys(record, tables, index, order, built);
+  // The short indexes are sorted and written on threads while this one adds the aliases and
+  // writes the main index; they read only what they are handed.
+  std::vector<ShortKeys> runs;
+  for (auto& run : short_runs) runs.push_back(run.get());
+  std::vector<std::uint32_t> word_at(order.size());
+  for (std::uint32_t id = 0; id < order.size(); ++id) {
+    if (order[id] != kNoOrder) word_at[order[id]] = id;
+  }
+  const unsigned word_bits = bits_for(word_at.size());
+  const auto any_word = [](std::uint32_t) { return true; };
+  auto abbrev = std::async(
+      std::launch::async,
+      [&word_at, word_bits](ShortPairs pairs) {
+        std::pair<FlatIndex, KeyLengthIndex> made{short_index(std::move(pairs), word_bits, word_at),
+                                                  {}};
+        for (std::size_t i = 0; i < made.first.size(); ++i) made.second.insert(made.first.key(i));
+        return made;
+      },
+      short_pairs(
+          runs, [](const ShortKeys& run) -> const ShortSources& { return run.abbrev; }, index,
+          order, word_bits, any_word));
+  auto mixed =
+      std::async(std::launch::async, short_index,
+                 short_pairs(
+                     runs, [](const ShortKeys& run) -> const ShortSources& { return run.mixed; },
+                     index, order, word_bits, known),
+                 word_bits, std::cref(word_at));
+
   const std::vector<std::uint32_t> twins = add_u_aliases(tables, index);
   // Installing corpus words sorts every list, the twins' merged lists too.
   if (corpus_words.size() != 0) {
@@ -567,7 +635,10 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   for (std::uint32_t id = 0; id < corpus_words.size(); ++id)
     tables.mark(corpus_words.word(id), kCorpusWord);
 
+  BuiltIndexes built;
   write_main_index(index, built);
+  std::tie(built.abbrev, built.abbrev_keys) = abbrev.get();
+  built.mixed = mixed.get();
   for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
     release_room(built.named(which));
   }
