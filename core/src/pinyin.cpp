@@ -56,20 +56,27 @@ void append_once(std::vector<std::uint32_t>& list, std::uint32_t id) {
   if (!contains(list, id)) list.push_back(id);
 }
 
-// The toneless default readings of the text's characters joined; none when a character has
-// no entry in the character index.
-std::optional<std::string> default_reading_key(std::string_view text, const PinyinTables& tables) {
-  std::string key;
+// Appends the toneless default readings of the text's characters joined; false, leaving `out`
+// as it was, when a character has no entry in the character index.
+bool append_default_reading_key(std::string_view text, const PinyinTables& tables,
+                                std::string& out) {
+  const std::size_t before = out.size();
   bool known = true;
   for_each_char(text, [&](char32_t c) {
-    const auto reading = tables.default_reading_of(c);
+    const auto reading = known ? tables.default_reading_of(c) : std::nullopt;
     if (!reading) {
       known = false;
-    } else if (known) {
-      key += *reading;
+    } else {
+      out += *reading;
     }
   });
-  if (!known) return std::nullopt;
+  if (!known) out.resize(before);
+  return known;
+}
+
+std::optional<std::string> default_reading_key(std::string_view text, const PinyinTables& tables) {
+  std::string key;
+  if (!append_default_reading_key(text, tables, key)) return std::nullopt;
   return key;
 }
 
@@ -177,18 +184,85 @@ ReadingCounts count_readings(const data::CorrectorData& record, word_pool::WordP
           flat::SortedMap<std::uint32_t, std::uint64_t>::build(std::move(counts))};
 }
 
-void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
-  for (const auto& [word, readings] : record.phrase_readings) {
-    // Every phrase is a real word; the mark takes no part in any order.
-    const std::uint32_t id = tables.mark(word, kRealWord);
-    std::string key = toneless_key(readings);
-    index[key].push_back(id);
-    const auto alt = default_reading_key(word, tables);
-    if (alt && *alt != key && alt->size() >= kMinAltKeyBytes) {
-      index[*alt].push_back(id);
-      tables.alt_keys.insert(*alt);
+using PhraseEntry = std::pair<const std::string, std::vector<std::string>>;
+
+// The keys of each phrase, back to back: its toneless key, then its default-reading key where
+// that makes a second key ("" where not).
+struct PhraseKeys {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;  // two a phrase
+
+  std::string_view key(std::size_t i) const { return text(2 * i); }
+  std::string_view alt(std::size_t i) const { return text(2 * i + 1); }
+
+ private:
+  std::string_view text(std::size_t at) const {
+    const std::uint32_t begin = at == 0 ? 0 : ends[at - 1];
+    return std::string_view(bytes).substr(begin, ends[at] - begin);
+  }
+};
+
+PhraseKeys phrase_keys_of(const std::vector<const PhraseEntry*>& phrases,
+                          const PinyinTables& tables) {
+  PhraseKeys keys;
+  keys.ends.reserve(2 * phrases.size());
+  for (const PhraseEntry* phrase : phrases) {
+    const std::size_t begin = keys.bytes.size();
+    for (const std::string& reading : phrase->second) {
+      for (const char c : reading) {
+        if (c < '0' || c > '9') keys.bytes.push_back(c);  // as toneless() keeps it
+      }
     }
-    tables.phrase_keys.insert(key);
+    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
+    const std::size_t alt_begin = keys.bytes.size();
+    if (append_default_reading_key(phrase->first, tables, keys.bytes)) {
+      const std::string_view written = std::string_view(keys.bytes).substr(begin);
+      const std::string_view key = written.substr(0, alt_begin - begin);
+      const std::string_view alt = written.substr(alt_begin - begin);
+      if (alt == key || alt.size() < kMinAltKeyBytes) keys.bytes.resize(alt_begin);
+    }
+    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
+  }
+  return keys;
+}
+
+// Each phrase under its toneless key and, when that differs and is long enough, its
+// default-reading key. The words, the index keys and the two key sets are four separate pools,
+// each filled in phrase order as before: they are filled on threads of their own.
+void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
+  std::vector<const PhraseEntry*> phrases;
+  phrases.reserve(record.phrase_readings.size());
+  for (const PhraseEntry& phrase : record.phrase_readings) phrases.push_back(&phrase);
+  auto word_ids = std::async(std::launch::async, [&] {
+    std::vector<std::uint32_t> ids;
+    ids.reserve(phrases.size());
+    // Every phrase is a real word; the mark takes no part in any order.
+    for (const PhraseEntry* phrase : phrases) ids.push_back(tables.mark(phrase->first, kRealWord));
+    return ids;
+  });
+  const PhraseKeys keys = phrase_keys_of(phrases, tables);
+  auto key_ids = std::async(std::launch::async, [&] {
+    std::vector<std::uint32_t> ids;
+    ids.reserve(2 * phrases.size());
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+      ids.push_back(index.keys.add(keys.key(i)));
+      if (!keys.alt(i).empty()) ids.push_back(index.keys.add(keys.alt(i)));
+    }
+    return ids;
+  });
+  auto phrase_keys = std::async(std::launch::async, [&] {
+    for (std::size_t i = 0; i < phrases.size(); ++i) tables.phrase_keys.insert(keys.key(i));
+  });
+  for (std::size_t i = 0; i < phrases.size(); ++i) {
+    if (!keys.alt(i).empty()) tables.alt_keys.insert(keys.alt(i));
+  }
+  phrase_keys.get();
+  const std::vector<std::uint32_t> words = word_ids.get();
+  const std::vector<std::uint32_t> lists = key_ids.get();
+  index.lists.resize(index.keys.size());
+  for (std::size_t i = 0, at = 0; i < phrases.size(); ++i) {
+    index.lists[lists[at++]].push_back(words[i]);
+    if (!keys.alt(i).empty()) index.lists[lists[at++]].push_back(words[i]);
   }
 }
 
