@@ -372,6 +372,14 @@ template <class Of, class Takes>
 ShortPairs short_pairs(const std::vector<ShortKeys>& runs, Of of, const BuildIndex& index,
                        const std::vector<std::uint32_t>& order, unsigned word_bits, Takes takes) {
   ShortPairs out;
+  std::size_t key_count = 0;
+  std::size_t pair_count = 0;
+  for (const ShortKeys& run : runs) {
+    key_count += of(run).keys.size();
+    for (const auto& source : of(run).sources) pair_count += index.lists[source.second].size();
+  }
+  out.keys.reserve(key_count);
+  out.pairs.reserve(pair_count);
   for (const ShortKeys& run : runs) {
     const ShortSources& sources = of(run);
     const std::uint64_t first = out.keys.size();
@@ -535,6 +543,9 @@ void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
     ids[k] = k;
   }
   sort_by_bytes(ids, keys);
+  std::size_t word_count = 0;
+  for (const auto& list : index.lists) word_count += list.size();
+  built.main.reserve(index.size(), index.keys.bytes.size(), word_count);
   for (const std::uint32_t k : ids) {
     built.main.append(keys[k], index.lists[k]);
     built.main_keys.insert(keys[k]);
@@ -704,13 +715,16 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     }
   }
 
-  for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
-  add_word_packs(record, tables);
-  for (std::uint32_t id = 0; id < corpus_words.size(); ++id)
-    tables.mark(corpus_words.word(id), kCorpusWord);
-
+  // The lists are final: the last words join the tables while the main index is written.
+  auto marked = std::async(std::launch::async, [&] {
+    for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
+    add_word_packs(record, tables);
+    for (std::uint32_t id = 0; id < corpus_words.size(); ++id)
+      tables.mark(corpus_words.word(id), kCorpusWord);
+  });
   BuiltIndexes built;
   write_main_index(index, built);
+  marked.get();
   std::tie(built.abbrev, built.abbrev_keys) = abbrev.get();
   built.mixed = mixed.get();
   for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
