@@ -316,48 +316,58 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
 }
 
 // Abbreviation or mixed keys of a run of main keys: each key once in a pool of the run's own,
-// with the main keys whose words it lists as (key id, main key id) pairs.
-struct ShortSources {
+// and a (key id, word id) pair for each word it lists.
+struct ShortPairs {
   word_pool::WordPool keys;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> sources;
+  std::vector<std::uint64_t> pairs;  // key id << 32 | word id
+
+  void add(std::uint32_t key, std::uint32_t word) {
+    pairs.push_back((std::uint64_t{key} << 32) | word);
+  }
 };
 
 struct ShortKeys {
-  ShortSources abbrev;
-  ShortSources mixed;
+  ShortPairs abbrev;
+  ShortPairs mixed;
 };
 
 // Initials keys ("nh") and mixed keys ("nih", "nhao") of the main keys [begin, end) of four
-// letters or more, from each of their splits into two syllables or more; mixed keys only from
-// the main keys `makes_mixed` marks. Reads only the key pool and the syllables, so runs of keys
-// are split on threads of their own beside the sorting of the lists.
-ShortKeys short_keys_of(const word_pool::WordPool& keys, std::uint32_t begin, std::uint32_t end,
-                        const SyllableTable& syllables, const std::vector<bool>& makes_mixed) {
+// letters or more, from each of their splits into two syllables or more; only words `known`
+// admits make mixed keys. Runs of keys are split apart on threads while the word order is
+// taken: they read the index and the word marks, which nothing changes meanwhile.
+template <class Known>
+ShortKeys short_keys_of(const BuildIndex& index, std::uint32_t begin, std::uint32_t end,
+                        const SyllableTable& syllables, const Known& known) {
   ShortKeys out;
+  // The shipped data gives about 2 initials and 4 mixed pairs per main key; room that is never
+  // written costs no memory, while growing would copy every pair again. Short keys are fewer
+  // than the main keys they come from; room up front only saves rehashing their pools.
+  out.abbrev.pairs.reserve(3 * (end - begin));
+  out.mixed.pairs.reserve(6 * (end - begin));
+  out.abbrev.keys.reserve(end - begin);
+  out.mixed.keys.reserve(end - begin);
   for (std::uint32_t k = begin; k < end; ++k) {
-    const std::string_view key = keys.word(k);
+    const std::string_view key = index.key(k);
+    const std::vector<std::uint32_t>& words = index.lists[k];
     if (utf8::count(key) < kMinShortKeySource) continue;
     const std::size_t key_chars = key.size();  // a key that splits is ASCII
     for (const Segmentation& split : segment_syllables(key, syllables)) {
       if (split.size() < 2) continue;
       const std::string initials = initials_of(split);
       if (initials.size() < 2 || initials.size() >= key_chars) continue;
-      out.abbrev.sources.emplace_back(out.abbrev.keys.add(initials), k);
-      if (!makes_mixed[k]) continue;
+      const std::uint32_t initials_id = out.abbrev.keys.add(initials);
+      for (std::uint32_t word : words) out.abbrev.add(initials_id, word);
+      if (std::none_of(words.begin(), words.end(), known)) continue;
       for (const std::string& form : mixed_forms(key, split)) {
-        out.mixed.sources.emplace_back(out.mixed.keys.add(form), k);
+        const std::uint32_t form_id = out.mixed.keys.add(form);
+        for (std::uint32_t word : words) {
+          if (known(word)) out.mixed.add(form_id, word);
+        }
       }
     }
   }
   return out;
 }
-
-// The keys of one short index, numbered across the runs one run after another, with a
-// (key number, word place) pair packed into one number for each word a source lists.
-struct ShortPairs {
-  std::vector<std::string_view> keys;  // into the runs' pools
-  std::vector<std::uint64_t> pairs;    // key number << kWordBits | place of the word
-};
 
 // Word places are below 2^32; packing them into fewer bits leaves the radix sort fewer passes.
 unsigned bits_for(std::size_t count) {
@@ -366,55 +376,43 @@ unsigned bits_for(std::size_t count) {
   return bits;
 }
 
-// The pairs of the short keys `of` picks from each run, over the words of the main lists that
-// `takes` admits.
-template <class Of, class Takes>
-ShortPairs short_pairs(const std::vector<ShortKeys>& runs, Of of, const BuildIndex& index,
-                       const std::vector<std::uint32_t>& order, unsigned word_bits, Takes takes) {
-  ShortPairs out;
-  std::size_t key_count = 0;
-  std::size_t pair_count = 0;
-  for (const ShortKeys& run : runs) {
-    key_count += of(run).keys.size();
-    for (const auto& source : of(run).sources) pair_count += index.lists[source.second].size();
-  }
-  out.keys.reserve(key_count);
-  out.pairs.reserve(pair_count);
-  for (const ShortKeys& run : runs) {
-    const ShortSources& sources = of(run);
-    const std::uint64_t first = out.keys.size();
-    for (std::uint32_t id = 0; id < sources.keys.size(); ++id) {
-      out.keys.push_back(sources.keys.word(id));
-    }
-    for (const auto& [key, main_key] : sources.sources) {
-      for (const std::uint32_t word : index.lists[main_key]) {
-        if (takes(word)) out.pairs.push_back(((first + key) << word_bits) | order[word]);
-      }
-    }
-  }
-  return out;
-}
-
-// Writes the pairs as lists in short-list order without repeats. One sort of the pairs by key
+// Writes the pairs that `of` picks from each run as lists in short-list order without repeats.
+// A key that two runs both hold takes one place in byte order. One sort of the pairs by key
 // place and word place groups the lists, puts each in order and brings repeats together. The
 // result is what appending each word unless the list holds it would give: the order separates
-// any two different texts, so which copy of a repeat stays does not matter. A key that two runs
-// both hold takes one place.
-FlatIndex short_index(ShortPairs entries, unsigned word_bits,
+// any two different texts, so which copy of a repeat stays does not matter.
+template <class Of>
+FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
+                      const std::vector<std::uint32_t>& order,
                       const std::vector<std::uint32_t>& word_at) {
-  std::vector<std::uint32_t> numbers(entries.keys.size());
+  std::vector<std::string_view> keys;  // numbered across the runs one after another
+  std::size_t pair_count = 0;
+  for (const ShortKeys& run : runs) {
+    for (std::uint32_t id = 0; id < of(run).keys.size(); ++id)
+      keys.push_back(of(run).keys.word(id));
+    pair_count += of(run).pairs.size();
+  }
+  std::vector<std::uint32_t> numbers(keys.size());
   for (std::uint32_t n = 0; n < numbers.size(); ++n) numbers[n] = n;
-  sort_by_bytes(numbers, entries.keys);
+  sort_by_bytes(numbers, keys);
   std::vector<std::uint32_t> place(numbers.size());
   std::vector<std::string_view> key_at;  // by place
   for (const std::uint32_t n : numbers) {
-    if (key_at.empty() || key_at.back() != entries.keys[n]) key_at.push_back(entries.keys[n]);
+    if (key_at.empty() || key_at.back() != keys[n]) key_at.push_back(keys[n]);
     place[n] = static_cast<std::uint32_t>(key_at.size() - 1);
   }
+
+  const unsigned word_bits = bits_for(word_at.size());
   const std::uint64_t word_mask = (std::uint64_t{1} << word_bits) - 1;
-  std::vector<std::uint64_t>& sorted = entries.pairs;
-  for (std::uint64_t& pair : sorted) {
-    pair = (std::uint64_t{place[pair >> word_bits]} << word_bits) | (pair & word_mask);
+  std::vector<std::uint64_t> sorted;
+  sorted.reserve(pair_count);
+  std::size_t first_key = 0;
+  for (const ShortKeys& run : runs) {
+    for (const std::uint64_t pair : of(run).pairs) {
+      sorted.push_back((std::uint64_t{place[first_key + (pair >> 32)]} << word_bits) |
+                       order[static_cast<std::uint32_t>(pair)]);
+    }
+    first_key += of(run).keys.size();
   }
   radix_sort(sorted);
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
@@ -649,23 +647,20 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   }
   tables.corpus_word_count = corpus_words.size();
 
-  // The short keys need only the main keys and the syllables: runs of keys are split on
-  // threads while this one orders the lists. With a corpus, only words it knows make mixed keys.
+  // The short keys are found on threads while this one takes the word order; the lists are
+  // sorted once they are done. With a corpus, only words it knows make mixed keys.
   collect_syllables(record, tables);
   const bool has_corpus = !record.corpus_freq.empty();
   const auto known = [&](std::uint32_t id) {
     return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
   };
-  std::vector<bool> makes_mixed(index.size());
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    makes_mixed[k] = std::any_of(index.lists[k].begin(), index.lists[k].end(), known);
-  }
   std::vector<std::future<ShortKeys>> short_runs;
   const std::uint32_t keys_per_run = index.size() / kShortKeyRuns + 1;
   for (std::uint32_t begin = 0; begin < index.size(); begin += keys_per_run) {
-    short_runs.push_back(std::async(std::launch::async, short_keys_of, std::cref(index.keys), begin,
-                                    std::min<std::uint32_t>(begin + keys_per_run, index.size()),
-                                    std::cref(tables.syllables_by_letter), std::cref(makes_mixed)));
+    const std::uint32_t end = std::min<std::uint32_t>(begin + keys_per_run, index.size());
+    short_runs.push_back(std::async(std::launch::async, [&, begin, end] {
+      return short_keys_of(index, begin, end, tables.syllables_by_letter, known);
+    }));
   }
 
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
@@ -673,38 +668,32 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   const std::vector<bool> used = used_words(index, tables.words.size());
   add_char_ranks(used, inputs, tables);
   const std::vector<std::uint32_t> order = engine.word_order(used);
+  std::vector<ShortKeys> runs;
+  for (auto& run : short_runs) runs.push_back(run.get());
   for (std::uint32_t k = 0; k < index.size(); ++k) {
     auto& list = index.lists[k];
     engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
   }
 
   // The short indexes are sorted and written on threads while this one adds the aliases and
-  // writes the main index; they read only what they are handed.
-  std::vector<ShortKeys> runs;
-  for (auto& run : short_runs) runs.push_back(run.get());
+  // writes the main index; they read only the runs and the order.
   std::vector<std::uint32_t> word_at(order.size());
   for (std::uint32_t id = 0; id < order.size(); ++id) {
     if (order[id] != kNoOrder) word_at[order[id]] = id;
   }
-  const unsigned word_bits = bits_for(word_at.size());
-  const auto any_word = [](std::uint32_t) { return true; };
-  auto abbrev = std::async(
-      std::launch::async,
-      [&word_at, word_bits](ShortPairs pairs) {
-        std::pair<FlatIndex, KeyLengthIndex> made{short_index(std::move(pairs), word_bits, word_at),
-                                                  {}};
-        for (std::size_t i = 0; i < made.first.size(); ++i) made.second.insert(made.first.key(i));
-        return made;
-      },
-      short_pairs(
-          runs, [](const ShortKeys& run) -> const ShortSources& { return run.abbrev; }, index,
-          order, word_bits, any_word));
-  auto mixed =
-      std::async(std::launch::async, short_index,
-                 short_pairs(
-                     runs, [](const ShortKeys& run) -> const ShortSources& { return run.mixed; },
-                     index, order, word_bits, known),
-                 word_bits, std::cref(word_at));
+  auto abbrev = std::async(std::launch::async, [&] {
+    std::pair<FlatIndex, KeyLengthIndex> made{
+        short_index(
+            runs, [](const ShortKeys& run) -> const ShortPairs& { return run.abbrev; }, order,
+            word_at),
+        {}};
+    for (std::size_t i = 0; i < made.first.size(); ++i) made.second.insert(made.first.key(i));
+    return made;
+  });
+  auto mixed = std::async(std::launch::async, [&] {
+    return short_index(
+        runs, [](const ShortKeys& run) -> const ShortPairs& { return run.mixed; }, order, word_at);
+  });
 
   const std::vector<std::uint32_t> twins = add_u_aliases(tables, index);
   // Installing corpus words sorts every list, the twins' merged lists too.
