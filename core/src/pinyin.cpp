@@ -186,9 +186,10 @@ ReadingCounts count_readings(const data::CorrectorData& record, word_pool::WordP
 
 using PhraseEntry = std::pair<const std::string, std::vector<std::string>>;
 
-// The keys of each phrase, back to back: its toneless key, then its default-reading key where
-// that makes a second key ("" where not).
+// The phrases in the map's order with their keys back to back: the toneless key, then the
+// default-reading key where that makes a second key ("" where not).
 struct PhraseKeys {
+  std::vector<const PhraseEntry*> phrases;
   std::string bytes;
   std::vector<std::uint32_t> ends;  // two a phrase
 
@@ -202,11 +203,13 @@ struct PhraseKeys {
   }
 };
 
-PhraseKeys phrase_keys_of(const std::vector<const PhraseEntry*>& phrases,
-                          const PinyinTables& tables) {
+// Reads only the record and the default readings: it runs before the index is begun.
+PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables& tables) {
   PhraseKeys keys;
-  keys.ends.reserve(2 * phrases.size());
-  for (const PhraseEntry* phrase : phrases) {
+  keys.phrases.reserve(record.phrase_readings.size());
+  for (const PhraseEntry& phrase : record.phrase_readings) keys.phrases.push_back(&phrase);
+  keys.ends.reserve(2 * keys.phrases.size());
+  for (const PhraseEntry* phrase : keys.phrases) {
     const std::size_t begin = keys.bytes.size();
     for (const std::string& reading : phrase->second) {
       for (const char c : reading) {
@@ -226,43 +229,43 @@ PhraseKeys phrase_keys_of(const std::vector<const PhraseEntry*>& phrases,
   return keys;
 }
 
-// Each phrase under its toneless key and, when that differs and is long enough, its
-// default-reading key. The words, the index keys and the two key sets are four separate pools,
-// each filled in phrase order as before: they are filled on threads of their own.
-void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
-  std::vector<const PhraseEntry*> phrases;
-  phrases.reserve(record.phrase_readings.size());
-  for (const PhraseEntry& phrase : record.phrase_readings) phrases.push_back(&phrase);
-  auto word_ids = std::async(std::launch::async, [&] {
-    std::vector<std::uint32_t> ids;
-    ids.reserve(phrases.size());
-    // Every phrase is a real word; the mark takes no part in any order.
-    for (const PhraseEntry* phrase : phrases) ids.push_back(tables.mark(phrase->first, kRealWord));
-    return ids;
-  });
-  const PhraseKeys keys = phrase_keys_of(phrases, tables);
-  auto key_ids = std::async(std::launch::async, [&] {
-    std::vector<std::uint32_t> ids;
-    ids.reserve(2 * phrases.size());
-    for (std::size_t i = 0; i < phrases.size(); ++i) {
-      ids.push_back(index.keys.add(keys.key(i)));
-      if (!keys.alt(i).empty()) ids.push_back(index.keys.add(keys.alt(i)));
-    }
-    return ids;
-  });
+// The key of every phrase and the second keys, each set filled in phrase order; the two sets
+// are apart, and apart from the words and the index, so they fill beside the index build.
+void add_key_sets(const PhraseKeys& keys, PinyinTables& tables) {
   auto phrase_keys = std::async(std::launch::async, [&] {
-    for (std::size_t i = 0; i < phrases.size(); ++i) tables.phrase_keys.insert(keys.key(i));
+    for (std::size_t i = 0; i < keys.phrases.size(); ++i) tables.phrase_keys.insert(keys.key(i));
   });
-  for (std::size_t i = 0; i < phrases.size(); ++i) {
+  for (std::size_t i = 0; i < keys.phrases.size(); ++i) {
     if (!keys.alt(i).empty()) tables.alt_keys.insert(keys.alt(i));
   }
   phrase_keys.get();
+}
+
+// Each phrase under its toneless key and, when that differs and is long enough, its
+// default-reading key. The words and the index keys are two pools, each filled in phrase order
+// as before: the words fill on a thread of their own.
+void add_phrases(const PhraseKeys& keys, PinyinTables& tables, BuildIndex& index) {
+  const std::size_t count = keys.phrases.size();
+  auto word_ids = std::async(std::launch::async, [&] {
+    std::vector<std::uint32_t> ids;
+    ids.reserve(count);
+    // Every phrase is a real word; the mark takes no part in any order.
+    for (const PhraseEntry* phrase : keys.phrases) {
+      ids.push_back(tables.mark(phrase->first, kRealWord));
+    }
+    return ids;
+  });
+  std::vector<std::uint32_t> key_ids;
+  key_ids.reserve(2 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    key_ids.push_back(index.keys.add(keys.key(i)));
+    if (!keys.alt(i).empty()) key_ids.push_back(index.keys.add(keys.alt(i)));
+  }
   const std::vector<std::uint32_t> words = word_ids.get();
-  const std::vector<std::uint32_t> lists = key_ids.get();
   index.lists.resize(index.keys.size());
-  for (std::size_t i = 0, at = 0; i < phrases.size(); ++i) {
-    index.lists[lists[at++]].push_back(words[i]);
-    if (!keys.alt(i).empty()) index.lists[lists[at++]].push_back(words[i]);
+  for (std::size_t i = 0, at = 0; i < count; ++i) {
+    index.lists[key_ids[at++]].push_back(words[i]);
+    if (!keys.alt(i).empty()) index.lists[key_ids[at++]].push_back(words[i]);
   }
 }
 
@@ -624,16 +627,22 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     tables.corpus_total += freq + 1.0;
   }
   add_default_readings(record, tables);
-  // Threads of their own for what reads only the record: the reading counts, with a copy of
-  // the readings pool to extend, until the list orders need them.
+  // Threads of their own for what reads only the record: the char rank inputs, and the reading
+  // counts with a copy of the readings pool to extend, until the list orders need them.
+  auto ranked = std::async(std::launch::async, rank_inputs, std::cref(record));
   auto counted =
       std::async(std::launch::async, count_readings, std::cref(record), tables.toneless_readings);
+  // Meanwhile the phrase keys, whose two sets then fill beside the index.
+  const PhraseKeys phrase_keys = phrase_keys_of(record, tables);
+  auto key_sets =
+      std::async(std::launch::async, add_key_sets, std::cref(phrase_keys), std::ref(tables));
 
-  const RankInputs inputs = rank_inputs(record);
+  const RankInputs inputs = ranked.get();
   BuildIndex index;
   index.keys.reserve(record.phrase_readings.size() + record.char_count());
   add_characters(record, inputs, tables, index);
-  add_phrases(record, tables, index);
+  add_phrases(phrase_keys, tables, index);
+  key_sets.get();
   add_extra_words(record, tables, index);
   ReadingCounts counts = counted.get();
   tables.toneless_readings = std::move(counts.readings);
