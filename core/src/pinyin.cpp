@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "pinyin_build_sort.h"
+#include "pinyin_char_lookup.h"
 #include "text.h"
 
 namespace pinyin {
@@ -56,27 +57,37 @@ void append_once(std::vector<std::uint32_t>& list, std::uint32_t id) {
   if (!contains(list, id)) list.push_back(id);
 }
 
+// The toneless default reading of each character, looked up by code point. Reads the tables'
+// readings pool: lives while nothing replaces it.
+struct DefaultReadings {
+  explicit DefaultReadings(const PinyinTables& tables)
+      : ids(tables.default_readings), readings(tables.toneless_readings) {}
+  CharLookup<std::uint32_t> ids;
+  const word_pool::WordPool& readings;
+};
+
 // Appends the toneless default readings of the text's characters joined; false, leaving `out`
 // as it was, when a character has no entry in the character index.
-bool append_default_reading_key(std::string_view text, const PinyinTables& tables,
+bool append_default_reading_key(std::string_view text, const DefaultReadings& defaults,
                                 std::string& out) {
   const std::size_t before = out.size();
   bool known = true;
   for_each_char(text, [&](char32_t c) {
-    const auto reading = known ? tables.default_reading_of(c) : std::nullopt;
-    if (!reading) {
+    const std::uint32_t* id = known ? defaults.ids.find(c) : nullptr;
+    if (id == nullptr) {
       known = false;
     } else {
-      out += *reading;
+      out += defaults.readings.word(*id);
     }
   });
   if (!known) out.resize(before);
   return known;
 }
 
-std::optional<std::string> default_reading_key(std::string_view text, const PinyinTables& tables) {
+std::optional<std::string> default_reading_key(std::string_view text,
+                                               const DefaultReadings& defaults) {
   std::string key;
-  if (!append_default_reading_key(text, tables, key)) return std::nullopt;
+  if (!append_default_reading_key(text, defaults, key)) return std::nullopt;
   return key;
 }
 
@@ -209,6 +220,7 @@ PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables&
   keys.phrases.reserve(record.phrase_readings.size());
   for (const PhraseEntry& phrase : record.phrase_readings) keys.phrases.push_back(&phrase);
   keys.ends.reserve(2 * keys.phrases.size());
+  const DefaultReadings defaults(tables);
   for (const PhraseEntry* phrase : keys.phrases) {
     const std::size_t begin = keys.bytes.size();
     for (const std::string& reading : phrase->second) {
@@ -218,7 +230,7 @@ PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables&
     }
     keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
     const std::size_t alt_begin = keys.bytes.size();
-    if (append_default_reading_key(phrase->first, tables, keys.bytes)) {
+    if (append_default_reading_key(phrase->first, defaults, keys.bytes)) {
       const std::string_view written = std::string_view(keys.bytes).substr(begin);
       const std::string_view key = written.substr(0, alt_begin - begin);
       const std::string_view alt = written.substr(alt_begin - begin);
@@ -270,11 +282,12 @@ void add_phrases(const PhraseKeys& keys, PinyinTables& tables, BuildIndex& index
 }
 
 void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
+  const DefaultReadings defaults(tables);
   for (const auto& [word, alternatives] : record.word_alternatives) {
     if (!is_extra_word_usable(word, alternatives) || !within_combination_limit(alternatives)) {
       continue;
     }
-    if (auto alt = default_reading_key(word, tables)) tables.alt_keys.insert(std::move(*alt));
+    if (auto alt = default_reading_key(word, defaults)) tables.alt_keys.insert(std::move(*alt));
   }
   // Tested against the phrase keys alone: the alternative keys just added take no part.
   for (const auto& [word, alternatives] : record.word_alternatives) {
@@ -289,7 +302,7 @@ void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, Bu
     if (!keys->empty()) {
       const std::uint32_t id = tables.mark(word, 0);
       for (const std::string& key : *keys) index[key].push_back(id);
-    } else if (const auto alt = default_reading_key(word, tables)) {
+    } else if (const auto alt = default_reading_key(word, defaults)) {
       append_once(index[*alt], tables.mark(word, 0));
     }
   }
@@ -419,7 +432,16 @@ FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
   }
   radix_sort(sorted);
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::size_t key_count = 0;
+  std::size_t key_bytes = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i == 0 || (sorted[i] >> word_bits) != (sorted[i - 1] >> word_bits)) {
+      ++key_count;
+      key_bytes += key_at[sorted[i] >> word_bits].size();
+    }
+  }
   FlatIndex index;
+  index.reserve(key_count, key_bytes, sorted.size());
   std::vector<std::uint32_t> ids;
   for (std::size_t first = 0; first < sorted.size();) {
     const std::uint64_t at = sorted[first] >> word_bits;

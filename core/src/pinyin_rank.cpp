@@ -187,29 +187,38 @@ std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& use
   // words have an order, so the merged runs are the one sorted list.
   constexpr std::uint32_t kRuns = 3;
   const auto count = static_cast<std::uint32_t>(used.size());
-  const auto ranked_run = [&](std::uint32_t begin, std::uint32_t end) {
+  const std::uint32_t per_run = count / kRuns + 1;
+  const auto ranked_run = [&](std::uint32_t begin) {
+    const std::uint32_t end = std::min(begin + per_run, count);
     std::vector<PackedRank> ranked;
+    ranked.reserve(end - begin);
     for (std::uint32_t id = begin; id < end; ++id) {
       if (used[id]) ranked.push_back(packed_rank(list_rank_of(id), id, words.word(id).size()));
     }
     std::sort(ranked.begin(), ranked.end(), before);
     return ranked;
   };
-  const std::uint32_t per_run = count / kRuns + 1;
   std::vector<std::future<std::vector<PackedRank>>> later_runs;
   for (std::uint32_t begin = per_run; begin < count; begin += per_run) {
-    later_runs.push_back(
-        std::async(std::launch::async, ranked_run, begin, std::min(begin + per_run, count)));
+    later_runs.push_back(std::async(std::launch::async, ranked_run, begin));
   }
-  std::vector<PackedRank> ranked = ranked_run(0, std::min(per_run, count));
-  for (auto& run : later_runs) {
-    const std::vector<PackedRank> next = run.get();
-    const auto middle = static_cast<std::ptrdiff_t>(ranked.size());
-    ranked.insert(ranked.end(), next.begin(), next.end());
-    std::inplace_merge(ranked.begin(), ranked.begin() + middle, ranked.end(), before);
-  }
+  std::vector<std::vector<PackedRank>> runs{ranked_run(0)};
+  for (auto& run : later_runs) runs.push_back(run.get());
+  std::vector<std::size_t> next(runs.size());
   std::vector<std::uint32_t> order(used.size(), kNoOrder);
-  for (std::uint32_t at = 0; at < ranked.size(); ++at) order[ranked[at].id] = at;
+  for (std::uint32_t at = 0;; ++at) {
+    const PackedRank* first = nullptr;
+    std::size_t first_run = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      if (next[r] < runs[r].size() && (first == nullptr || before(runs[r][next[r]], *first))) {
+        first = &runs[r][next[r]];
+        first_run = r;
+      }
+    }
+    if (first == nullptr) break;
+    order[first->id] = at;
+    ++next[first_run];
+  }
   return order;
 }
 
