@@ -171,8 +171,6 @@ struct Ime {
  private:
   // The order-list key of a typed text: the wubi86 code as typed, else the canonical pinyin.
   std::string order_key(std::string_view typed) const;
-  // Takes the built table and its corpus words, then rebuilds.
-  void install_bigrams(std::shared_ptr<const data::BigramTable> table);
 };
 
 }  // namespace ime

@@ -11,14 +11,11 @@ namespace ime {
 constexpr std::size_t kMaxContextChars = 4;
 
 void Ime::set_bigrams(data::Bigrams table) {
-  install_bigrams(std::make_shared<const data::BigramTable>(data::BigramTable::build(table)));
-}
-
-void Ime::install_bigrams(std::shared_ptr<const data::BigramTable> table) {
   // The engine ranks the table's words first among equals; an empty table leaves it as it was.
   // The table's pool holds each of its words once: no set of them is built first.
-  pinyin.set_corpus_word_pool(table->words);
-  bigrams = std::move(table);
+  auto built = std::make_shared<const data::BigramTable>(data::BigramTable::build(table));
+  pinyin.set_corpus_word_pool(built->words);
+  bigrams = std::move(built);
   update_candidates();
 }
 

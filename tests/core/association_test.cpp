@@ -146,8 +146,9 @@ Fixture ranked_fixture() {
   f.phrase("略好", {"lve4", "hao3"}).phrase("掠好", {"lve4", "hao3"});
   f.phrase("女好", {"nv3", "hao3"}).phrase("虐好", {"nve4", "hao3"});
   f.phrase("你好号", {"ni3", "hao3", "hao4"}).phrase("拟好号", {"ni3", "hao3", "hao4"});
-  f.extra("略号", {{"lve4", "lue4"}, {"hao4"}});
-  f.freq("你好", 5).freq("拟好", 5).freq("你", 2).freq("拟", 2).freq("掠好", 1);
+  // The twin "luehao" of "lvehao" takes 虐号 after the words of "lvehao".
+  f.extra("略号", {{"lve4", "lue4"}, {"hao4"}}).extra("虐号", {{"lue4"}, {"hao4"}});
+  f.freq("你好", 5).freq("拟好", 5).freq("你", 2).freq("拟", 2).freq("掠好", 1).freq("虐号", 9);
   f.record.word_pack["掠好"] = "pack";
   return f;
 }
@@ -177,11 +178,11 @@ TEST(Association, TableAtTheBuildGivesTheSameSession) {
     auto built = std::make_shared<const data::BigramTable>(data::BigramTable::build(table));
     Ime at_build = Ime::new_with_wubi(ranked_fixture().record, wubi86::WubiEngine{}, built);
 
-    EXPECT_EQ(pinyin_image(at_build), pinyin_image(installed)) << table.size();
+    EXPECT_TRUE(pinyin_image(at_build) == pinyin_image(installed)) << table.size();
     EXPECT_EQ(at_build.pinyin.tables->corpus_word_count,
               installed.pinyin.tables->corpus_word_count);
     EXPECT_EQ(at_build.bigrams, built);
-    EXPECT_EQ(image_of(*at_build.corrector_data), image_of(*installed.corrector_data));
+    EXPECT_TRUE(image_of(*at_build.corrector_data) == image_of(*installed.corrector_data));
     for (const char* typed : {"nihao", "lvehao", "luehao", "nh", "nihh", "lue"}) {
       for (Ime* s : {&installed, &at_build}) {
         s->reset();
