@@ -1,6 +1,7 @@
-// Writing an engine image into the cache folder: what is written reads back with its report,
-// and files that no longer hash to the key taken before the build leave no image and no
-// temporary file behind.
+// The key of an engine image names the content of every file a build reads, each in its role;
+// writing an image into the cache folder: what is written reads back with its report, and files
+// that no longer hash to the key taken before the build leave no image and no temporary file
+// behind.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,6 +29,44 @@ std::size_t files_in(const fs::path& folder) {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
   return count;
+}
+
+TEST(EngineImageKey, EveryFileInItsRoleAndThePackListChangeTheKey) {
+  const Folder data;
+  const fs::path dir = data.path;
+  fs::create_directories(dir / "packs");
+  const engine_image::Sources sources{(dir / "index.json").string(),
+                                      (dir / "phrases.json").string(),
+                                      (dir / "words.json").string(),
+                                      (dir / "wubi86_min.json").string(),
+                                      {"poems"}};
+  const fs::path files[] = {dir / "index.json",      dir / "phrases.json", dir / "words.json",
+                            dir / "wordfreq.json",   dir / "bigrams.json", dir / "wubi86_min.json",
+                            dir / "packs/poems.json"};
+  for (const fs::path& file : files) write_file(file, "{}");
+  const auto base = engine_image::key_of(sources);
+  ASSERT_TRUE(base);
+  EXPECT_EQ(engine_image::key_of(sources), base) << "the same files, the same key";
+  for (const fs::path& file : files) {
+    write_file(file, "{ }");
+    EXPECT_NE(engine_image::key_of(sources), base) << file;
+    write_file(file, "{}");
+  }
+  // The same two texts, each in the other's file.
+  write_file(dir / "index.json", "[]");
+  const auto index_edited = engine_image::key_of(sources);
+  write_file(dir / "index.json", "{}");
+  write_file(dir / "phrases.json", "[]");
+  EXPECT_NE(engine_image::key_of(sources), index_edited);
+  write_file(dir / "phrases.json", "{}");
+
+  engine_image::Sources no_packs = sources;
+  no_packs.pack_ids.clear();
+  EXPECT_NE(engine_image::key_of(no_packs), base);
+  fs::remove(dir / "words.json");
+  EXPECT_TRUE(engine_image::key_of(sources)) << "a missing file is a state of its own";
+  fs::create_directory(dir / "words.json");
+  EXPECT_FALSE(engine_image::key_of(sources)) << "a folder cannot be read whole";
 }
 
 TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
