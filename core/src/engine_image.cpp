@@ -161,8 +161,9 @@ bool write_at(int fd, const char* bytes, std::size_t size, off_t at) {
 }
 
 // Bytes gathered into blocks written whole at offsets that are multiples of the block. The page
-// cache keeps a file in pieces no larger than the writes that made it, and the next process maps
-// the image and reads all of it at once: each small piece would cost it a page fault of its own.
+// cache keeps a file in pieces no larger than the writes that made them, and a process maps each
+// piece on its own: the next creation, which maps the image and reads all of it, takes twice as
+// long over small pieces as over 2 MB ones.
 class BlockFile {
  public:
   static constexpr std::size_t kBlock = std::size_t{2} << 20;
