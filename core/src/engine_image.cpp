@@ -223,53 +223,29 @@ bool write_image(int fd, const content_hash::Digest& key, const ime::Ime& sessio
 }  // namespace
 
 std::optional<content_hash::Digest> key_of(const Sources& sources) {
-  // Each file is hashed on a thread of its own (where none can be had, in turn at get()), and
-  // the key takes the digests in a fixed order: the largest file alone sets the time.
-  using FileDigest = std::future<std::optional<content_hash::Digest>>;
-  const auto hashing = [](Role role, std::string path) {
-    return std::make_pair(
-        role, std::async(std::launch::async | std::launch::deferred, [path = std::move(path)] {
-          content_hash::Hasher file;
-          return content_hash::add_file(file, path) ? std::optional(file.digest()) : std::nullopt;
-        }));
-  };
-  std::vector<std::pair<Role, FileDigest>> files;
-  files.push_back(hashing(Role::index, sources.index_path));
-  files.push_back(hashing(Role::phrases, sources.phrases_path));
-  files.push_back(hashing(Role::words, sources.words_path));
-  files.push_back(hashing(Role::wordfreq, data::sibling_path(sources.index_path, "wordfreq.json")));
-  files.push_back(hashing(Role::bigrams, data::sibling_path(sources.index_path, "bigrams.json")));
-  files.push_back(hashing(Role::wubi, sources.wubi_path));
-  for (const std::string& id : sources.pack_ids) {
-    files.push_back(
-        hashing(Role::pack, data::sibling_path(sources.index_path, "packs/" + id + ".json")));
-  }
-
   content_hash::Hasher hasher;
   hasher.add_number(kFormatVersion);
   // Another engine may build other tables from the same files.
   const std::string_view engine = VORLEN_VERSION;
   hasher.add_number(engine.size());
   hasher.add(engine);
-  bool readable = true;
-  const auto add = [&](std::pair<Role, FileDigest>& file) {
-    hasher.add_number(static_cast<std::uint64_t>(file.first));
-    const std::optional<content_hash::Digest> digest = file.second.get();
-    readable = readable && digest;
-    if (digest) {
-      hasher.add_number(digest->high);
-      hasher.add_number(digest->low);
-    }
+  const auto add = [&](Role role, const std::string& path) {
+    hasher.add_number(static_cast<std::uint64_t>(role));
+    return content_hash::add_file(hasher, path);
   };
-  const std::size_t first_pack = files.size() - sources.pack_ids.size();
-  for (std::size_t i = 0; i < first_pack; ++i) add(files[i]);
+  bool readable = add(Role::index, sources.index_path) &&
+                  add(Role::phrases, sources.phrases_path) &&
+                  add(Role::words, sources.words_path) &&
+                  add(Role::wordfreq, data::sibling_path(sources.index_path, "wordfreq.json")) &&
+                  add(Role::bigrams, data::sibling_path(sources.index_path, "bigrams.json")) &&
+                  add(Role::wubi, sources.wubi_path);
   hasher.add_number(static_cast<std::uint64_t>(Role::pack_list));
   hasher.add_number(sources.pack_ids.size());
-  for (std::size_t i = 0; i < sources.pack_ids.size(); ++i) {
-    const std::string& id = sources.pack_ids[i];
+  for (const std::string& id : sources.pack_ids) {
     hasher.add_number(id.size());
     hasher.add(id);
-    add(files[first_pack + i]);
+    readable = readable &&
+               add(Role::pack, data::sibling_path(sources.index_path, "packs/" + id + ".json"));
   }
   if (!readable) return std::nullopt;
   return hasher.digest();
