@@ -10,11 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "data.h"
 #include "file_read.h"
@@ -82,8 +85,7 @@ std::optional<pinyin::BuiltIndexes> read_indexes(image_io::Reader& in, std::size
   return indexes;
 }
 
-std::string body_of(const ime::Ime& session, const Report& report) {
-  image_io::Writer out;
+void write_body(image_io::Writer& out, const ime::Ime& session, const Report& report) {
   out.text(report.printed);
   out.text(report.notes);
   session.corrector_data->write_image(out);
@@ -91,7 +93,6 @@ std::string body_of(const ime::Ime& session, const Report& report) {
   write_indexes(out, *session.pinyin.built_indexes);
   session.wubi.table->write_image(out);
   session.bigrams->write_image(out);
-  return out.bytes();
 }
 
 std::optional<Loaded> session_of(image_io::Reader& in) {
@@ -147,15 +148,76 @@ bool make_folders(const std::string& folder) {
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool write_all(int fd, const char* bytes, std::size_t size) {
+bool write_at(int fd, const char* bytes, std::size_t size, off_t at) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
+    const ssize_t n = ::pwrite(fd, bytes, size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
     size -= static_cast<std::size_t>(n);
+    at += n;
   }
   return true;
+}
+
+// Bytes gathered into blocks written whole at offsets that are multiples of the block. The page
+// cache keeps a file in pieces no larger than the writes that made them, and a process maps each
+// piece on its own: the next creation, which maps the image and reads all of it, takes twice as
+// long over small pieces as over 2 MB ones.
+class BlockFile {
+ public:
+  static constexpr std::size_t kBlock = std::size_t{2} << 20;
+
+  explicit BlockFile(int fd) : _fd(fd), _block(kBlock) {}
+
+  bool add(const char* bytes, std::size_t size) {
+    while (size > 0) {
+      const std::size_t taken = std::min(size, kBlock - _filled);
+      std::memcpy(_block.data() + _filled, bytes, taken);
+      _filled += taken;
+      bytes += taken;
+      size -= taken;
+      if (_filled == kBlock && !flush()) return false;
+    }
+    return true;
+  }
+  bool flush() {
+    const bool written = write_at(_fd, _block.data(), _filled, _at);
+    _at += static_cast<off_t>(_filled);
+    _filled = 0;
+    return written;
+  }
+
+ private:
+  int _fd;
+  std::vector<char> _block;
+  std::size_t _filled = 0;
+  off_t _at = 0;
+};
+
+// Streams the image into `fd`: room for the header, the body hashed as it goes, then the
+// header, which needs the body's length and hash.
+bool write_image(int fd, const content_hash::Digest& key, const ime::Ime& session,
+                 const Report& report) {
+  BlockFile file(fd);
+  Header header{};
+  content_hash::Hasher body_hash;
+  image_io::Writer out([&](const char* bytes, std::size_t size) {
+    body_hash.add(bytes, size);
+    return file.add(bytes, size);
+  });
+  file.add(reinterpret_cast<const char*>(&header), sizeof header);
+  write_body(out, session, report);
+  if (!out.flush() || !file.flush()) return false;
+  const content_hash::Digest body = body_hash.digest();
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.version = kFormatVersion;
+  header.key_high = key.high;
+  header.key_low = key.low;
+  header.total_bytes = sizeof header + out.size();
+  header.body_high = body.high;
+  header.body_low = body.low;
+  return write_at(fd, reinterpret_cast<const char*>(&header), sizeof header, 0);
 }
 
 }  // namespace
@@ -234,28 +296,20 @@ std::optional<Loaded> read(const std::string& path, const content_hash::Digest& 
   return loaded;
 }
 
-bool write(const std::string& path, const content_hash::Digest& key, const ime::Ime& session,
-           const Report& report) {
+bool write(const std::string& path, const Sources& sources, const content_hash::Digest& key,
+           const ime::Ime& session, const Report& report) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || !make_folders(path.substr(0, slash))) return false;
-  const std::string body = body_of(session, report);
-  const content_hash::Digest body_hash = content_hash::of_bytes(body.data(), body.size());
-  Header header{};
-  std::memcpy(header.magic, kMagic, sizeof kMagic);
-  header.version = kFormatVersion;
-  header.key_high = key.high;
-  header.key_low = key.low;
-  header.total_bytes = sizeof header + body.size();
-  header.body_high = body_hash.high;
-  header.body_low = body_hash.low;
-
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool written = write_all(fd, reinterpret_cast<const char*>(&header), sizeof header) &&
-                 write_all(fd, body.data(), body.size());
+  // Hashing the files again takes a thread of its own, beside the writing; where no thread can
+  // be had it runs at get().
+  auto unchanged = std::async(std::launch::async | std::launch::deferred,
+                              [&] { return key_of(sources) == key; });
+  bool written = write_image(fd, key, session, report);
   written = ::close(fd) == 0 && written;
-  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (unchanged.get() && written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
   return false;
 }

@@ -65,10 +65,13 @@ struct Loaded {
 // stay views into the mapping, which lives as long as any of them.
 std::optional<Loaded> read(const std::string& path, const content_hash::Digest& key);
 
-// Writes the image of `session`, freshly built and not yet used, to `path` through a temporary
-// file of its own in the same folder (created when missing) renamed into place, so that a reader
-// never sees half an image and two writers at once leave one whole. False when it cannot.
-bool write(const std::string& path, const content_hash::Digest& key, const ime::Ime& session,
-           const Report& report);
+// Writes the image of `session`, freshly built from `sources` and not yet used, to `path` through
+// a temporary file of its own in the same folder (created when missing) renamed into place, so
+// that a reader never sees half an image and two writers at once leave one whole. `key` is what
+// the files hashed to before the build; they are hashed again while the image is written, and a
+// file that changed meanwhile leaves no image, since the image would name the old content. False
+// when no image was left.
+bool write(const std::string& path, const Sources& sources, const content_hash::Digest& key,
+           const ime::Ime& session, const Report& report);
 
 }  // namespace engine_image

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "flat_array.h"
@@ -23,12 +25,23 @@ inline constexpr std::size_t kAlignment = 8;
 
 class Writer {
  public:
+  // Takes the written bytes a piece at a time, in order; false when they could not be kept,
+  // after which it is not called again.
+  using Sink = std::function<bool(const char* bytes, std::size_t size)>;
+
+  // Keeps every byte in memory, for bytes().
+  Writer() = default;
+  // Hands the bytes to `sink` as they come: small values gathered into pieces of a buffer's
+  // size, a large array straight from its own memory, so that no copy of the whole image is
+  // ever made. flush() hands over the last piece.
+  explicit Writer(Sink sink) : _sink(std::move(sink)) {}
+
   // Writes the count of values, then the values, padded to the next boundary.
   template <class T>
   void array(const T* values, std::size_t count) {
     static_assert(std::is_trivially_copyable_v<T>, "an image holds plain values only");
     number(count);
-    _bytes.append(reinterpret_cast<const char*>(values), count * sizeof(T));
+    put(reinterpret_cast<const char*>(values), count * sizeof(T));
     pad();
   }
   template <class T>
@@ -40,15 +53,41 @@ class Writer {
     array(values.data(), values.size());
   }
   void text(std::string_view text) { array(text.data(), text.size()); }
-  void number(std::uint64_t value) {
-    _bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-  }
+  void number(std::uint64_t value) { put(reinterpret_cast<const char*>(&value), sizeof value); }
 
+  // Hands what is gathered to the sink; false when the sink refused any piece so far.
+  bool flush() {
+    if (!_sink) return true;
+    if (_kept && !_bytes.empty()) _kept = _sink(_bytes.data(), _bytes.size());
+    _bytes.clear();
+    return _kept;
+  }
+  // Every byte written so far, handed over or not.
+  std::uint64_t size() const { return _size; }
+  // The bytes of a writer without a sink.
   const std::string& bytes() const { return _bytes; }
 
  private:
-  void pad() { _bytes.append((kAlignment - _bytes.size() % kAlignment) % kAlignment, '\0'); }
+  static constexpr std::size_t kPiece = std::size_t{1} << 18;
+
+  void put(const char* bytes, std::size_t size) {
+    _size += size;
+    if (_sink && size >= kPiece) {
+      if (flush()) _kept = _sink(bytes, size);
+      return;
+    }
+    _bytes.append(bytes, size);
+    if (_sink && _bytes.size() >= kPiece) flush();
+  }
+  void pad() {
+    static constexpr char kZeros[kAlignment] = {};
+    put(kZeros, (kAlignment - _size % kAlignment) % kAlignment);
+  }
+
+  Sink _sink;
   std::string _bytes;
+  std::uint64_t _size = 0;
+  bool _kept = true;
 };
 
 class Reader {

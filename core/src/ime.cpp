@@ -2,6 +2,7 @@
 // switch and the candidate rebuild.
 #include "ime.h"
 
+#include <future>
 #include <utility>
 
 namespace ime {
@@ -19,17 +20,35 @@ void release(T& container) {
 }  // namespace
 
 Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi) {
+  return new_with_wubi(std::move(record), std::move(wubi), nullptr);
+}
+
+Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi,
+                       std::shared_ptr<const data::BigramTable> bigrams) {
   Ime session;
-  session.pinyin = ::pinyin::PinyinEngine::build(record);
+  // Sealing the record only reads its phrase map until the map is dropped, and so does the
+  // pinyin build: the flat phrase table is made beside the build, the map dropped after both.
+  std::future<data::PhraseTable> phrases;
+  if (!record.phrase_readings.empty()) {
+    phrases = std::async(std::launch::async,
+                         [&record] { return data::PhraseTable::build(record.phrase_readings); });
+  }
+  // The table's words rank first among equals from the build on; an empty table installs none.
+  static const word_pool::WordPool kNoWords;
+  session.pinyin = ::pinyin::PinyinEngine::build(record, bigrams ? bigrams->words : kNoWords);
   // The pinyin tables hold the frequencies, the packs and what the alternatives gave; the
   // record's copies would go unread.
   record.corpus_freq = data::WordFreq();
   release(record.word_pack);
   release(record.word_alternatives);
-  record.seal();
+  if (phrases.valid()) record.phrases = phrases.get();
   release(record.phrase_readings);
   session.corrector_data = std::make_shared<const data::CorrectorData>(std::move(record));
   session.wubi = std::move(wubi);
+  if (bigrams) {
+    session.bigrams = std::move(bigrams);
+    session.update_candidates();  // as set_bigrams does
+  }
   return session;
 }
 

@@ -77,6 +77,10 @@ struct Ime {
 
   // Builds the pinyin engine from the record, then takes both over. Builds no candidates.
   static Ime new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi);
+  // The same session with the bigram table installed, as set_bigrams would install it; a null
+  // table leaves the session without one.
+  static Ime new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi,
+                           std::shared_ptr<const data::BigramTable> bigrams);
   // An independent session: what one changes never shows in the other.
   Ime clone() const { return *this; }
 

@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <limits>
 #include <optional>
+#include <tuple>
 
+#include "pinyin_build_sort.h"
+#include "pinyin_char_lookup.h"
 #include "text.h"
 
 namespace pinyin {
@@ -38,6 +43,8 @@ struct BuildIndex {
 constexpr std::size_t kMaxCombinations = 64;
 // Abbreviation and mixed keys come from main keys of at least this many characters.
 constexpr std::size_t kMinShortKeySource = 4;
+// The main keys are split into this many runs for finding their short keys on threads.
+constexpr std::uint32_t kShortKeyRuns = 3;
 // A phrase's default-reading key becomes a second key only from this many bytes on.
 constexpr std::size_t kMinAltKeyBytes = 4;
 
@@ -50,20 +57,37 @@ void append_once(std::vector<std::uint32_t>& list, std::uint32_t id) {
   if (!contains(list, id)) list.push_back(id);
 }
 
-// The toneless default readings of the text's characters joined; none when a character has
-// no entry in the character index.
-std::optional<std::string> default_reading_key(std::string_view text, const PinyinTables& tables) {
-  std::string key;
+// The toneless default reading of each character, looked up by code point. Reads the tables'
+// readings pool: lives while nothing replaces it.
+struct DefaultReadings {
+  explicit DefaultReadings(const PinyinTables& tables)
+      : ids(tables.default_readings), readings(tables.toneless_readings) {}
+  CharLookup<std::uint32_t> ids;
+  const word_pool::WordPool& readings;
+};
+
+// Appends the toneless default readings of the text's characters joined; false, leaving `out`
+// as it was, when a character has no entry in the character index.
+bool append_default_reading_key(std::string_view text, const DefaultReadings& defaults,
+                                std::string& out) {
+  const std::size_t before = out.size();
   bool known = true;
   for_each_char(text, [&](char32_t c) {
-    const auto reading = tables.default_reading_of(c);
-    if (!reading) {
+    const std::uint32_t* id = known ? defaults.ids.find(c) : nullptr;
+    if (id == nullptr) {
       known = false;
-    } else if (known) {
-      key += *reading;
+    } else {
+      out += defaults.readings.word(*id);
     }
   });
-  if (!known) return std::nullopt;
+  if (!known) out.resize(before);
+  return known;
+}
+
+std::optional<std::string> default_reading_key(std::string_view text,
+                                               const DefaultReadings& defaults) {
+  std::string key;
+  if (!append_default_reading_key(text, defaults, key)) return std::nullopt;
   return key;
 }
 
@@ -139,16 +163,23 @@ void add_characters(const data::CorrectorData& record, const RankInputs& inputs,
   }
 }
 
+// The toneless readings, those already named followed by every further one the phrases use,
+// and how many phrase characters are read each way.
+struct ReadingCounts {
+  word_pool::WordPool readings;
+  flat::SortedMap<std::uint32_t, std::uint64_t> counts;
+};
+
 // Each phrase character paired with its reading is one key; sorting the keys brings each
-// pair's count together.
-void count_readings(const data::CorrectorData& record, PinyinTables& tables) {
+// pair's count together. Reads only the record and its own pool, so it runs beside the build.
+ReadingCounts count_readings(const data::CorrectorData& record, word_pool::WordPool readings) {
   std::vector<std::uint64_t> keys;
   for (const auto& phrase : record.phrase_readings) {
-    const std::vector<std::string>& readings = phrase.second;
+    const std::vector<std::string>& phrase_readings = phrase.second;
     std::size_t i = 0;
     for_each_char(phrase.first, [&](char32_t c) {
-      if (i >= readings.size()) return;
-      keys.push_back(reading_count_key(c, tables.toneless_readings.add(toneless(readings[i++]))));
+      if (i >= phrase_readings.size()) return;
+      keys.push_back(reading_count_key(c, readings.add(toneless(phrase_readings[i++]))));
     });
   }
   std::sort(keys.begin(), keys.end());
@@ -160,30 +191,103 @@ void count_readings(const data::CorrectorData& record, PinyinTables& tables) {
     counts.emplace_back(keys[first], static_cast<std::uint32_t>(count));
     first = last;
   }
-  tables.reading_counts = flat::SortedMap<std::uint32_t, std::uint64_t>::build(std::move(counts));
+  return {std::move(readings),
+          flat::SortedMap<std::uint32_t, std::uint64_t>::build(std::move(counts))};
 }
 
-void add_phrases(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
-  for (const auto& [word, readings] : record.phrase_readings) {
-    // Every phrase is a real word; the mark takes no part in any order.
-    const std::uint32_t id = tables.mark(word, kRealWord);
-    std::string key = toneless_key(readings);
-    index[key].push_back(id);
-    const auto alt = default_reading_key(word, tables);
-    if (alt && *alt != key && alt->size() >= kMinAltKeyBytes) {
-      index[*alt].push_back(id);
-      tables.alt_keys.insert(*alt);
+using PhraseEntry = std::pair<const std::string, std::vector<std::string>>;
+
+// The phrases in the map's order with their keys back to back: the toneless key, then the
+// default-reading key where that makes a second key ("" where not).
+struct PhraseKeys {
+  std::vector<const PhraseEntry*> phrases;
+  std::string bytes;
+  std::vector<std::uint32_t> ends;  // two a phrase
+
+  std::string_view key(std::size_t i) const { return text(2 * i); }
+  std::string_view alt(std::size_t i) const { return text(2 * i + 1); }
+
+ private:
+  std::string_view text(std::size_t at) const {
+    const std::uint32_t begin = at == 0 ? 0 : ends[at - 1];
+    return std::string_view(bytes).substr(begin, ends[at] - begin);
+  }
+};
+
+// Reads only the record and the default readings: it runs before the index is begun.
+PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables& tables) {
+  PhraseKeys keys;
+  keys.phrases.reserve(record.phrase_readings.size());
+  for (const PhraseEntry& phrase : record.phrase_readings) keys.phrases.push_back(&phrase);
+  keys.ends.reserve(2 * keys.phrases.size());
+  const DefaultReadings defaults(tables);
+  for (const PhraseEntry* phrase : keys.phrases) {
+    const std::size_t begin = keys.bytes.size();
+    for (const std::string& reading : phrase->second) {
+      for (const char c : reading) {
+        if (c < '0' || c > '9') keys.bytes.push_back(c);  // as toneless() keeps it
+      }
     }
-    tables.phrase_keys.insert(key);
+    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
+    const std::size_t alt_begin = keys.bytes.size();
+    if (append_default_reading_key(phrase->first, defaults, keys.bytes)) {
+      const std::string_view written = std::string_view(keys.bytes).substr(begin);
+      const std::string_view key = written.substr(0, alt_begin - begin);
+      const std::string_view alt = written.substr(alt_begin - begin);
+      if (alt == key || alt.size() < kMinAltKeyBytes) keys.bytes.resize(alt_begin);
+    }
+    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
+  }
+  return keys;
+}
+
+// The key of every phrase and the second keys, each set filled in phrase order; the two sets
+// are apart, and apart from the words and the index, so they fill beside the index build.
+void add_key_sets(const PhraseKeys& keys, PinyinTables& tables) {
+  auto phrase_keys = std::async(std::launch::async, [&] {
+    for (std::size_t i = 0; i < keys.phrases.size(); ++i) tables.phrase_keys.insert(keys.key(i));
+  });
+  for (std::size_t i = 0; i < keys.phrases.size(); ++i) {
+    if (!keys.alt(i).empty()) tables.alt_keys.insert(keys.alt(i));
+  }
+  phrase_keys.get();
+}
+
+// Each phrase under its toneless key and, when that differs and is long enough, its
+// default-reading key. The words and the index keys are two pools, each filled in phrase order
+// as before: the words fill on a thread of their own.
+void add_phrases(const PhraseKeys& keys, PinyinTables& tables, BuildIndex& index) {
+  const std::size_t count = keys.phrases.size();
+  auto word_ids = std::async(std::launch::async, [&] {
+    std::vector<std::uint32_t> ids;
+    ids.reserve(count);
+    // Every phrase is a real word; the mark takes no part in any order.
+    for (const PhraseEntry* phrase : keys.phrases) {
+      ids.push_back(tables.mark(phrase->first, kRealWord));
+    }
+    return ids;
+  });
+  std::vector<std::uint32_t> key_ids;
+  key_ids.reserve(2 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    key_ids.push_back(index.keys.add(keys.key(i)));
+    if (!keys.alt(i).empty()) key_ids.push_back(index.keys.add(keys.alt(i)));
+  }
+  const std::vector<std::uint32_t> words = word_ids.get();
+  index.lists.resize(index.keys.size());
+  for (std::size_t i = 0, at = 0; i < count; ++i) {
+    index.lists[key_ids[at++]].push_back(words[i]);
+    if (!keys.alt(i).empty()) index.lists[key_ids[at++]].push_back(words[i]);
   }
 }
 
 void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
+  const DefaultReadings defaults(tables);
   for (const auto& [word, alternatives] : record.word_alternatives) {
     if (!is_extra_word_usable(word, alternatives) || !within_combination_limit(alternatives)) {
       continue;
     }
-    if (auto alt = default_reading_key(word, tables)) tables.alt_keys.insert(std::move(*alt));
+    if (auto alt = default_reading_key(word, defaults)) tables.alt_keys.insert(std::move(*alt));
   }
   // Tested against the phrase keys alone: the alternative keys just added take no part.
   for (const auto& [word, alternatives] : record.word_alternatives) {
@@ -198,7 +302,7 @@ void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, Bu
     if (!keys->empty()) {
       const std::uint32_t id = tables.mark(word, 0);
       for (const std::string& key : *keys) index[key].push_back(id);
-    } else if (const auto alt = default_reading_key(word, tables)) {
+    } else if (const auto alt = default_reading_key(word, defaults)) {
       append_once(index[*alt], tables.mark(word, 0));
     }
   }
@@ -227,107 +331,137 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
   tables.index_syllables();
 }
 
-// Keys -> word ids as (key id, word id) pairs, the keys named in a pool of their own.
+// Abbreviation or mixed keys of a run of main keys: each key once in a pool of the run's own,
+// and a (key id, word id) pair for each word it lists.
 struct ShortPairs {
   word_pool::WordPool keys;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  std::vector<std::uint64_t> pairs;  // key id << 32 | word id
 
-  void add(std::uint32_t key, std::uint32_t word) { pairs.emplace_back(key, word); }
+  void add(std::uint32_t key, std::uint32_t word) {
+    pairs.push_back((std::uint64_t{key} << 32) | word);
+  }
 };
 
-// Key ids in byte order of their keys.
-std::vector<std::uint32_t> ids_in_key_order(const word_pool::WordPool& keys) {
-  std::vector<std::uint32_t> ids(keys.size());
-  for (std::uint32_t id = 0; id < ids.size(); ++id) ids[id] = id;
-  std::sort(ids.begin(), ids.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return keys.word(a) < keys.word(b); });
-  return ids;
+struct ShortKeys {
+  ShortPairs abbrev;
+  ShortPairs mixed;
+};
+
+// Initials keys ("nh") and mixed keys ("nih", "nhao") of the main keys [begin, end) of four
+// letters or more, from each of their splits into two syllables or more; only words `known`
+// admits make mixed keys. Runs of keys are split apart on threads while the word order is
+// taken: they read the index and the word marks, which nothing changes meanwhile.
+template <class Known>
+ShortKeys short_keys_of(const BuildIndex& index, std::uint32_t begin, std::uint32_t end,
+                        const SyllableTable& syllables, const Known& known) {
+  ShortKeys out;
+  // The shipped data gives about 2 initials and 4 mixed pairs per main key; room that is never
+  // written costs no memory, while growing would copy every pair again. Short keys are fewer
+  // than the main keys they come from; room up front only saves rehashing their pools.
+  out.abbrev.pairs.reserve(3 * (end - begin));
+  out.mixed.pairs.reserve(6 * (end - begin));
+  out.abbrev.keys.reserve(end - begin);
+  out.mixed.keys.reserve(end - begin);
+  for (std::uint32_t k = begin; k < end; ++k) {
+    const std::string_view key = index.key(k);
+    const std::vector<std::uint32_t>& words = index.lists[k];
+    if (utf8::count(key) < kMinShortKeySource) continue;
+    const std::size_t key_chars = key.size();  // a key that splits is ASCII
+    for (const Segmentation& split : segment_syllables(key, syllables)) {
+      if (split.size() < 2) continue;
+      const std::string initials = initials_of(split);
+      if (initials.size() < 2 || initials.size() >= key_chars) continue;
+      const std::uint32_t initials_id = out.abbrev.keys.add(initials);
+      for (std::uint32_t word : words) out.abbrev.add(initials_id, word);
+      if (std::none_of(words.begin(), words.end(), known)) continue;
+      for (const std::string& form : mixed_forms(key, split)) {
+        const std::uint32_t form_id = out.mixed.keys.add(form);
+        for (std::uint32_t word : words) {
+          if (known(word)) out.mixed.add(form_id, word);
+        }
+      }
+    }
+  }
+  return out;
 }
 
-// Writes the pairs as lists in short-list order without repeats. One sort of the pairs by key
+// Word places are below 2^32; packing them into fewer bits leaves the radix sort fewer passes.
+unsigned bits_for(std::size_t count) {
+  unsigned bits = 1;
+  while ((std::size_t{1} << bits) < count) ++bits;
+  return bits;
+}
+
+// Writes the pairs that `of` picks from each run as lists in short-list order without repeats.
+// A key that two runs both hold takes one place in byte order. One sort of the pairs by key
 // place and word place groups the lists, puts each in order and brings repeats together. The
 // result is what appending each word unless the list holds it would give: the order separates
 // any two different texts, so which copy of a repeat stays does not matter.
-FlatIndex short_index(const ShortPairs& entries, const std::vector<std::uint32_t>& order) {
-  const std::vector<std::uint32_t> key_ids = ids_in_key_order(entries.keys);
-  std::vector<std::uint32_t> key_place(key_ids.size());
-  for (std::uint32_t at = 0; at < key_ids.size(); ++at) key_place[key_ids[at]] = at;
-  std::vector<std::uint32_t> word_at(order.size());
-  for (std::uint32_t id = 0; id < order.size(); ++id) {
-    if (order[id] != kNoOrder) word_at[order[id]] = id;
+template <class Of>
+FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
+                      const std::vector<std::uint32_t>& order,
+                      const std::vector<std::uint32_t>& word_at) {
+  std::vector<std::string_view> keys;  // numbered across the runs one after another
+  std::size_t pair_count = 0;
+  for (const ShortKeys& run : runs) {
+    for (std::uint32_t id = 0; id < of(run).keys.size(); ++id)
+      keys.push_back(of(run).keys.word(id));
+    pair_count += of(run).pairs.size();
   }
+  std::vector<std::uint32_t> numbers(keys.size());
+  for (std::uint32_t n = 0; n < numbers.size(); ++n) numbers[n] = n;
+  sort_by_bytes(numbers, keys);
+  std::vector<std::uint32_t> place(numbers.size());
+  std::vector<std::string_view> key_at;  // by place
+  for (const std::uint32_t n : numbers) {
+    if (key_at.empty() || key_at.back() != keys[n]) key_at.push_back(keys[n]);
+    place[n] = static_cast<std::uint32_t>(key_at.size() - 1);
+  }
+
+  const unsigned word_bits = bits_for(word_at.size());
+  const std::uint64_t word_mask = (std::uint64_t{1} << word_bits) - 1;
   std::vector<std::uint64_t> sorted;
-  sorted.reserve(entries.pairs.size());
-  for (const auto& [key, word] : entries.pairs) {
-    sorted.push_back((std::uint64_t{key_place[key]} << 32) | order[word]);
+  sorted.reserve(pair_count);
+  std::size_t first_key = 0;
+  for (const ShortKeys& run : runs) {
+    for (const std::uint64_t pair : of(run).pairs) {
+      sorted.push_back((std::uint64_t{place[first_key + (pair >> 32)]} << word_bits) |
+                       order[static_cast<std::uint32_t>(pair)]);
+    }
+    first_key += of(run).keys.size();
   }
-  std::sort(sorted.begin(), sorted.end());
+  radix_sort(sorted);
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::size_t key_count = 0;
+  std::size_t key_bytes = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i == 0 || (sorted[i] >> word_bits) != (sorted[i - 1] >> word_bits)) {
+      ++key_count;
+      key_bytes += key_at[sorted[i] >> word_bits].size();
+    }
+  }
   FlatIndex index;
+  index.reserve(key_count, key_bytes, sorted.size());
   std::vector<std::uint32_t> ids;
   for (std::size_t first = 0; first < sorted.size();) {
-    const auto place = static_cast<std::uint32_t>(sorted[first] >> 32);
+    const std::uint64_t at = sorted[first] >> word_bits;
     ids.clear();
     std::size_t last = first;
-    for (; last < sorted.size() && (sorted[last] >> 32) == place; ++last) {
-      ids.push_back(word_at[static_cast<std::uint32_t>(sorted[last])]);
+    for (; last < sorted.size() && (sorted[last] >> word_bits) == at; ++last) {
+      ids.push_back(word_at[sorted[last] & word_mask]);
     }
-    index.append(entries.keys.word(key_ids[place]), ids);
+    index.append(key_at[at], ids);
     first = last;
   }
   return index;
 }
 
-// Initials keys ("nh") and mixed keys ("nih", "nhao") for every main key of four letters or
-// more, from each of its splits into two syllables or more.
-void add_short_keys(const data::CorrectorData& record, const PinyinTables& tables,
-                    const BuildIndex& index, const std::vector<std::uint32_t>& order,
-                    BuiltIndexes& built) {
-  const bool has_corpus = !record.corpus_freq.empty();
-  ShortPairs abbrev;
-  ShortPairs mixed;
-  // The shipped data gives about 2 initials and 4 mixed pairs per main key; room that is never
-  // written costs no memory, while growing would copy every pair again.
-  abbrev.pairs.reserve(3 * index.size());
-  mixed.pairs.reserve(6 * index.size());
-  // Short keys are fewer than the main keys they come from; their pools are dropped after the
-  // build, so room up front only saves rehashing them while they grow.
-  abbrev.keys.reserve(index.size());
-  mixed.keys.reserve(index.size());
-  // With a corpus, only words it knows make mixed keys.
-  const auto known = [&](std::uint32_t id) {
-    return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
-  };
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    const std::string_view key = index.key(k);
-    const std::vector<std::uint32_t>& words = index.lists[k];
-    if (utf8::count(key) < kMinShortKeySource) continue;
-    const std::size_t key_chars = key.size();  // a key that splits is ASCII
-    for (const Segmentation& split : segment_syllables(key, tables.syllables_by_letter)) {
-      if (split.size() < 2) continue;
-      const std::string initials = initials_of(split);
-      if (initials.size() < 2 || initials.size() >= key_chars) continue;
-      const std::uint32_t initials_id = abbrev.keys.add(initials);
-      for (std::uint32_t word : words) abbrev.add(initials_id, word);
-      if (std::none_of(words.begin(), words.end(), known)) continue;
-      for (const std::string& form : mixed_forms(key, split)) {
-        const std::uint32_t form_id = mixed.keys.add(form);
-        for (std::uint32_t word : words) {
-          if (known(word)) mixed.add(form_id, word);
-        }
-      }
-    }
-  }
-  built.abbrev = short_index(abbrev, order);
-  built.mixed = short_index(mixed, order);
-  for (std::size_t i = 0; i < built.abbrev.size(); ++i)
-    built.abbrev_keys.insert(built.abbrev.key(i));
-}
-
 // Each key holding a v-form gains its u-spelled twin: "lve" -> "lue", "nvelve" -> "nuelue".
-// A rule sees the keys as they stand when it starts, twins of earlier rules included.
-void add_u_aliases(PinyinTables& tables, BuildIndex& index) {
-  if (tables.uv_rules.empty()) return;
+// A rule sees the keys as they stand when it starts, twins of earlier rules included. Gives the
+// ids of the twins, whose lists are the v-form's words followed by those the twin held.
+std::vector<std::uint32_t> add_u_aliases(PinyinTables& tables, BuildIndex& index) {
+  std::vector<std::uint32_t> twins;
+  if (tables.uv_rules.empty()) return twins;
   // Only keys with a v can hold a v-form: find them once instead of scanning every key per rule.
   std::vector<std::uint32_t> with_v;
   for (std::uint32_t k = 0; k < index.size(); ++k) {
@@ -351,10 +485,12 @@ void add_u_aliases(PinyinTables& tables, BuildIndex& index) {
       if (tables.alt_keys.contains(key)) tables.alt_keys.insert(twin);
       const bool is_new = existing == nullptr;
       index[twin] = std::move(merged);
-      if (is_new && twin.find('v') != std::string::npos) new_keys.push_back(*index.keys.find(twin));
+      twins.push_back(*index.keys.find(twin));
+      if (is_new && twin.find('v') != std::string::npos) new_keys.push_back(twins.back());
     }
     with_v.insert(with_v.end(), new_keys.begin(), new_keys.end());
   }
+  return twins;
 }
 
 void add_default_readings(const data::CorrectorData& record, PinyinTables& tables) {
@@ -423,9 +559,19 @@ void release_room(FlatIndex& index) {
 
 // The main lists written out in key order, with the length index of their keys.
 void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
-  for (const std::uint32_t k : ids_in_key_order(index.keys)) {
-    built.main.append(index.key(k), index.lists[k]);
-    built.main_keys.insert(index.key(k));
+  std::vector<std::string_view> keys(index.size());
+  std::vector<std::uint32_t> ids(index.size());
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    keys[k] = index.key(k);
+    ids[k] = k;
+  }
+  sort_by_bytes(ids, keys);
+  std::size_t word_count = 0;
+  for (const auto& list : index.lists) word_count += list.size();
+  built.main.reserve(index.size(), index.keys.bytes.size(), word_count);
+  for (const std::uint32_t k : ids) {
+    built.main.append(keys[k], index.lists[k]);
+    built.main_keys.insert(keys[k]);
   }
 }
 
@@ -489,6 +635,11 @@ SyllableTable build_syllable_index(const std::vector<std::string>& syllables) {
 }
 
 PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
+  return build(record, word_pool::WordPool());
+}
+
+PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
+                                 const word_pool::WordPool& corpus_words) {
   PinyinEngine engine;
   PinyinTables& tables = engine.own_tables();
   // The corpus words keep the ids the frequency table gave them: its pool is taken over as the
@@ -500,34 +651,104 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record) {
   for (const std::uint32_t freq : corpus.freqs) tables.corpus_total += freq + 1.0;
   tables.words.reserve(corpus.size() + record.phrase_readings.size());
   add_default_readings(record, tables);
+  // Threads of their own for what reads only the record: the char rank inputs, and the reading
+  // counts with a copy of the readings pool to extend, until the list orders need them.
+  auto ranked = std::async(std::launch::async, rank_inputs, std::cref(record));
+  auto counted =
+      std::async(std::launch::async, count_readings, std::cref(record), tables.toneless_readings);
+  // Meanwhile the phrase keys, whose two sets then fill beside the index.
+  const PhraseKeys phrase_keys = phrase_keys_of(record, tables);
+  auto key_sets =
+      std::async(std::launch::async, add_key_sets, std::cref(phrase_keys), std::ref(tables));
 
-  const RankInputs inputs = rank_inputs(record);
+  const RankInputs inputs = ranked.get();
   BuildIndex index;
   index.keys.reserve(record.phrase_readings.size() + record.char_count());
   add_characters(record, inputs, tables, index);
-  count_readings(record, tables);
-  add_phrases(record, tables, index);
+  add_phrases(phrase_keys, tables, index);
+  key_sets.get();
   add_extra_words(record, tables, index);
+  ReadingCounts counts = counted.get();
+  tables.toneless_readings = std::move(counts.readings);
+  tables.reading_counts = std::move(counts.counts);
+
+  // The corpus words rank before the one ordering of the lists. Those no list holds take no
+  // part in it: they join the words at the end, where installing them later puts them.
+  for (std::uint32_t id = 0; id < corpus_words.size(); ++id) {
+    if (const auto word = tables.words.find(corpus_words.word(id)))
+      tables.word_marks.edit()[*word] |= kCorpusWord;
+  }
+  tables.corpus_word_count = corpus_words.size();
+
+  // The short keys are found on threads while this one takes the word order; the lists are
+  // sorted once they are done. With a corpus, only words it knows make mixed keys.
+  collect_syllables(record, tables);
+  const bool has_corpus = !record.corpus_freq.empty();
+  const auto known = [&](std::uint32_t id) {
+    return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
+  };
+  std::vector<std::future<ShortKeys>> short_runs;
+  const std::uint32_t keys_per_run = index.size() / kShortKeyRuns + 1;
+  for (std::uint32_t begin = 0; begin < index.size(); begin += keys_per_run) {
+    const std::uint32_t end = std::min<std::uint32_t>(begin + keys_per_run, index.size());
+    short_runs.push_back(std::async(std::launch::async, [&, begin, end] {
+      return short_keys_of(index, begin, end, tables.syllables_by_letter, known);
+    }));
+  }
 
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
   const std::vector<bool> used = used_words(index, tables.words.size());
   add_char_ranks(used, inputs, tables);
   const std::vector<std::uint32_t> order = engine.word_order(used);
+  std::vector<ShortKeys> runs;
+  for (auto& run : short_runs) runs.push_back(run.get());
   for (std::uint32_t k = 0; k < index.size(); ++k) {
     auto& list = index.lists[k];
     engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
   }
 
-  collect_syllables(record, tables);
+  // The short indexes are sorted and written on threads while this one adds the aliases and
+  // writes the main index; they read only the runs and the order.
+  std::vector<std::uint32_t> word_at(order.size());
+  for (std::uint32_t id = 0; id < order.size(); ++id) {
+    if (order[id] != kNoOrder) word_at[order[id]] = id;
+  }
+  auto abbrev = std::async(std::launch::async, [&] {
+    std::pair<FlatIndex, KeyLengthIndex> made{
+        short_index(
+            runs, [](const ShortKeys& run) -> const ShortPairs& { return run.abbrev; }, order,
+            word_at),
+        {}};
+    for (std::size_t i = 0; i < made.first.size(); ++i) made.second.insert(made.first.key(i));
+    return made;
+  });
+  auto mixed = std::async(std::launch::async, [&] {
+    return short_index(
+        runs, [](const ShortKeys& run) -> const ShortPairs& { return run.mixed; }, order, word_at);
+  });
+
+  const std::vector<std::uint32_t> twins = add_u_aliases(tables, index);
+  // Installing corpus words sorts every list, the twins' merged lists too.
+  if (corpus_words.size() != 0) {
+    for (const std::uint32_t k : twins) {
+      auto& list = index.lists[k];
+      engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
+    }
+  }
+
+  // The lists are final: the last words join the tables while the main index is written.
+  auto marked = std::async(std::launch::async, [&] {
+    for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
+    add_word_packs(record, tables);
+    for (std::uint32_t id = 0; id < corpus_words.size(); ++id)
+      tables.mark(corpus_words.word(id), kCorpusWord);
+  });
   BuiltIndexes built;
-  add_short_keys(record, tables, index, order, built);
-  add_u_aliases(tables, index);
-
-  for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
-  add_word_packs(record, tables);
-
   write_main_index(index, built);
+  marked.get();
+  std::tie(built.abbrev, built.abbrev_keys) = abbrev.get();
+  built.mixed = mixed.get();
   for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
     release_room(built.named(which));
   }

@@ -171,6 +171,10 @@ struct PinyinEngine {
 
   // Builds every index from the record; keeps no reference into it. Never fails.
   static PinyinEngine build(const data::CorrectorData& record);
+  // The same with these corpus words installed, ranked in from the start: what the build and
+  // then set_corpus_word_pool give, without sorting every list a second time.
+  static PinyinEngine build(const data::CorrectorData& record,
+                            const word_pool::WordPool& corpus_words);
 
   // text_rank_from over char_ranks.
   std::int64_t text_rank(std::string_view text) const;

@@ -39,6 +39,13 @@ void FlatIndex::append(std::string_view key, const std::vector<std::uint32_t>& i
   list_ends.edit().push_back(static_cast<std::uint32_t>(all_ids.size()));
 }
 
+void FlatIndex::reserve(std::size_t keys, std::size_t key_byte_count, std::size_t ids) {
+  key_bytes.edit().reserve(key_byte_count);
+  key_ends.edit().reserve(keys);
+  list_ends.edit().reserve(keys);
+  word_ids.edit().reserve(ids);
+}
+
 void FlatIndex::write_image(image_io::Writer& out) const {
   out.array(key_bytes);
   out.array(key_ends);

@@ -48,6 +48,8 @@ struct FlatIndex {
   // Appends a key with its word ids. Keys must come in the order the lookups assume: lower_bound
   // and find take bytewise order; other orders bring their own search.
   void append(std::string_view key, const std::vector<std::uint32_t>& ids);
+  // Room for appending this many keys, key bytes and word ids without growing.
+  void reserve(std::size_t keys, std::size_t key_byte_count, std::size_t ids);
 
   void write_image(image_io::Writer& out) const;
   // Refuses key or list ends out of order or past their arrays, and word ids not below

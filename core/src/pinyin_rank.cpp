@@ -2,6 +2,7 @@
 // Sorting decorates each entry with its keys once, so a list of n words costs n rank sums,
 // not n log n of them.
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <numeric>
 
@@ -154,19 +155,75 @@ ListRank PinyinEngine::list_rank_of(std::uint32_t id) const {
   return rank;
 }
 
+namespace {
+
+// A word's list rank as numbers compared in turn, most significant first, ranked_before's
+// order: two words tied on all of them differ in their bytes.
+struct PackedRank {
+  // Rare, then without a frequency, then the frequency downwards, then not a corpus word.
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;  // the text rank, moved to compare unsigned
+  std::uint32_t size = 0;
+  std::uint32_t id = 0;
+};
+
+PackedRank packed_rank(const ListRank& rank, std::uint32_t id, std::size_t size) {
+  PackedRank packed;
+  packed.high = (std::uint64_t{rank.rare} << 63) | (std::uint64_t{!rank.has_freq} << 62) |
+                (std::uint64_t{UINT32_MAX - rank.freq} << 30) |
+                (std::uint64_t{!rank.corpus_word} << 29);
+  packed.low = static_cast<std::uint64_t>(rank.text_rank) ^ (std::uint64_t{1} << 63);
+  packed.size = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX));
+  packed.id = id;
+  return packed;
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& used) const {
-  // The ranks sit beside their ids, so the sort compares neighbours in memory.
-  std::vector<std::pair<ListRank, std::uint32_t>> ranked;
-  ranked.reserve(static_cast<std::size_t>(std::count(used.begin(), used.end(), true)));
-  for (std::uint32_t id = 0; id < used.size(); ++id) {
-    if (used[id]) ranked.emplace_back(list_rank_of(id), id);
-  }
   const word_pool::WordPool& words = tables->words;
-  std::sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
-    return ranked_before(a.first, words.word(a.second), b.first, words.word(b.second));
-  });
+  const auto before = [&](const PackedRank& a, const PackedRank& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (a.size != b.size) return a.size < b.size;
+    return words.word(a.id) < words.word(b.id);
+  };
+  // Runs of ids are ranked and sorted on threads of their own, then merged: any two different
+  // words have an order, so the merged runs are the one sorted list.
+  constexpr std::uint32_t kRuns = 3;
+  const auto count = static_cast<std::uint32_t>(used.size());
+  const std::uint32_t per_run = count / kRuns + 1;
+  const auto ranked_run = [&](std::uint32_t begin) {
+    const std::uint32_t end = std::min(begin + per_run, count);
+    std::vector<PackedRank> ranked;
+    ranked.reserve(end - begin);
+    for (std::uint32_t id = begin; id < end; ++id) {
+      if (used[id]) ranked.push_back(packed_rank(list_rank_of(id), id, words.word(id).size()));
+    }
+    std::sort(ranked.begin(), ranked.end(), before);
+    return ranked;
+  };
+  std::vector<std::future<std::vector<PackedRank>>> later_runs;
+  for (std::uint32_t begin = per_run; begin < count; begin += per_run) {
+    later_runs.push_back(std::async(std::launch::async, ranked_run, begin));
+  }
+  std::vector<std::vector<PackedRank>> runs{ranked_run(0)};
+  for (auto& run : later_runs) runs.push_back(run.get());
+  std::vector<std::size_t> next(runs.size());
   std::vector<std::uint32_t> order(used.size(), kNoOrder);
-  for (std::uint32_t at = 0; at < ranked.size(); ++at) order[ranked[at].second] = at;
+  for (std::uint32_t at = 0;; ++at) {
+    const PackedRank* first = nullptr;
+    std::size_t first_run = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      if (next[r] < runs[r].size() && (first == nullptr || before(runs[r][next[r]], *first))) {
+        first = &runs[r][next[r]];
+        first_run = r;
+      }
+    }
+    if (first == nullptr) break;
+    order[first->id] = at;
+    ++next[first_run];
+  }
   return order;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bigram_table.h"
+#include "core/image_fixture.h"
 #include "core/pinyin_fixture.h"
 #include "ime.h"
 
@@ -129,6 +130,67 @@ TEST(Association, FlatTableKeepsEveryListInFileOrder) {
   }
   EXPECT_FALSE(table.followers_of("吗").has_value());
   EXPECT_FALSE(data::BigramTable::build({}).followers_of("").has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// v-spelled syllables (with their u-spelled twins), ties that only the corpus words break,
+// corpus words the lists do not hold, and a word of a pack.
+Fixture ranked_fixture() {
+  Fixture f;
+  f.ch("略", {"lve4"}).ch("掠", {"lve4"}).ch("女", {"nv3"}).ch("虐", {"nve4"});
+  f.ch("你", {"ni3"}).ch("拟", {"ni3"}).ch("好", {"hao3", "hao4"}).ch("号", {"hao4"});
+  f.phrase("你好", {"ni3", "hao3"}).phrase("拟好", {"ni3", "hao3"});
+  f.phrase("略好", {"lve4", "hao3"}).phrase("掠好", {"lve4", "hao3"});
+  f.phrase("女好", {"nv3", "hao3"}).phrase("虐好", {"nve4", "hao3"});
+  f.phrase("你好号", {"ni3", "hao3", "hao4"}).phrase("拟好号", {"ni3", "hao3", "hao4"});
+  // The twin "luehao" of "lvehao" takes 虐号 after the words of "lvehao".
+  f.extra("略号", {{"lve4", "lue4"}, {"hao4"}}).extra("虐号", {{"lue4"}, {"hao4"}});
+  f.freq("你好", 5).freq("拟好", 5).freq("你", 2).freq("拟", 2).freq("掠好", 1).freq("虐号", 9);
+  f.record.word_pack["掠好"] = "pack";
+  return f;
+}
+
+const data::Bigrams kRankingTable = {
+    {"拟好", {"拟", "号"}}, {"掠", {"略好", "虐好"}}, {"外", {"来"}}};
+
+// Everything the pinyin build writes, as image bytes.
+std::string pinyin_image(const Ime& s) {
+  image_io::Writer out;
+  s.pinyin.tables->write_image(out);
+  const pinyin::BuiltIndexes& built = *s.pinyin.built_indexes;
+  for (const pinyin::FlatIndex* index : {&built.main, &built.abbrev, &built.mixed}) {
+    index->write_image(out);
+  }
+  built.main_keys.write_image(out);
+  built.abbrev_keys.write_image(out);
+  return out.bytes();
+}
+
+// Building with the table up front gives what installing it afterwards gives, byte for byte,
+// with and without a table.
+TEST(Association, TableAtTheBuildGivesTheSameSession) {
+  for (const data::Bigrams& table : {kRankingTable, data::Bigrams{}}) {
+    Ime installed = Ime::new_with_wubi(ranked_fixture().record, wubi86::WubiEngine{});
+    installed.set_bigrams(table);
+    auto built = std::make_shared<const data::BigramTable>(data::BigramTable::build(table));
+    Ime at_build = Ime::new_with_wubi(ranked_fixture().record, wubi86::WubiEngine{}, built);
+
+    EXPECT_TRUE(pinyin_image(at_build) == pinyin_image(installed)) << table.size();
+    EXPECT_EQ(at_build.pinyin.tables->corpus_word_count,
+              installed.pinyin.tables->corpus_word_count);
+    EXPECT_EQ(at_build.bigrams, built);
+    EXPECT_TRUE(image_of(*at_build.corrector_data) == image_of(*installed.corrector_data));
+    for (const char* typed : {"nihao", "lvehao", "luehao", "nh", "nihh", "lue"}) {
+      for (Ime* s : {&installed, &at_build}) {
+        s->reset();
+        for (const char c : std::string_view(typed)) s->on_char(static_cast<char32_t>(c));
+      }
+      EXPECT_EQ(at_build.candidates, installed.candidates) << typed;
+    }
+  }
 }
 
 }  // namespace

@@ -12,12 +12,16 @@
 
 namespace {
 
-std::string written() {
-  image_io::Writer out;
+void write_values(image_io::Writer& out) {
   out.number(7);
   out.text("zhongguo");
   out.array(std::vector<std::uint32_t>{3, 1, 4, 1, 5});
   out.array(std::vector<std::uint8_t>{});
+}
+
+std::string written() {
+  image_io::Writer out;
+  write_values(out);
   return out.bytes();
 }
 
@@ -67,6 +71,47 @@ TEST(ImageIo, ACutOrInflatedImageIsRefused) {
   in.number();
   EXPECT_TRUE(in.text().empty());
   EXPECT_FALSE(in.ok());
+}
+
+// Small values and arrays far larger than a piece, written around each other, so that the
+// streamed bytes cross piece boundaries both gathered and straight from an array.
+void write_mixed(image_io::Writer& out) {
+  std::vector<std::uint32_t> large(1 << 20);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint32_t>(i * 7);
+  for (int round = 0; round < 3; ++round) {
+    write_values(out);
+    out.text(std::string(5 + round, 'x'));
+    out.array(large);
+    for (std::uint32_t n = 0; n < 40000; ++n) out.number(n);
+  }
+}
+
+TEST(ImageIo, AStreamedImageIsTheBytesKeptInMemory) {
+  image_io::Writer kept;
+  write_mixed(kept);
+  std::string streamed;
+  std::size_t pieces = 0;
+  image_io::Writer out([&](const char* bytes, std::size_t size) {
+    streamed.append(bytes, size);
+    ++pieces;
+    return true;
+  });
+  write_mixed(out);
+  EXPECT_TRUE(out.flush());
+  EXPECT_EQ(out.size(), kept.bytes().size());
+  EXPECT_TRUE(streamed == kept.bytes()) << streamed.size() << " bytes streamed";
+  EXPECT_GT(pieces, 3u);
+}
+
+TEST(ImageIo, ASinkThatFailsIsNotCalledAgain) {
+  std::size_t calls = 0;
+  image_io::Writer out([&](const char*, std::size_t) {
+    ++calls;
+    return false;
+  });
+  write_mixed(out);
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(calls, 1u);
 }
 
 }  // namespace

@@ -104,7 +104,12 @@ TEST(Create, NotesSayWhyTheDictionaryDidNotLoad) {
   DataSet broken;
   write_file(broken.phrases, R"({"你好":[1]})");
   const std::string why = broken.phrases + ": byte 11: expected a string";
+  // Broken optional files are not told beside a dictionary that did not load.
+  write_file(broken.dir / "wordfreq.json", R"({"的":-1})");
+  write_file(broken.dir / "bigrams.json", "[");
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(broken.create(), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(vorlen_ime_create_notes(), why);
   EXPECT_EQ(broken.create(), nullptr);
   EXPECT_EQ(vorlen_ime_create_notes(), why) << "the cached failure keeps its reason";
@@ -124,13 +129,13 @@ TEST(Create, NotesNameTheOptionalFilesBuiltWithout) {
   struct Case {
     const char* name;
     void (*spoil)(const DataSet& set);
-    const char* notes;   // after the folder
-    const char* stderr;  // exactly
+    std::vector<std::string> notes;  // one a file, each after the folder
+    const char* stderr;              // exactly
   };
   const Case cases[] = {
       {"word frequencies",
        [](const DataSet& set) { write_file(set.dir / "wordfreq.json", R"({"的":-1})"); },
-       "/wordfreq.json: byte 7: expected a non-negative integer",
+       {"/wordfreq.json: byte 7: expected a non-negative integer"},
        "vorlen: wordfreq.json unreadable, the corpus ranking is off: byte 7: expected a "
        "non-negative integer\n"},
       {"bigrams",
@@ -138,10 +143,24 @@ TEST(Create, NotesNameTheOptionalFilesBuiltWithout) {
          std::filesystem::remove(set.dir / "bigrams.json");
          std::filesystem::create_directory(set.dir / "bigrams.json");
        },
-       "/bigrams.json: not a regular file",
+       {"/bigrams.json: not a regular file"},
        "vorlen: bigrams.json cannot be opened, 联想 disabled: not a regular file\n"},
-      {"wubi86 table", [](const DataSet& set) { write_file(set.wubi, R"({"_meta":1})"); },
-       "/wubi86_min.json: byte 10: no \"codes\"", ""},
+      {"wubi86 table",
+       [](const DataSet& set) { write_file(set.wubi, R"({"_meta":1})"); },
+       {"/wubi86_min.json: byte 10: no \"codes\""},
+       ""},
+      // Loaded side by side, told in the order of the files.
+      {"all three",
+       [](const DataSet& set) {
+         write_file(set.dir / "bigrams.json", "[");
+         write_file(set.wubi, R"({"_meta":1})");
+         write_file(set.dir / "wordfreq.json", R"({"的":-1})");
+       },
+       {"/wordfreq.json: byte 7: expected a non-negative integer",
+        "/wubi86_min.json: byte 10: no \"codes\"", "/bigrams.json: byte 0: expected an object"},
+       "vorlen: wordfreq.json unreadable, the corpus ranking is off: byte 7: expected a "
+       "non-negative integer\n"
+       "vorlen: bigrams.json unreadable, 联想 disabled: byte 0: expected an object\n"},
   };
   for (const Case& c : cases) {
     DataSet set;
@@ -150,7 +169,11 @@ TEST(Create, NotesNameTheOptionalFilesBuiltWithout) {
     Handle made(set.create());
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(made.h, nullptr) << c.name;
-    EXPECT_EQ(vorlen_ime_create_notes(), set.dir.string() + c.notes) << c.name;
+    std::string notes;
+    for (const std::string& note : c.notes) {
+      notes += (notes.empty() ? "" : "\n") + set.dir.string() + note;
+    }
+    EXPECT_EQ(vorlen_ime_create_notes(), notes) << c.name;
     EXPECT_EQ(printed, c.stderr) << c.name;
   }
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "bigram_table.h"
 #include "data.h"
 #include "engine_image.h"
 #include "file_read.h"
@@ -51,20 +53,25 @@ lib::TextSlot& create_notes() {
   return slot;
 }
 
-// The loaded value; a file that exists and did not load adds "{path}: {reason}" to the notes,
-// and `line` (when given) its standard-error line, printed and kept.
+// A file that exists and did not load adds "{path}: {reason}" to the notes, and `line` (when
+// given) its standard-error line, printed and kept.
+void tell(const std::optional<json::ReadError>& error, const std::string& path,
+          engine_image::Report& report, std::string (*line)(const json::ReadError&) = nullptr) {
+  if (!error) return;
+  if (line != nullptr) {
+    const std::string printed = line(*error);
+    std::fputs(printed.c_str(), stderr);
+    report.printed += printed;
+  }
+  std::string& notes = report.notes;
+  notes += (notes.empty() ? "" : "\n") + path + ": " + error->text();
+}
+
+// The loaded value, its failure told as `tell` does.
 template <class T>
 T take(json::Loaded<T> loaded, const std::string& path, engine_image::Report& report,
        std::string (*line)(const json::ReadError&) = nullptr) {
-  if (loaded.error) {
-    if (line != nullptr) {
-      const std::string printed = line(*loaded.error);
-      std::fputs(printed.c_str(), stderr);
-      report.printed += printed;
-    }
-    std::string& notes = report.notes;
-    notes += (notes.empty() ? "" : "\n") + path + ": " + loaded.error->text();
-  }
+  tell(loaded.error, path, report, line);
   return std::move(loaded.value);
 }
 
@@ -73,21 +80,45 @@ bool is_regular_file(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+// Runs `load` on a thread of its own, or at get() when no thread can be had; what it throws
+// comes out of get() on the calling thread, as if it had run there.
+template <class Load>
+auto in_background(Load load) {
+  return std::async(std::launch::async | std::launch::deferred, std::move(load));
+}
+
+// The bigram table built from the file, with the loader's error when the file did not load.
+json::Loaded<std::shared_ptr<const data::BigramTable>> load_bigram_table(const std::string& path) {
+  json::Loaded<data::Bigrams> loaded = data::load_bigrams(path);
+  return {std::make_shared<const data::BigramTable>(data::BigramTable::build(loaded.value)),
+          std::move(loaded.error)};
+}
+
 // The session over the data set built from the files; none when the dictionary cannot be read,
 // the loader's reason then in `report.notes`. Missing frequency, bigram, pack or wubi86 files
 // only leave their part empty; one that exists and does not load is named in the notes, and the
-// lines its loader's rules require are printed and kept in `report.printed`.
+// lines its loader's rules require are printed and kept in `report.printed`, in the order of
+// the files: wordfreq, wubi86, bigrams.
+//
+// The optional files load on threads of their own while the dictionary loads; the wubi86 table,
+// which the session's build only stores, goes on loading through the pinyin build and is put in
+// after it. Failures are told only once the dictionary has loaded, as a failed dictionary tells
+// nothing else. Each thread's result is handed over whole at get(): nothing is shared while they
+// run.
 std::optional<ime::Ime> build_session(const engine_image::Sources& sources,
                                       engine_image::Report& report) {
   const auto& [index_path, phrases_path, words_path, wubi_path, pack_ids] = sources;
+  const std::string freq_path = data::sibling_path(index_path, "wordfreq.json");
+  const std::string bigrams_path = data::sibling_path(index_path, "bigrams.json");
+  auto freq = in_background([&] { return data::load_word_freq(freq_path); });
+  auto wubi = in_background([&] { return wubi86::WubiEngine::load(wubi_path); });
+  auto bigrams = in_background([&] { return load_bigram_table(bigrams_path); });
   auto record = data::load_data_with_words(index_path, phrases_path, words_path);
   if (!record) {
     report.notes = record.error();
     return std::nullopt;
   }
-  const std::string freq_path = data::sibling_path(index_path, "wordfreq.json");
-  record->corpus_freq =
-      take(data::load_word_freq(freq_path), freq_path, report, data::word_freq_failure_line);
+  record->corpus_freq = take(freq.get(), freq_path, report, data::word_freq_failure_line);
   if (!pack_ids.empty()) {
     std::vector<data::PackFile> loaded;
     for (const std::string& id : pack_ids) {
@@ -96,11 +127,10 @@ std::optional<ime::Ime> build_session(const engine_image::Sources& sources,
     }
     data::apply_packs(*record, loaded);
   }
-  auto session = ime::Ime::new_with_wubi(
-      std::move(*record), take(wubi86::WubiEngine::load(wubi_path), wubi_path, report));
-  const std::string bigrams_path = data::sibling_path(index_path, "bigrams.json");
-  session.set_bigrams(
-      take(data::load_bigrams(bigrams_path), bigrams_path, report, data::bigrams_failure_line));
+  auto table = bigrams.get();
+  auto session = ime::Ime::new_with_wubi(std::move(*record), {}, std::move(table.value));
+  session.wubi = take(wubi.get(), wubi_path, report);
+  tell(table.error, bigrams_path, report, data::bigrams_failure_line);
   return session;
 }
 
@@ -126,10 +156,7 @@ Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pac
   engine_image::Report report;
   auto session = build_session(sources, report);
   if (!session) return {nullptr, std::move(report.notes)};
-  // A file changed while the build read it: the image would name the old content.
-  if (image && engine_image::key_of(sources) == image_key) {
-    engine_image::write(*image, *image_key, *session, report);
-  }
+  if (image) engine_image::write(*image, sources, *image_key, *session, report);
   return {std::make_shared<const ime::Ime>(std::move(*session)), std::move(report.notes)};
 }
 

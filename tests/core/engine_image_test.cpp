@@ -1,0 +1,104 @@
+// The key of an engine image names the content of every file a build reads, each in its role;
+// writing an image into the cache folder: what is written reads back with its report, and files
+// that no longer hash to the key taken before the build leave no image and no temporary file
+// behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path path = fs::path(testing::TempDir()) / ("engine_image_" + std::to_string(::getpid()));
+  Folder() { fs::create_directories(path); }
+  ~Folder() { fs::remove_all(path); }
+};
+
+void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::size_t files_in(const fs::path& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
+  return count;
+}
+
+TEST(EngineImageKey, EveryFileInItsRoleAndThePackListChangeTheKey) {
+  const Folder data;
+  const fs::path dir = data.path;
+  fs::create_directories(dir / "packs");
+  const engine_image::Sources sources{(dir / "index.json").string(),
+                                      (dir / "phrases.json").string(),
+                                      (dir / "words.json").string(),
+                                      (dir / "wubi86_min.json").string(),
+                                      {"poems"}};
+  const fs::path files[] = {dir / "index.json",      dir / "phrases.json", dir / "words.json",
+                            dir / "wordfreq.json",   dir / "bigrams.json", dir / "wubi86_min.json",
+                            dir / "packs/poems.json"};
+  for (const fs::path& file : files) write_file(file, "{}");
+  const auto base = engine_image::key_of(sources);
+  ASSERT_TRUE(base);
+  EXPECT_EQ(engine_image::key_of(sources), base) << "the same files, the same key";
+  for (const fs::path& file : files) {
+    write_file(file, "{ }");
+    EXPECT_NE(engine_image::key_of(sources), base) << file;
+    write_file(file, "{}");
+  }
+  // The same two texts, each in the other's file.
+  write_file(dir / "index.json", "[]");
+  const auto index_edited = engine_image::key_of(sources);
+  write_file(dir / "index.json", "{}");
+  write_file(dir / "phrases.json", "[]");
+  EXPECT_NE(engine_image::key_of(sources), index_edited);
+  write_file(dir / "phrases.json", "{}");
+
+  engine_image::Sources no_packs = sources;
+  no_packs.pack_ids.clear();
+  EXPECT_NE(engine_image::key_of(no_packs), base);
+  fs::remove(dir / "words.json");
+  EXPECT_TRUE(engine_image::key_of(sources)) << "a missing file is a state of its own";
+  fs::create_directory(dir / "words.json");
+  EXPECT_FALSE(engine_image::key_of(sources)) << "a folder cannot be read whole";
+}
+
+TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
+  const Folder data;
+  const engine_image::Sources sources{(data.path / "index.json").string(),
+                                      (data.path / "phrases.json").string(),
+                                      (data.path / "words.json").string(),
+                                      (data.path / "wubi86_min.json").string(),
+                                      {}};
+  write_file(sources.index_path, "{}");
+  const auto key = engine_image::key_of(sources);
+  ASSERT_TRUE(key);
+  const ime::Ime session;
+  // Notes of several megabytes, so that the image spans more than one block of the file.
+  std::string notes;
+  for (int n = 0; notes.size() < (std::size_t{5} << 20) + 3; ++n) notes += std::to_string(n) + ",";
+  const engine_image::Report report{"a line the loaders printed\n", notes};
+  const fs::path cache = data.path / "cache";
+  const std::string image = (cache / "engine.image").string();
+
+  ASSERT_TRUE(engine_image::write(image, sources, *key, session, report));
+  const auto loaded = engine_image::read(image, *key);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->report.printed, report.printed);
+  EXPECT_EQ(loaded->report.notes, report.notes);
+  EXPECT_EQ(files_in(cache), 1u);
+
+  // The index changed after the key was taken: the build may have read either content.
+  fs::remove(image);
+  write_file(sources.index_path, "{ }");
+  EXPECT_FALSE(engine_image::write(image, sources, *key, session, report));
+  EXPECT_EQ(files_in(cache), 0u) << "neither the image nor its temporary file";
+}
+
+}  // namespace
