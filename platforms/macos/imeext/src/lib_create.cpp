@@ -89,8 +89,8 @@ auto in_background(Load load) {
 
 // The bigram table built from the file, with the loader's error when the file did not load.
 json::Loaded<std::shared_ptr<const data::BigramTable>> load_bigram_table(const std::string& path) {
-  json::Loaded<data::Bigrams> loaded = data::load_bigrams(path);
-  return {std::make_shared<const data::BigramTable>(data::BigramTable::build(loaded.value)),
+  json::Loaded<data::BigramTable> loaded = data::BigramTable::load(path);
+  return {std::make_shared<const data::BigramTable>(std::move(loaded.value)),
           std::move(loaded.error)};
 }
 
