@@ -44,7 +44,7 @@ constexpr std::size_t kMaxCombinations = 64;
 // Abbreviation and mixed keys come from main keys of at least this many characters.
 constexpr std::size_t kMinShortKeySource = 4;
 // The main keys are split into this many runs for finding their short keys on threads.
-constexpr std::uint32_t kShortKeyRuns = 3;
+constexpr std::uint32_t kShortKeyRuns = 4;
 // A phrase's default-reading key becomes a second key only from this many bytes on.
 constexpr std::size_t kMinAltKeyBytes = 4;
 
@@ -402,7 +402,10 @@ FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
                       const std::vector<std::uint32_t>& order,
                       const std::vector<std::uint32_t>& word_at) {
   std::vector<std::string_view> keys;  // numbered across the runs one after another
+  std::size_t key_count = 0;
   std::size_t pair_count = 0;
+  for (const ShortKeys& run : runs) key_count += of(run).keys.size();
+  keys.reserve(key_count);
   for (const ShortKeys& run : runs) {
     for (std::uint32_t id = 0; id < of(run).keys.size(); ++id)
       keys.push_back(of(run).keys.word(id));
@@ -432,16 +435,16 @@ FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
   }
   radix_sort(sorted);
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  std::size_t key_count = 0;
+  std::size_t listed_keys = 0;
   std::size_t key_bytes = 0;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     if (i == 0 || (sorted[i] >> word_bits) != (sorted[i - 1] >> word_bits)) {
-      ++key_count;
+      ++listed_keys;
       key_bytes += key_at[sorted[i] >> word_bits].size();
     }
   }
   FlatIndex index;
-  index.reserve(key_count, key_bytes, sorted.size());
+  index.reserve(listed_keys, key_bytes, sorted.size());
   std::vector<std::uint32_t> ids;
   for (std::size_t first = 0; first < sorted.size();) {
     const std::uint64_t at = sorted[first] >> word_bits;
@@ -549,30 +552,43 @@ void release_room(word_pool::WordPool& pool) {
   pool.ends.shrink_to_fit();
 }
 
-// The room the arrays grew into while keys were appended.
-void release_room(FlatIndex& index) {
-  index.key_bytes.shrink_to_fit();
-  index.key_ends.shrink_to_fit();
-  index.list_ends.shrink_to_fit();
-  index.word_ids.shrink_to_fit();
+// Every key of the index, by id; valid until a key is added.
+std::vector<std::string_view> keys_by_id(const BuildIndex& index) {
+  std::vector<std::string_view> keys(index.size());
+  for (std::uint32_t k = 0; k < index.size(); ++k) keys[k] = index.key(k);
+  return keys;
 }
 
-// The main lists written out in key order, with the length index of their keys.
-void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
-  std::vector<std::string_view> keys(index.size());
-  std::vector<std::uint32_t> ids(index.size());
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    keys[k] = index.key(k);
-    ids[k] = k;
-  }
+// The ids of the keys from `first` on, in byte order of the keys.
+std::vector<std::uint32_t> ids_in_key_order(const std::vector<std::string_view>& keys,
+                                            std::uint32_t first) {
+  std::vector<std::uint32_t> ids;
+  ids.reserve(keys.size() - first);
+  for (std::uint32_t k = first; k < keys.size(); ++k) ids.push_back(k);
   sort_by_bytes(ids, keys);
+  return ids;
+}
+
+// The main lists written out in key order, with the length index of their keys made beside
+// them; `sorted` holds the ids of the first keys in byte order, sorted while the lists were.
+void write_main_index(const BuildIndex& index, const std::vector<std::uint32_t>& sorted,
+                      BuiltIndexes& built) {
+  const std::vector<std::string_view> keys = keys_by_id(index);
+  const auto first_added = static_cast<std::uint32_t>(sorted.size());
+  const std::vector<std::uint32_t> added = ids_in_key_order(keys, first_added);
+  std::vector<std::uint32_t> ids(keys.size());
+  std::merge(sorted.begin(), sorted.end(), added.begin(), added.end(), ids.begin(),
+             [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+  auto key_lengths = std::async(std::launch::async, [&] {
+    KeyLengthIndex lengths;
+    for (const std::uint32_t k : ids) lengths.insert(keys[k]);
+    return lengths;
+  });
   std::size_t word_count = 0;
   for (const auto& list : index.lists) word_count += list.size();
   built.main.reserve(index.size(), index.keys.bytes.size(), word_count);
-  for (const std::uint32_t k : ids) {
-    built.main.append(keys[k], index.lists[k]);
-    built.main_keys.insert(keys[k]);
-  }
+  for (const std::uint32_t k : ids) built.main.append(keys[k], index.lists[k]);
+  built.main_keys = key_lengths.get();
 }
 
 }  // namespace
@@ -693,6 +709,9 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
       return short_keys_of(index, begin, end, tables.syllables_by_letter, known);
     }));
   }
+  // The keys in byte order for the main index, all but the aliases' to come.
+  auto main_key_order =
+      std::async(std::launch::async, [&] { return ids_in_key_order(keys_by_id(index), 0); });
 
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
@@ -701,13 +720,9 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   const std::vector<std::uint32_t> order = engine.word_order(used);
   std::vector<ShortKeys> runs;
   for (auto& run : short_runs) runs.push_back(run.get());
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    auto& list = index.lists[k];
-    engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
-  }
 
-  // The short indexes are sorted and written on threads while this one adds the aliases and
-  // writes the main index; they read only the runs and the order.
+  // The short indexes are sorted and written on threads while this one sorts the lists, adds
+  // the aliases and writes the main index; they read only the runs and the order.
   std::vector<std::uint32_t> word_at(order.size());
   for (std::uint32_t id = 0; id < order.size(); ++id) {
     if (order[id] != kNoOrder) word_at[order[id]] = id;
@@ -725,7 +740,12 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     return short_index(
         runs, [](const ShortKeys& run) -> const ShortPairs& { return run.mixed; }, order, word_at);
   });
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    auto& list = index.lists[k];
+    engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
+  }
 
+  const std::vector<std::uint32_t> sorted_keys = main_key_order.get();
   const std::vector<std::uint32_t> twins = add_u_aliases(tables, index);
   // Installing corpus words sorts every list, the twins' merged lists too.
   if (corpus_words.size() != 0) {
@@ -741,17 +761,14 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     add_word_packs(record, tables);
     for (std::uint32_t id = 0; id < corpus_words.size(); ++id)
       tables.mark(corpus_words.word(id), kCorpusWord);
+    tables.release_room();
   });
   BuiltIndexes built;
-  write_main_index(index, built);
+  write_main_index(index, sorted_keys, built);
   marked.get();
   std::tie(built.abbrev, built.abbrev_keys) = abbrev.get();
   built.mixed = mixed.get();
-  for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
-    release_room(built.named(which));
-  }
   engine.built_indexes = std::make_shared<BuiltIndexes>(std::move(built));
-  tables.release_room();
   return engine;
 }
 
