@@ -45,6 +45,8 @@ constexpr std::size_t kMaxCombinations = 64;
 constexpr std::size_t kMinShortKeySource = 4;
 // The main keys are split into this many runs for finding their short keys on threads.
 constexpr std::uint32_t kShortKeyRuns = 4;
+// The phrases are split into this many runs for making their keys on threads.
+constexpr std::size_t kPhraseKeyRuns = 3;
 // A phrase's default-reading key becomes a second key only from this many bytes on.
 constexpr std::size_t kMinAltKeyBytes = 4;
 
@@ -182,7 +184,7 @@ ReadingCounts count_readings(const data::CorrectorData& record, word_pool::WordP
       keys.push_back(reading_count_key(c, readings.add(toneless(phrase_readings[i++]))));
     });
   }
-  std::sort(keys.begin(), keys.end());
+  radix_sort(keys);
   std::vector<std::pair<std::uint64_t, std::uint32_t>> counts;
   for (std::size_t first = 0; first < keys.size();) {
     std::size_t last = first;
@@ -214,29 +216,55 @@ struct PhraseKeys {
   }
 };
 
-// Reads only the record and the default readings: it runs before the index is begun.
+// Appends the keys of phrases [begin, end) to `bytes`, their ends counted from its start.
+void append_phrase_keys(const std::vector<const PhraseEntry*>& phrases, std::size_t begin,
+                        std::size_t end, const DefaultReadings& defaults, std::string& bytes,
+                        std::vector<std::uint32_t>& ends) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::size_t key_begin = bytes.size();
+    for (const std::string& reading : phrases[i]->second) {
+      for (const char c : reading) {
+        if (c < '0' || c > '9') bytes.push_back(c);  // as toneless() keeps it
+      }
+    }
+    ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+    const std::size_t alt_begin = bytes.size();
+    if (append_default_reading_key(phrases[i]->first, defaults, bytes)) {
+      const std::string_view written = std::string_view(bytes).substr(key_begin);
+      const std::string_view key = written.substr(0, alt_begin - key_begin);
+      const std::string_view alt = written.substr(alt_begin - key_begin);
+      if (alt == key || alt.size() < kMinAltKeyBytes) bytes.resize(alt_begin);
+    }
+    ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+  }
+}
+
+// Reads only the record and the default readings: it runs before the index is begun, runs of
+// phrases on threads of their own.
 PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables& tables) {
   PhraseKeys keys;
   keys.phrases.reserve(record.phrase_readings.size());
   for (const PhraseEntry& phrase : record.phrase_readings) keys.phrases.push_back(&phrase);
   keys.ends.reserve(2 * keys.phrases.size());
   const DefaultReadings defaults(tables);
-  for (const PhraseEntry* phrase : keys.phrases) {
-    const std::size_t begin = keys.bytes.size();
-    for (const std::string& reading : phrase->second) {
-      for (const char c : reading) {
-        if (c < '0' || c > '9') keys.bytes.push_back(c);  // as toneless() keeps it
-      }
-    }
-    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
-    const std::size_t alt_begin = keys.bytes.size();
-    if (append_default_reading_key(phrase->first, defaults, keys.bytes)) {
-      const std::string_view written = std::string_view(keys.bytes).substr(begin);
-      const std::string_view key = written.substr(0, alt_begin - begin);
-      const std::string_view alt = written.substr(alt_begin - begin);
-      if (alt == key || alt.size() < kMinAltKeyBytes) keys.bytes.resize(alt_begin);
-    }
-    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
+  const std::size_t count = keys.phrases.size();
+  const std::size_t per_run = count / kPhraseKeyRuns + 1;
+  using Run = std::pair<std::string, std::vector<std::uint32_t>>;
+  std::vector<std::future<Run>> later_runs;
+  for (std::size_t begin = per_run; begin < count; begin += per_run) {
+    later_runs.push_back(std::async(std::launch::async, [&, begin] {
+      Run run;
+      append_phrase_keys(keys.phrases, begin, std::min(begin + per_run, count), defaults, run.first,
+                         run.second);
+      return run;
+    }));
+  }
+  append_phrase_keys(keys.phrases, 0, std::min(per_run, count), defaults, keys.bytes, keys.ends);
+  for (auto& later : later_runs) {
+    const Run run = later.get();
+    const auto offset = static_cast<std::uint32_t>(keys.bytes.size());
+    keys.bytes += run.first;
+    for (const std::uint32_t end : run.second) keys.ends.push_back(offset + end);
   }
   return keys;
 }
