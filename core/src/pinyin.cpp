@@ -14,6 +14,7 @@
 
 #include "pinyin_build_sort.h"
 #include "pinyin_char_lookup.h"
+#include "pinyin_scratch.h"
 #include "text.h"
 
 namespace pinyin {
@@ -363,7 +364,7 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
 // and a (key id, word id) pair for each word it lists.
 struct ShortPairs {
   word_pool::WordPool keys;
-  std::vector<std::uint64_t> pairs;  // key id << 32 | word id
+  ScratchVector<std::uint64_t> pairs;  // key id << 32 | word id
 
   void add(std::uint32_t key, std::uint32_t word) {
     pairs.push_back((std::uint64_t{key} << 32) | word);
@@ -375,21 +376,28 @@ struct ShortKeys {
   ShortPairs mixed;
 };
 
-// Initials keys ("nh") and mixed keys ("nih", "nhao") of the main keys [begin, end) of four
-// letters or more, from each of their splits into two syllables or more; only words `known`
-// admits make mixed keys. Runs of keys are split apart on threads while the word order is
-// taken: they read the index and the word marks, which nothing changes meanwhile.
+// Room for the short keys of `count` main keys, taken on the thread that frees it (a pool grown
+// on a worker thread would stay in that thread's heap). The shipped data gives about 2 initials
+// and 4 mixed pairs per main key, 0.8 initials keys and 1.6 mixed keys of 5 bytes; room that is
+// never written costs no memory.
+ShortKeys short_keys_room(std::uint32_t count) {
+  ShortKeys room;
+  room.abbrev.pairs.reserve(3 * count);
+  room.mixed.pairs.reserve(6 * count);
+  room.abbrev.keys.reserve(count);
+  room.abbrev.keys.bytes.edit().reserve(8 * count);
+  room.mixed.keys.reserve(2 * count);
+  room.mixed.keys.bytes.edit().reserve(16 * count);
+  return room;
+}
+
+// Adds to `out` the initials keys ("nh") and mixed keys ("nih", "nhao") of the main keys
+// [begin, end) of four letters or more, from each of their splits into two syllables or more;
+// only words `known` admits make mixed keys. Runs of keys are split apart on threads while the
+// word order is taken: they read the index and the word marks, which nothing changes meanwhile.
 template <class Known>
-ShortKeys short_keys_of(const BuildIndex& index, std::uint32_t begin, std::uint32_t end,
-                        const SyllableTable& syllables, const Known& known) {
-  ShortKeys out;
-  // The shipped data gives about 2 initials and 4 mixed pairs per main key; room that is never
-  // written costs no memory, while growing would copy every pair again. Short keys are fewer
-  // than the main keys they come from; room up front only saves rehashing their pools.
-  out.abbrev.pairs.reserve(3 * (end - begin));
-  out.mixed.pairs.reserve(6 * (end - begin));
-  out.abbrev.keys.reserve(end - begin);
-  out.mixed.keys.reserve(end - begin);
+void add_short_keys(const BuildIndex& index, std::uint32_t begin, std::uint32_t end,
+                    const SyllableTable& syllables, const Known& known, ShortKeys& out) {
   for (std::uint32_t k = begin; k < end; ++k) {
     const std::string_view key = index.key(k);
     const std::vector<std::uint32_t>& words = index.lists[k];
@@ -410,7 +418,6 @@ ShortKeys short_keys_of(const BuildIndex& index, std::uint32_t begin, std::uint3
       }
     }
   }
-  return out;
 }
 
 // Word places are below 2^32; packing them into fewer bits leaves the radix sort fewer passes.
@@ -429,7 +436,7 @@ template <class Of>
 FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
                       const std::vector<std::uint32_t>& order,
                       const std::vector<std::uint32_t>& word_at) {
-  std::vector<std::string_view> keys;  // numbered across the runs one after another
+  ScratchVector<std::string_view> keys;  // numbered across the runs one after another
   std::size_t key_count = 0;
   std::size_t pair_count = 0;
   for (const ShortKeys& run : runs) key_count += of(run).keys.size();
@@ -439,11 +446,11 @@ FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
       keys.push_back(of(run).keys.word(id));
     pair_count += of(run).pairs.size();
   }
-  std::vector<std::uint32_t> numbers(keys.size());
+  ScratchVector<std::uint32_t> numbers(keys.size());
   for (std::uint32_t n = 0; n < numbers.size(); ++n) numbers[n] = n;
   sort_by_bytes(numbers, keys);
-  std::vector<std::uint32_t> place(numbers.size());
-  std::vector<std::string_view> key_at;  // by place
+  ScratchVector<std::uint32_t> place(numbers.size());
+  ScratchVector<std::string_view> key_at;  // by place
   for (const std::uint32_t n : numbers) {
     if (key_at.empty() || key_at.back() != keys[n]) key_at.push_back(keys[n]);
     place[n] = static_cast<std::uint32_t>(key_at.size() - 1);
@@ -451,7 +458,7 @@ FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
 
   const unsigned word_bits = bits_for(word_at.size());
   const std::uint64_t word_mask = (std::uint64_t{1} << word_bits) - 1;
-  std::vector<std::uint64_t> sorted;
+  ScratchVector<std::uint64_t> sorted;
   sorted.reserve(pair_count);
   std::size_t first_key = 0;
   for (const ShortKeys& run : runs) {
@@ -581,16 +588,16 @@ void release_room(word_pool::WordPool& pool) {
 }
 
 // Every key of the index, by id; valid until a key is added.
-std::vector<std::string_view> keys_by_id(const BuildIndex& index) {
-  std::vector<std::string_view> keys(index.size());
+ScratchVector<std::string_view> keys_by_id(const BuildIndex& index) {
+  ScratchVector<std::string_view> keys(index.size());
   for (std::uint32_t k = 0; k < index.size(); ++k) keys[k] = index.key(k);
   return keys;
 }
 
 // The ids of the keys from `first` on, in byte order of the keys.
-std::vector<std::uint32_t> ids_in_key_order(const std::vector<std::string_view>& keys,
-                                            std::uint32_t first) {
-  std::vector<std::uint32_t> ids;
+ScratchVector<std::uint32_t> ids_in_key_order(const ScratchVector<std::string_view>& keys,
+                                              std::uint32_t first) {
+  ScratchVector<std::uint32_t> ids;
   ids.reserve(keys.size() - first);
   for (std::uint32_t k = first; k < keys.size(); ++k) ids.push_back(k);
   sort_by_bytes(ids, keys);
@@ -599,12 +606,12 @@ std::vector<std::uint32_t> ids_in_key_order(const std::vector<std::string_view>&
 
 // The main lists written out in key order, with the length index of their keys made beside
 // them; `sorted` holds the ids of the first keys in byte order, sorted while the lists were.
-void write_main_index(const BuildIndex& index, const std::vector<std::uint32_t>& sorted,
+void write_main_index(const BuildIndex& index, const ScratchVector<std::uint32_t>& sorted,
                       BuiltIndexes& built) {
-  const std::vector<std::string_view> keys = keys_by_id(index);
+  const ScratchVector<std::string_view> keys = keys_by_id(index);
   const auto first_added = static_cast<std::uint32_t>(sorted.size());
-  const std::vector<std::uint32_t> added = ids_in_key_order(keys, first_added);
-  std::vector<std::uint32_t> ids(keys.size());
+  const ScratchVector<std::uint32_t> added = ids_in_key_order(keys, first_added);
+  ScratchVector<std::uint32_t> ids(keys.size());
   std::merge(sorted.begin(), sorted.end(), added.begin(), added.end(), ids.begin(),
              [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
   auto key_lengths = std::async(std::launch::async, [&] {
@@ -729,12 +736,17 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   const auto known = [&](std::uint32_t id) {
     return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
   };
-  std::vector<std::future<ShortKeys>> short_runs;
+  std::vector<ShortKeys> runs;
+  std::vector<std::future<void>> short_runs;
   const std::uint32_t keys_per_run = index.size() / kShortKeyRuns + 1;
   for (std::uint32_t begin = 0; begin < index.size(); begin += keys_per_run) {
+    runs.push_back(short_keys_room(keys_per_run));
+  }
+  for (std::uint32_t run = 0; run < runs.size(); ++run) {
+    const std::uint32_t begin = run * keys_per_run;
     const std::uint32_t end = std::min<std::uint32_t>(begin + keys_per_run, index.size());
-    short_runs.push_back(std::async(std::launch::async, [&, begin, end] {
-      return short_keys_of(index, begin, end, tables.syllables_by_letter, known);
+    short_runs.push_back(std::async(std::launch::async, [&, begin, end, run] {
+      add_short_keys(index, begin, end, tables.syllables_by_letter, known, runs[run]);
     }));
   }
   // The keys in byte order for the main index, all but the aliases' to come.
@@ -746,8 +758,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   const std::vector<bool> used = used_words(index, tables.words.size());
   add_char_ranks(used, inputs, tables);
   const std::vector<std::uint32_t> order = engine.word_order(used);
-  std::vector<ShortKeys> runs;
-  for (auto& run : short_runs) runs.push_back(run.get());
+  for (auto& run : short_runs) run.get();
 
   // The short indexes are sorted and written on threads while this one sorts the lists, adds
   // the aliases and writes the main index; they read only the runs and the order.
@@ -773,7 +784,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
   }
 
-  const std::vector<std::uint32_t> sorted_keys = main_key_order.get();
+  const ScratchVector<std::uint32_t> sorted_keys = main_key_order.get();
   const std::vector<std::uint32_t> twins = add_u_aliases(tables, index);
   // Installing corpus words sorts every list, the twins' merged lists too.
   if (corpus_words.size() != 0) {
