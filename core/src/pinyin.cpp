@@ -14,6 +14,7 @@
 
 #include "pinyin_build_sort.h"
 #include "pinyin_char_lookup.h"
+#include "pinyin_scratch.h"
 #include "text.h"
 
 namespace pinyin {
@@ -44,7 +45,9 @@ constexpr std::size_t kMaxCombinations = 64;
 // Abbreviation and mixed keys come from main keys of at least this many characters.
 constexpr std::size_t kMinShortKeySource = 4;
 // The main keys are split into this many runs for finding their short keys on threads.
-constexpr std::uint32_t kShortKeyRuns = 3;
+constexpr std::uint32_t kShortKeyRuns = 4;
+// The phrases are split into this many runs for making their keys on threads.
+constexpr std::size_t kPhraseKeyRuns = 3;
 // A phrase's default-reading key becomes a second key only from this many bytes on.
 constexpr std::size_t kMinAltKeyBytes = 4;
 
@@ -182,7 +185,7 @@ ReadingCounts count_readings(const data::CorrectorData& record, word_pool::WordP
       keys.push_back(reading_count_key(c, readings.add(toneless(phrase_readings[i++]))));
     });
   }
-  std::sort(keys.begin(), keys.end());
+  radix_sort(keys);
   std::vector<std::pair<std::uint64_t, std::uint32_t>> counts;
   for (std::size_t first = 0; first < keys.size();) {
     std::size_t last = first;
@@ -214,29 +217,55 @@ struct PhraseKeys {
   }
 };
 
-// Reads only the record and the default readings: it runs before the index is begun.
+// Appends the keys of phrases [begin, end) to `bytes`, their ends counted from its start.
+void append_phrase_keys(const std::vector<const PhraseEntry*>& phrases, std::size_t begin,
+                        std::size_t end, const DefaultReadings& defaults, std::string& bytes,
+                        std::vector<std::uint32_t>& ends) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::size_t key_begin = bytes.size();
+    for (const std::string& reading : phrases[i]->second) {
+      for (const char c : reading) {
+        if (c < '0' || c > '9') bytes.push_back(c);  // as toneless() keeps it
+      }
+    }
+    ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+    const std::size_t alt_begin = bytes.size();
+    if (append_default_reading_key(phrases[i]->first, defaults, bytes)) {
+      const std::string_view written = std::string_view(bytes).substr(key_begin);
+      const std::string_view key = written.substr(0, alt_begin - key_begin);
+      const std::string_view alt = written.substr(alt_begin - key_begin);
+      if (alt == key || alt.size() < kMinAltKeyBytes) bytes.resize(alt_begin);
+    }
+    ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+  }
+}
+
+// Reads only the record and the default readings: it runs before the index is begun, runs of
+// phrases on threads of their own.
 PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables& tables) {
   PhraseKeys keys;
   keys.phrases.reserve(record.phrase_readings.size());
   for (const PhraseEntry& phrase : record.phrase_readings) keys.phrases.push_back(&phrase);
   keys.ends.reserve(2 * keys.phrases.size());
   const DefaultReadings defaults(tables);
-  for (const PhraseEntry* phrase : keys.phrases) {
-    const std::size_t begin = keys.bytes.size();
-    for (const std::string& reading : phrase->second) {
-      for (const char c : reading) {
-        if (c < '0' || c > '9') keys.bytes.push_back(c);  // as toneless() keeps it
-      }
-    }
-    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
-    const std::size_t alt_begin = keys.bytes.size();
-    if (append_default_reading_key(phrase->first, defaults, keys.bytes)) {
-      const std::string_view written = std::string_view(keys.bytes).substr(begin);
-      const std::string_view key = written.substr(0, alt_begin - begin);
-      const std::string_view alt = written.substr(alt_begin - begin);
-      if (alt == key || alt.size() < kMinAltKeyBytes) keys.bytes.resize(alt_begin);
-    }
-    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
+  const std::size_t count = keys.phrases.size();
+  const std::size_t per_run = count / kPhraseKeyRuns + 1;
+  using Run = std::pair<std::string, std::vector<std::uint32_t>>;
+  std::vector<std::future<Run>> later_runs;
+  for (std::size_t begin = per_run; begin < count; begin += per_run) {
+    later_runs.push_back(std::async(std::launch::async, [&, begin] {
+      Run run;
+      append_phrase_keys(keys.phrases, begin, std::min(begin + per_run, count), defaults, run.first,
+                         run.second);
+      return run;
+    }));
+  }
+  append_phrase_keys(keys.phrases, 0, std::min(per_run, count), defaults, keys.bytes, keys.ends);
+  for (auto& later : later_runs) {
+    const Run run = later.get();
+    const auto offset = static_cast<std::uint32_t>(keys.bytes.size());
+    keys.bytes += run.first;
+    for (const std::uint32_t end : run.second) keys.ends.push_back(offset + end);
   }
   return keys;
 }
@@ -335,7 +364,7 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
 // and a (key id, word id) pair for each word it lists.
 struct ShortPairs {
   word_pool::WordPool keys;
-  std::vector<std::uint64_t> pairs;  // key id << 32 | word id
+  ScratchVector<std::uint64_t> pairs;  // key id << 32 | word id
 
   void add(std::uint32_t key, std::uint32_t word) {
     pairs.push_back((std::uint64_t{key} << 32) | word);
@@ -347,21 +376,28 @@ struct ShortKeys {
   ShortPairs mixed;
 };
 
-// Initials keys ("nh") and mixed keys ("nih", "nhao") of the main keys [begin, end) of four
-// letters or more, from each of their splits into two syllables or more; only words `known`
-// admits make mixed keys. Runs of keys are split apart on threads while the word order is
-// taken: they read the index and the word marks, which nothing changes meanwhile.
+// Room for the short keys of `count` main keys, taken on the thread that frees it (a pool grown
+// on a worker thread would stay in that thread's heap). The shipped data gives about 2 initials
+// and 4 mixed pairs per main key, 0.8 initials keys and 1.6 mixed keys of 5 bytes; room that is
+// never written costs no memory.
+ShortKeys short_keys_room(std::uint32_t count) {
+  ShortKeys room;
+  room.abbrev.pairs.reserve(3 * count);
+  room.mixed.pairs.reserve(6 * count);
+  room.abbrev.keys.reserve(count);
+  room.abbrev.keys.bytes.edit().reserve(8 * count);
+  room.mixed.keys.reserve(2 * count);
+  room.mixed.keys.bytes.edit().reserve(16 * count);
+  return room;
+}
+
+// Adds to `out` the initials keys ("nh") and mixed keys ("nih", "nhao") of the main keys
+// [begin, end) of four letters or more, from each of their splits into two syllables or more;
+// only words `known` admits make mixed keys. Runs of keys are split apart on threads while the
+// word order is taken: they read the index and the word marks, which nothing changes meanwhile.
 template <class Known>
-ShortKeys short_keys_of(const BuildIndex& index, std::uint32_t begin, std::uint32_t end,
-                        const SyllableTable& syllables, const Known& known) {
-  ShortKeys out;
-  // The shipped data gives about 2 initials and 4 mixed pairs per main key; room that is never
-  // written costs no memory, while growing would copy every pair again. Short keys are fewer
-  // than the main keys they come from; room up front only saves rehashing their pools.
-  out.abbrev.pairs.reserve(3 * (end - begin));
-  out.mixed.pairs.reserve(6 * (end - begin));
-  out.abbrev.keys.reserve(end - begin);
-  out.mixed.keys.reserve(end - begin);
+void add_short_keys(const BuildIndex& index, std::uint32_t begin, std::uint32_t end,
+                    const SyllableTable& syllables, const Known& known, ShortKeys& out) {
   for (std::uint32_t k = begin; k < end; ++k) {
     const std::string_view key = index.key(k);
     const std::vector<std::uint32_t>& words = index.lists[k];
@@ -382,7 +418,6 @@ ShortKeys short_keys_of(const BuildIndex& index, std::uint32_t begin, std::uint3
       }
     }
   }
-  return out;
 }
 
 // Word places are below 2^32; packing them into fewer bits leaves the radix sort fewer passes.
@@ -401,18 +436,21 @@ template <class Of>
 FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
                       const std::vector<std::uint32_t>& order,
                       const std::vector<std::uint32_t>& word_at) {
-  std::vector<std::string_view> keys;  // numbered across the runs one after another
+  ScratchVector<std::string_view> keys;  // numbered across the runs one after another
+  std::size_t key_count = 0;
   std::size_t pair_count = 0;
+  for (const ShortKeys& run : runs) key_count += of(run).keys.size();
+  keys.reserve(key_count);
   for (const ShortKeys& run : runs) {
     for (std::uint32_t id = 0; id < of(run).keys.size(); ++id)
       keys.push_back(of(run).keys.word(id));
     pair_count += of(run).pairs.size();
   }
-  std::vector<std::uint32_t> numbers(keys.size());
+  ScratchVector<std::uint32_t> numbers(keys.size());
   for (std::uint32_t n = 0; n < numbers.size(); ++n) numbers[n] = n;
   sort_by_bytes(numbers, keys);
-  std::vector<std::uint32_t> place(numbers.size());
-  std::vector<std::string_view> key_at;  // by place
+  ScratchVector<std::uint32_t> place(numbers.size());
+  ScratchVector<std::string_view> key_at;  // by place
   for (const std::uint32_t n : numbers) {
     if (key_at.empty() || key_at.back() != keys[n]) key_at.push_back(keys[n]);
     place[n] = static_cast<std::uint32_t>(key_at.size() - 1);
@@ -420,7 +458,7 @@ FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
 
   const unsigned word_bits = bits_for(word_at.size());
   const std::uint64_t word_mask = (std::uint64_t{1} << word_bits) - 1;
-  std::vector<std::uint64_t> sorted;
+  ScratchVector<std::uint64_t> sorted;
   sorted.reserve(pair_count);
   std::size_t first_key = 0;
   for (const ShortKeys& run : runs) {
@@ -432,16 +470,16 @@ FlatIndex short_index(const std::vector<ShortKeys>& runs, Of of,
   }
   radix_sort(sorted);
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  std::size_t key_count = 0;
+  std::size_t listed_keys = 0;
   std::size_t key_bytes = 0;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     if (i == 0 || (sorted[i] >> word_bits) != (sorted[i - 1] >> word_bits)) {
-      ++key_count;
+      ++listed_keys;
       key_bytes += key_at[sorted[i] >> word_bits].size();
     }
   }
   FlatIndex index;
-  index.reserve(key_count, key_bytes, sorted.size());
+  index.reserve(listed_keys, key_bytes, sorted.size());
   std::vector<std::uint32_t> ids;
   for (std::size_t first = 0; first < sorted.size();) {
     const std::uint64_t at = sorted[first] >> word_bits;
@@ -549,30 +587,43 @@ void release_room(word_pool::WordPool& pool) {
   pool.ends.shrink_to_fit();
 }
 
-// The room the arrays grew into while keys were appended.
-void release_room(FlatIndex& index) {
-  index.key_bytes.shrink_to_fit();
-  index.key_ends.shrink_to_fit();
-  index.list_ends.shrink_to_fit();
-  index.word_ids.shrink_to_fit();
+// Every key of the index, by id; valid until a key is added.
+ScratchVector<std::string_view> keys_by_id(const BuildIndex& index) {
+  ScratchVector<std::string_view> keys(index.size());
+  for (std::uint32_t k = 0; k < index.size(); ++k) keys[k] = index.key(k);
+  return keys;
 }
 
-// The main lists written out in key order, with the length index of their keys.
-void write_main_index(const BuildIndex& index, BuiltIndexes& built) {
-  std::vector<std::string_view> keys(index.size());
-  std::vector<std::uint32_t> ids(index.size());
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    keys[k] = index.key(k);
-    ids[k] = k;
-  }
+// The ids of the keys from `first` on, in byte order of the keys.
+ScratchVector<std::uint32_t> ids_in_key_order(const ScratchVector<std::string_view>& keys,
+                                              std::uint32_t first) {
+  ScratchVector<std::uint32_t> ids;
+  ids.reserve(keys.size() - first);
+  for (std::uint32_t k = first; k < keys.size(); ++k) ids.push_back(k);
   sort_by_bytes(ids, keys);
+  return ids;
+}
+
+// The main lists written out in key order, with the length index of their keys made beside
+// them; `sorted` holds the ids of the first keys in byte order, sorted while the lists were.
+void write_main_index(const BuildIndex& index, const ScratchVector<std::uint32_t>& sorted,
+                      BuiltIndexes& built) {
+  const ScratchVector<std::string_view> keys = keys_by_id(index);
+  const auto first_added = static_cast<std::uint32_t>(sorted.size());
+  const ScratchVector<std::uint32_t> added = ids_in_key_order(keys, first_added);
+  ScratchVector<std::uint32_t> ids(keys.size());
+  std::merge(sorted.begin(), sorted.end(), added.begin(), added.end(), ids.begin(),
+             [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+  auto key_lengths = std::async(std::launch::async, [&] {
+    KeyLengthIndex lengths;
+    for (const std::uint32_t k : ids) lengths.insert(keys[k]);
+    return lengths;
+  });
   std::size_t word_count = 0;
   for (const auto& list : index.lists) word_count += list.size();
   built.main.reserve(index.size(), index.keys.bytes.size(), word_count);
-  for (const std::uint32_t k : ids) {
-    built.main.append(keys[k], index.lists[k]);
-    built.main_keys.insert(keys[k]);
-  }
+  for (const std::uint32_t k : ids) built.main.append(keys[k], index.lists[k]);
+  built.main_keys = key_lengths.get();
 }
 
 }  // namespace
@@ -687,29 +738,32 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   const auto known = [&](std::uint32_t id) {
     return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
   };
-  std::vector<std::future<ShortKeys>> short_runs;
+  std::vector<ShortKeys> runs;
+  std::vector<std::future<void>> short_runs;
   const std::uint32_t keys_per_run = index.size() / kShortKeyRuns + 1;
   for (std::uint32_t begin = 0; begin < index.size(); begin += keys_per_run) {
+    runs.push_back(short_keys_room(keys_per_run));
+  }
+  for (std::uint32_t run = 0; run < runs.size(); ++run) {
+    const std::uint32_t begin = run * keys_per_run;
     const std::uint32_t end = std::min<std::uint32_t>(begin + keys_per_run, index.size());
-    short_runs.push_back(std::async(std::launch::async, [&, begin, end] {
-      return short_keys_of(index, begin, end, tables.syllables_by_letter, known);
+    short_runs.push_back(std::async(std::launch::async, [&, begin, end, run] {
+      add_short_keys(index, begin, end, tables.syllables_by_letter, known, runs[run]);
     }));
   }
+  // The keys in byte order for the main index, all but the aliases' to come.
+  auto main_key_order =
+      std::async(std::launch::async, [&] { return ids_in_key_order(keys_by_id(index), 0); });
 
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
   const std::vector<bool> used = used_words(index, tables.words.size());
   add_char_ranks(used, inputs, tables);
   const std::vector<std::uint32_t> order = engine.word_order(used);
-  std::vector<ShortKeys> runs;
-  for (auto& run : short_runs) runs.push_back(run.get());
-  for (std::uint32_t k = 0; k < index.size(); ++k) {
-    auto& list = index.lists[k];
-    engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
-  }
+  for (auto& run : short_runs) run.get();
 
-  // The short indexes are sorted and written on threads while this one adds the aliases and
-  // writes the main index; they read only the runs and the order.
+  // The short indexes are sorted and written on threads while this one sorts the lists, adds
+  // the aliases and writes the main index; they read only the runs and the order.
   std::vector<std::uint32_t> word_at(order.size());
   for (std::uint32_t id = 0; id < order.size(); ++id) {
     if (order[id] != kNoOrder) word_at[order[id]] = id;
@@ -727,7 +781,12 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     return short_index(
         runs, [](const ShortKeys& run) -> const ShortPairs& { return run.mixed; }, order, word_at);
   });
+  for (std::uint32_t k = 0; k < index.size(); ++k) {
+    auto& list = index.lists[k];
+    engine.sort_ids_main(index.key(k), list.data(), list.size(), order);
+  }
 
+  const ScratchVector<std::uint32_t> sorted_keys = main_key_order.get();
   const std::vector<std::uint32_t> twins = add_u_aliases(tables, index);
   // Installing corpus words sorts every list, the twins' merged lists too.
   if (corpus_words.size() != 0) {
@@ -743,17 +802,14 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     add_word_packs(record, tables);
     for (std::uint32_t id = 0; id < corpus_words.size(); ++id)
       tables.mark(corpus_words.word(id), kCorpusWord);
+    tables.release_room();
   });
   BuiltIndexes built;
-  write_main_index(index, built);
+  write_main_index(index, sorted_keys, built);
   marked.get();
   std::tie(built.abbrev, built.abbrev_keys) = abbrev.get();
   built.mixed = mixed.get();
-  for (IndexName which : {IndexName::main, IndexName::abbrev, IndexName::mixed}) {
-    release_room(built.named(which));
-  }
   engine.built_indexes = std::make_shared<BuiltIndexes>(std::move(built));
-  tables.release_room();
   return engine;
 }
 

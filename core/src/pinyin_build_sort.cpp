@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
+
+#include "pinyin_scratch.h"
 
 namespace pinyin {
 namespace {
@@ -19,8 +22,8 @@ std::uint64_t prefix_of(std::string_view text) {
 
 }  // namespace
 
-void sort_by_bytes(std::vector<std::uint32_t>& ids, const std::vector<std::string_view>& texts) {
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+void sort_by_bytes(std::span<std::uint32_t> ids, std::span<const std::string_view> texts) {
+  ScratchVector<std::pair<std::uint64_t, std::uint32_t>> keyed;
   keyed.reserve(ids.size());
   for (const std::uint32_t id : ids) keyed.emplace_back(prefix_of(texts[id]), id);
   std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
@@ -30,24 +33,26 @@ void sort_by_bytes(std::vector<std::uint32_t>& ids, const std::vector<std::strin
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = keyed[i].second;
 }
 
-void radix_sort(std::vector<std::uint64_t>& values) {
+void radix_sort(std::span<std::uint64_t> values) {
   constexpr unsigned kDigitBits = 11;
   constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
   std::uint64_t largest = 0;
   for (const std::uint64_t value : values) largest |= value;
-  std::vector<std::uint64_t> scratch(values.size());
+  ScratchVector<std::uint64_t> scratch(values.size());
   std::vector<std::size_t> starts(kBuckets);
+  // Each pass writes into the other array; `in` holds the numbers after it.
+  std::span<std::uint64_t> in = values;
+  std::span<std::uint64_t> out = scratch;
   // Only the digits some number uses: pairs of 20-bit numbers take four passes, not six.
   for (unsigned shift = 0; shift < 64 && (largest >> shift) != 0; shift += kDigitBits) {
     std::fill(starts.begin(), starts.end(), 0);
-    for (const std::uint64_t value : values) ++starts[(value >> shift) & (kBuckets - 1)];
+    for (const std::uint64_t value : in) ++starts[(value >> shift) & (kBuckets - 1)];
     std::size_t total = 0;
     for (std::size_t& start : starts) total += std::exchange(start, total);
-    for (const std::uint64_t value : values) {
-      scratch[starts[(value >> shift) & (kBuckets - 1)]++] = value;
-    }
-    values.swap(scratch);
+    for (const std::uint64_t value : in) out[starts[(value >> shift) & (kBuckets - 1)]++] = value;
+    std::swap(in, out);
   }
+  if (in.data() != values.data()) std::copy(in.begin(), in.end(), values.begin());
 }
 
 }  // namespace pinyin

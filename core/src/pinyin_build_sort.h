@@ -4,16 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace pinyin {
 
 // Sorts `ids` so that their texts run in byte order (unsigned, a prefix before its extensions);
 // the order among equal texts is unspecified.
-void sort_by_bytes(std::vector<std::uint32_t>& ids, const std::vector<std::string_view>& texts);
+void sort_by_bytes(std::span<std::uint32_t> ids, std::span<const std::string_view> texts);
 
 // Sorts the numbers ascending.
-void radix_sort(std::vector<std::uint64_t>& values);
+void radix_sort(std::span<std::uint64_t> values);
 
 }  // namespace pinyin

@@ -59,7 +59,12 @@ std::vector<Segmentation> segment_syllables(std::string_view key, const Syllable
     if (bucket == table.end()) continue;
     const std::size_t sources = std::min(reached[j].count, kExtendedPerPosition);
     for (const std::string& syllable : bucket->second) {
-      if (syllable.empty() || key.substr(j, syllable.size()) != syllable) continue;
+      // Most syllables of the bucket differ in their second letter: tested before the rest.
+      if (syllable.empty() || syllable.size() > n - j ||
+          (syllable.size() > 1 && syllable[1] != key[j + 1]) ||
+          key.compare(j, syllable.size(), syllable) != 0) {
+        continue;
+      }
       const std::size_t e = j + syllable.size();
       Arrivals& arrivals = reached[e];
       // A position reached before takes only one more split: the best one of j.
