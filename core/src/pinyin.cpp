@@ -71,8 +71,8 @@ struct DefaultReadings {
 
 // Appends the toneless default readings of the text's characters joined; false, leaving `out`
 // as it was, when a character has no entry in the character index.
-bool append_default_reading_key(std::string_view text, const DefaultReadings& defaults,
-                                std::string& out) {
+template <class Text>
+bool append_default_reading_key(std::string_view text, const DefaultReadings& defaults, Text& out) {
   const std::size_t before = out.size();
   bool known = true;
   for_each_char(text, [&](char32_t c) {
@@ -80,7 +80,8 @@ bool append_default_reading_key(std::string_view text, const DefaultReadings& de
     if (id == nullptr) {
       known = false;
     } else {
-      out += defaults.readings.word(*id);
+      const std::string_view reading = defaults.readings.word(*id);
+      out.insert(out.end(), reading.begin(), reading.end());
     }
   });
   if (!known) out.resize(before);
@@ -176,7 +177,7 @@ struct ReadingCounts {
 // Each phrase character paired with its reading is one key; sorting the keys brings each
 // pair's count together. Reads only the record and its own pool, so it runs beside the build.
 ReadingCounts count_readings(const data::CorrectorData& record, word_pool::WordPool readings) {
-  std::vector<std::uint64_t> keys;
+  ScratchVector<std::uint64_t> keys;
   for (const auto& phrase : record.phrase_readings) {
     const std::vector<std::string>& phrase_readings = phrase.second;
     std::size_t i = 0;
@@ -203,9 +204,9 @@ using PhraseEntry = std::pair<const std::string, std::vector<std::string>>;
 // The phrases in the map's order with their keys back to back: the toneless key, then the
 // default-reading key where that makes a second key ("" where not).
 struct PhraseKeys {
-  std::vector<const PhraseEntry*> phrases;
-  std::string bytes;
-  std::vector<std::uint32_t> ends;  // two a phrase
+  ScratchVector<const PhraseEntry*> phrases;
+  ScratchVector<char> bytes;
+  ScratchVector<std::uint32_t> ends;  // two a phrase
 
   std::string_view key(std::size_t i) const { return text(2 * i); }
   std::string_view alt(std::size_t i) const { return text(2 * i + 1); }
@@ -213,14 +214,14 @@ struct PhraseKeys {
  private:
   std::string_view text(std::size_t at) const {
     const std::uint32_t begin = at == 0 ? 0 : ends[at - 1];
-    return std::string_view(bytes).substr(begin, ends[at] - begin);
+    return std::string_view(bytes.data() + begin, ends[at] - begin);
   }
 };
 
 // Appends the keys of phrases [begin, end) to `bytes`, their ends counted from its start.
-void append_phrase_keys(const std::vector<const PhraseEntry*>& phrases, std::size_t begin,
-                        std::size_t end, const DefaultReadings& defaults, std::string& bytes,
-                        std::vector<std::uint32_t>& ends) {
+void append_phrase_keys(const ScratchVector<const PhraseEntry*>& phrases, std::size_t begin,
+                        std::size_t end, const DefaultReadings& defaults,
+                        ScratchVector<char>& bytes, ScratchVector<std::uint32_t>& ends) {
   for (std::size_t i = begin; i < end; ++i) {
     const std::size_t key_begin = bytes.size();
     for (const std::string& reading : phrases[i]->second) {
@@ -231,7 +232,7 @@ void append_phrase_keys(const std::vector<const PhraseEntry*>& phrases, std::siz
     ends.push_back(static_cast<std::uint32_t>(bytes.size()));
     const std::size_t alt_begin = bytes.size();
     if (append_default_reading_key(phrases[i]->first, defaults, bytes)) {
-      const std::string_view written = std::string_view(bytes).substr(key_begin);
+      const std::string_view written(bytes.data() + key_begin, bytes.size() - key_begin);
       const std::string_view key = written.substr(0, alt_begin - key_begin);
       const std::string_view alt = written.substr(alt_begin - key_begin);
       if (alt == key || alt.size() < kMinAltKeyBytes) bytes.resize(alt_begin);
@@ -250,7 +251,7 @@ PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables&
   const DefaultReadings defaults(tables);
   const std::size_t count = keys.phrases.size();
   const std::size_t per_run = count / kPhraseKeyRuns + 1;
-  using Run = std::pair<std::string, std::vector<std::uint32_t>>;
+  using Run = std::pair<ScratchVector<char>, ScratchVector<std::uint32_t>>;
   std::vector<std::future<Run>> later_runs;
   for (std::size_t begin = per_run; begin < count; begin += per_run) {
     later_runs.push_back(std::async(std::launch::async, [&, begin] {
@@ -264,7 +265,7 @@ PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables&
   for (auto& later : later_runs) {
     const Run run = later.get();
     const auto offset = static_cast<std::uint32_t>(keys.bytes.size());
-    keys.bytes += run.first;
+    keys.bytes.insert(keys.bytes.end(), run.first.begin(), run.first.end());
     for (const std::uint32_t end : run.second) keys.ends.push_back(offset + end);
   }
   return keys;

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "pinyin.h"
+#include "pinyin_scratch.h"
 
 namespace pinyin {
 namespace {
@@ -195,7 +196,7 @@ std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& use
   const std::uint32_t per_run = count / kRuns + 1;
   const auto ranked_run = [&](std::uint32_t begin) {
     const std::uint32_t end = std::min(begin + per_run, count);
-    std::vector<PackedRank> ranked;
+    ScratchVector<PackedRank> ranked;
     ranked.reserve(end - begin);
     for (std::uint32_t id = begin; id < end; ++id) {
       if (used[id]) ranked.push_back(packed_rank(list_rank_of(id), id, words.word(id).size()));
@@ -203,11 +204,12 @@ std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& use
     std::sort(ranked.begin(), ranked.end(), before);
     return ranked;
   };
-  std::vector<std::future<std::vector<PackedRank>>> later_runs;
+  std::vector<std::future<ScratchVector<PackedRank>>> later_runs;
   for (std::uint32_t begin = per_run; begin < count; begin += per_run) {
     later_runs.push_back(std::async(std::launch::async, ranked_run, begin));
   }
-  std::vector<std::vector<PackedRank>> runs{ranked_run(0)};
+  std::vector<ScratchVector<PackedRank>> runs;
+  runs.push_back(ranked_run(0));
   for (auto& run : later_runs) runs.push_back(run.get());
   std::vector<std::size_t> next(runs.size());
   std::vector<std::uint32_t> order(used.size(), kNoOrder);
