@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 
+#include "background.h"
 #include "json.h"
 
 namespace data {
@@ -252,8 +253,7 @@ class PhraseBatches {
 std::optional<std::string> load_phrases(
     const std::string& path, std::unordered_map<std::string, std::vector<std::string>>& map) {
   PhraseBatches batches;
-  const auto policy = std::launch::async | std::launch::deferred;
-  auto reader = std::async(policy, [&] {
+  auto reader = background::start([&] {
     // Whatever happens, the filler learns that no more batches come.
     struct FinishOnExit {
       PhraseBatches& batches;
@@ -367,8 +367,7 @@ Result<CorrectorData> load_data_with_words(const std::string& index_path,
   // be had) while this one fills the phrase map, the bulk of the work; each side writes its own
   // members of the record. The phrase map stays on the calling thread, whose later allocations
   // reuse its memory once it is freed.
-  const auto policy = std::launch::async | std::launch::deferred;
-  auto words_and_index = std::async(policy, [&]() -> std::optional<std::string> {
+  auto words_and_index = background::start([&]() -> std::optional<std::string> {
     if (words_path && file_exists(*words_path)) {
       auto err = parse_file(*words_path, [&](json::Reader& r) {
         return r.read_map(out.word_alternatives, [&](auto& v) { return read_string_lists(r, v); });

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "background.h"
 #include "data.h"
 #include "file_read.h"
 #include "image_io.h"
@@ -305,8 +306,7 @@ bool write(const std::string& path, const Sources& sources, const content_hash::
   if (fd < 0) return false;
   // Hashing the files again takes a thread of its own, beside the writing; where no thread can
   // be had it runs at get().
-  auto unchanged = std::async(std::launch::async | std::launch::deferred,
-                              [&] { return key_of(sources) == key; });
+  auto unchanged = background::start([&] { return key_of(sources) == key; });
   bool written = write_image(fd, key, session, report);
   written = ::close(fd) == 0 && written;
   if (unchanged.get() && written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;

@@ -5,6 +5,8 @@
 #include <future>
 #include <utility>
 
+#include "background.h"
+
 namespace ime {
 
 std::atomic<bool> AFTER_DIGITS{false};
@@ -30,8 +32,8 @@ Ime Ime::new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi,
   // pinyin build: the flat phrase table is made beside the build, the map dropped after both.
   std::future<data::PhraseTable> phrases;
   if (!record.phrase_readings.empty()) {
-    phrases = std::async(std::launch::async,
-                         [&record] { return data::PhraseTable::build(record.phrase_readings); });
+    phrases =
+        background::start([&record] { return data::PhraseTable::build(record.phrase_readings); });
   }
   // The table's words rank first among equals from the build on; an empty table installs none.
   static const word_pool::WordPool kNoWords;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "background.h"
 #include "pinyin_build_sort.h"
 #include "pinyin_char_lookup.h"
 #include "pinyin_scratch.h"
@@ -254,7 +255,7 @@ PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables&
   using Run = std::pair<ScratchVector<char>, ScratchVector<std::uint32_t>>;
   std::vector<std::future<Run>> later_runs;
   for (std::size_t begin = per_run; begin < count; begin += per_run) {
-    later_runs.push_back(std::async(std::launch::async, [&, begin] {
+    later_runs.push_back(background::start([&, begin] {
       Run run;
       append_phrase_keys(keys.phrases, begin, std::min(begin + per_run, count), defaults, run.first,
                          run.second);
@@ -274,7 +275,7 @@ PhraseKeys phrase_keys_of(const data::CorrectorData& record, const PinyinTables&
 // The key of every phrase and the second keys, each set filled in phrase order; the two sets
 // are apart, and apart from the words and the index, so they fill beside the index build.
 void add_key_sets(const PhraseKeys& keys, PinyinTables& tables) {
-  auto phrase_keys = std::async(std::launch::async, [&] {
+  auto phrase_keys = background::start([&] {
     for (std::size_t i = 0; i < keys.phrases.size(); ++i) tables.phrase_keys.insert(keys.key(i));
   });
   for (std::size_t i = 0; i < keys.phrases.size(); ++i) {
@@ -288,7 +289,7 @@ void add_key_sets(const PhraseKeys& keys, PinyinTables& tables) {
 // as before: the words fill on a thread of their own.
 void add_phrases(const PhraseKeys& keys, PinyinTables& tables, BuildIndex& index) {
   const std::size_t count = keys.phrases.size();
-  auto word_ids = std::async(std::launch::async, [&] {
+  auto word_ids = background::start([&] {
     std::vector<std::uint32_t> ids;
     ids.reserve(count);
     // Every phrase is a real word; the mark takes no part in any order.
@@ -615,7 +616,7 @@ void write_main_index(const BuildIndex& index, const ScratchVector<std::uint32_t
   ScratchVector<std::uint32_t> ids(keys.size());
   std::merge(sorted.begin(), sorted.end(), added.begin(), added.end(), ids.begin(),
              [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-  auto key_lengths = std::async(std::launch::async, [&] {
+  auto key_lengths = background::start([&] {
     KeyLengthIndex lengths;
     for (const std::uint32_t k : ids) lengths.insert(keys[k]);
     return lengths;
@@ -705,13 +706,11 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   add_default_readings(record, tables);
   // Threads of their own for what reads only the record: the char rank inputs, and the reading
   // counts with a copy of the readings pool to extend, until the list orders need them.
-  auto ranked = std::async(std::launch::async, rank_inputs, std::cref(record));
-  auto counted =
-      std::async(std::launch::async, count_readings, std::cref(record), tables.toneless_readings);
+  auto ranked = background::start(rank_inputs, std::cref(record));
+  auto counted = background::start(count_readings, std::cref(record), tables.toneless_readings);
   // Meanwhile the phrase keys, whose two sets then fill beside the index.
   const PhraseKeys phrase_keys = phrase_keys_of(record, tables);
-  auto key_sets =
-      std::async(std::launch::async, add_key_sets, std::cref(phrase_keys), std::ref(tables));
+  auto key_sets = background::start(add_key_sets, std::cref(phrase_keys), std::ref(tables));
 
   const RankInputs inputs = ranked.get();
   BuildIndex index;
@@ -748,13 +747,12 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   for (std::uint32_t run = 0; run < runs.size(); ++run) {
     const std::uint32_t begin = run * keys_per_run;
     const std::uint32_t end = std::min<std::uint32_t>(begin + keys_per_run, index.size());
-    short_runs.push_back(std::async(std::launch::async, [&, begin, end, run] {
+    short_runs.push_back(background::start([&, begin, end, run] {
       add_short_keys(index, begin, end, tables.syllables_by_letter, known, runs[run]);
     }));
   }
   // The keys in byte order for the main index, all but the aliases' to come.
-  auto main_key_order =
-      std::async(std::launch::async, [&] { return ids_in_key_order(keys_by_id(index), 0); });
+  auto main_key_order = background::start([&] { return ids_in_key_order(keys_by_id(index), 0); });
 
   // Every word the index will ever hold is in it now (the aliases only copy lists), so the
   // char ranks can be taken here and the orders read them instead of the build inputs.
@@ -769,7 +767,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   for (std::uint32_t id = 0; id < order.size(); ++id) {
     if (order[id] != kNoOrder) word_at[order[id]] = id;
   }
-  auto abbrev = std::async(std::launch::async, [&] {
+  auto abbrev = background::start([&] {
     std::pair<FlatIndex, KeyLengthIndex> made{
         short_index(
             runs, [](const ShortKeys& run) -> const ShortPairs& { return run.abbrev; }, order,
@@ -778,7 +776,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     for (std::size_t i = 0; i < made.first.size(); ++i) made.second.insert(made.first.key(i));
     return made;
   });
-  auto mixed = std::async(std::launch::async, [&] {
+  auto mixed = background::start([&] {
     return short_index(
         runs, [](const ShortKeys& run) -> const ShortPairs& { return run.mixed; }, order, word_at);
   });
@@ -798,7 +796,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   }
 
   // The lists are final: the last words join the tables while the main index is written.
-  auto marked = std::async(std::launch::async, [&] {
+  auto marked = background::start([&] {
     for (const auto& [word, alts] : record.word_alternatives) tables.mark(word, kRealWord);
     add_word_packs(record, tables);
     for (std::uint32_t id = 0; id < corpus_words.size(); ++id)

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 
+#include "background.h"
 #include "pinyin.h"
 #include "pinyin_scratch.h"
 
@@ -206,7 +207,7 @@ std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& use
   };
   std::vector<std::future<ScratchVector<PackedRank>>> later_runs;
   for (std::uint32_t begin = per_run; begin < count; begin += per_run) {
-    later_runs.push_back(std::async(std::launch::async, ranked_run, begin));
+    later_runs.push_back(background::start(ranked_run, begin));
   }
   std::vector<ScratchVector<PackedRank>> runs;
   runs.push_back(ranked_run(0));

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "background.h"
 #include "bigram_table.h"
 #include "data.h"
 #include "engine_image.h"
@@ -80,13 +81,6 @@ bool is_regular_file(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-// Runs `load` on a thread of its own, or at get() when no thread can be had; what it throws
-// comes out of get() on the calling thread, as if it had run there.
-template <class Load>
-auto in_background(Load load) {
-  return std::async(std::launch::async | std::launch::deferred, std::move(load));
-}
-
 // The bigram table built from the file, with the loader's error when the file did not load.
 json::Loaded<std::shared_ptr<const data::BigramTable>> load_bigram_table(const std::string& path) {
   json::Loaded<data::BigramTable> loaded = data::BigramTable::load(path);
@@ -110,9 +104,9 @@ std::optional<ime::Ime> build_session(const engine_image::Sources& sources,
   const auto& [index_path, phrases_path, words_path, wubi_path, pack_ids] = sources;
   const std::string freq_path = data::sibling_path(index_path, "wordfreq.json");
   const std::string bigrams_path = data::sibling_path(index_path, "bigrams.json");
-  auto freq = in_background([&] { return data::load_word_freq(freq_path); });
-  auto wubi = in_background([&] { return wubi86::WubiEngine::load(wubi_path); });
-  auto bigrams = in_background([&] { return load_bigram_table(bigrams_path); });
+  auto freq = background::start([&] { return data::load_word_freq(freq_path); });
+  auto wubi = background::start([&] { return wubi86::WubiEngine::load(wubi_path); });
+  auto bigrams = background::start([&] { return load_bigram_table(bigrams_path); });
   auto record = data::load_data_with_words(index_path, phrases_path, words_path);
   if (!record) {
     report.notes = record.error();
