@@ -105,7 +105,7 @@ std::optional<ime::Ime> build_session(const engine_image::Sources& sources,
   const std::string freq_path = data::sibling_path(index_path, "wordfreq.json");
   const std::string bigrams_path = data::sibling_path(index_path, "bigrams.json");
   auto freq = background::start([&] { return data::load_word_freq(freq_path); });
-  auto wubi = background::start([&] { return wubi86::WubiEngine::load(wubi_path); });
+  auto wubi = background::start([&] { return wubi86::WubiEngine::load(sources.wubi_path); });
   auto bigrams = background::start([&] { return load_bigram_table(bigrams_path); });
   auto record = data::load_data_with_words(index_path, phrases_path, words_path);
   if (!record) {
