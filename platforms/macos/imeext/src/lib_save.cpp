@@ -202,9 +202,11 @@ std::int32_t save_user_text(std::string_view text, std::string_view folder) {
   std::string temporary;
   const int fd = create_temporary(target, temporary);
   if (fd < 0) return kSaveFailed;
-  // The replacement keeps the permissions of the file it replaces: a user's chmod stays.
-  const bool permitted =
-      !(existing.present && existing.regular) || ::fchmod(fd, existing.permissions) == 0;
+  // The replacement keeps the permissions of the file it replaces, a user's chmod 0640 stays,
+  // but always with the owner's read and write: a file of mode 0200 was kept aside as one that
+  // cannot be read, and a replacement of that mode would be kept aside again at every start.
+  const bool permitted = !(existing.present && existing.regular) ||
+                         ::fchmod(fd, existing.permissions | S_IRUSR | S_IWUSR) == 0;
   const bool written = permitted && write_all(fd, text) && flush_to_disk(fd);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
