@@ -1,15 +1,18 @@
 // The atomic save of userdata.json through the exported function: skipped identical writes,
-// folder creation, failures that leave the file alone, the unreadable file kept aside, and a
-// process killed in the middle of saving.
+// folder creation, failures that leave the file alone, the unreadable file kept aside, the lock
+// every process's save takes, and a process killed in the middle of saving.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +76,9 @@ std::string big_user_data(int lists, const std::string& word) {
   }
   return text + "}}";
 }
+
+// Every save leaves the lock file that all processes' saves take beside the user data.
+const std::set<std::string> kSavedFolder = {"userdata.json", "userdata.json.lock"};
 
 // Runs `check` as a user without privileges. Root reads and writes whatever the permission bits
 // say, and CI runs as root: there the check runs in a child process that first becomes the user
@@ -138,7 +144,7 @@ TEST(SaveUserJson, CreatesFoldersThenSkipsAnIdenticalWrite) {
   EXPECT_EQ(vorlen_ime_save_user_json(kOther, nested.c_str()), 1);
   EXPECT_EQ(read_file(nested / "userdata.json"), kOther);
   // No temporary file is left behind.
-  EXPECT_EQ(names_in(nested), std::set<std::string>{"userdata.json"});
+  EXPECT_EQ(names_in(nested), kSavedFolder);
 }
 
 mode_t permissions_of(const fs::path& path) {
@@ -183,7 +189,7 @@ TEST(SaveUserJson, FailureLeavesTheFileAsItWas) {
   write_file(in_the_way / "userdata.json" / "keep", "x");
   EXPECT_EQ(vorlen_ime_save_user_json(kSmall, in_the_way.c_str()), -1);
   EXPECT_EQ(read_file(in_the_way / "userdata.json" / "keep"), "x");
-  EXPECT_EQ(names_in(in_the_way), std::set<std::string>{"userdata.json"});
+  EXPECT_EQ(names_in(in_the_way), kSavedFolder);
 
   as_unprivileged([] {
     TempFolder read_only;
@@ -216,7 +222,7 @@ TEST(SaveUserJson, KeepsAnUnreadableFileBesideIt) {
   // The kept files are never overwritten, and readable user data is simply replaced.
   EXPECT_EQ(read_file(folder.path / "userdata.json.unreadable"), "{\"version\":1,");
   EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), 1);
-  EXPECT_EQ(names_in(folder.path).size(), 5u);
+  EXPECT_EQ(names_in(folder.path).size(), 6u);
 }
 
 // A file its owner may not read is kept aside; its replacement keeps the mode it had but with the
@@ -249,7 +255,8 @@ TEST(SaveUserJson, RemovesTemporaryFilesOfEndedProcesses) {
   const std::string other = "userdata.json.tmp.notes";
   for (const auto& name : {dead, live, other}) write_file(folder.path / name, "{\"ver");
   ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
-  EXPECT_EQ(names_in(folder.path), (std::set<std::string>{"userdata.json", live, other}));
+  EXPECT_EQ(names_in(folder.path),
+            (std::set<std::string>{"userdata.json", "userdata.json.lock", live, other}));
 }
 
 TEST(SaveUserJson, ConcurrentSavesNeverMix) {
@@ -267,7 +274,24 @@ TEST(SaveUserJson, ConcurrentSavesNeverMix) {
   for (auto& saver : savers) saver.join();
   const std::string final_text = read_file(folder.file());
   EXPECT_NE(std::find(texts.begin(), texts.end(), final_text), texts.end());
-  EXPECT_EQ(names_in(folder.path), std::set<std::string>{"userdata.json"});
+  EXPECT_EQ(names_in(folder.path), kSavedFolder);
+}
+
+// Another process holding the folder's lock (reading the file to merge into it) keeps every save
+// waiting until it is done.
+TEST(SaveUserJson, WaitsForTheFoldersLock) {
+  TempFolder folder;
+  ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+  const int lock = ::open((folder.path / "userdata.json.lock").c_str(), O_RDWR);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  std::thread saver([&] { vorlen_ime_save_user_json(kOther, folder.path.c_str()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read_file(folder.file()), kSmall) << "saved while the lock was held";
+  ::flock(lock, LOCK_UN);
+  saver.join();
+  ::close(lock);
+  EXPECT_EQ(read_file(folder.file()), kOther);
 }
 
 TEST(SaveUserJson, KilledMidSaveLeavesACompleteFile) {
@@ -308,7 +332,7 @@ TEST(SaveUserJson, KilledMidSaveLeavesACompleteFile) {
   }
   // The next save clears what the killed savers left behind.
   ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
-  EXPECT_EQ(names_in(folder.path), std::set<std::string>{"userdata.json"});
+  EXPECT_EQ(names_in(folder.path), kSavedFolder);
 }
 
 }  // namespace
