@@ -239,25 +239,26 @@ std::int32_t write_over(const Existing& existing, const std::string& target, con
 
 // What a snapshot's save reads of its chain before it starts.
 struct ChainView {
-  std::shared_ptr<const userdata::UserData> base;
+  std::shared_ptr<const std::string> base;
   std::shared_ptr<const std::string> own_file;
   std::uint64_t loads = 0;
 };
 
-// The text to write for a merging save of `mine` over the file's `existing` text: none (the
-// snapshot as it is) when the file holds only the handle's own data or no readable user data,
-// else the file's data with the handle's changes since `view.base` applied.
+// The text to write for a merging save of `mine` (written as `mine_text`) over the file's
+// `existing` text: none (the snapshot as it is) when the file holds only the handle's own data
+// or no readable user data, else the file's data with the handle's changes since `view.base`
+// applied.
 std::optional<std::string> merged_text(const ChainView& view, const userdata::UserData& mine,
-                                       const std::string& existing) {
+                                       const std::string& mine_text, const std::string& existing) {
   if (view.own_file && *view.own_file == existing) return std::nullopt;
   if (!utf8::is_valid(existing)) return std::nullopt;
   auto theirs = userdata::UserData::from_json(existing);
   if (!theirs) return std::nullopt;
-  static const userdata::UserData kFresh;
-  const userdata::UserData& base = view.base ? *view.base : kFresh;
   // No change of its own since: the file stays as the other process left it.
-  if (base == mine) return existing;
-  return userdata::merge_own_changes(base, mine, std::move(*theirs)).to_json();
+  if (view.base && *view.base == mine_text) return existing;
+  const auto base = view.base ? userdata::UserData::from_json(*view.base) : userdata::UserData{};
+  if (!base) return std::nullopt;
+  return userdata::merge_own_changes(*base, mine, std::move(*theirs)).to_json();
 }
 
 // Takes the lock of the process and then the folder's, and writes `text` (or, for a snapshot,
@@ -292,7 +293,9 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
   const Existing existing = look_at(target);
 
   std::optional<std::string> merged;
-  if (merge && existing.bytes) merged = merged_text(view, *snapshot->record, *existing.bytes);
+  if (merge && existing.bytes) {
+    merged = merged_text(view, *snapshot->record, own_text, *existing.bytes);
+  }
   const std::int32_t result =
       write_over(existing, target, dir, merged ? *merged : text, merged.has_value());
   if (result == kSaveFailed || snapshot == nullptr) return result;
@@ -300,19 +303,17 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
   SaveChain& chain = *snapshot->chain;
   std::lock_guard chain_lock(chain.mutex);
   if (chain.loads != view.loads) return result;
-  chain.base = snapshot->record;
-  chain.own_file = !merged || *merged == own_text
-                       ? std::make_shared<const std::string>(std::move(own_text))
-                       : nullptr;
+  chain.base = std::make_shared<const std::string>(std::move(own_text));
+  chain.own_file = !merged || *merged == *chain.base ? chain.base : nullptr;
   chain.settled = std::max(chain.settled, snapshot->number);
   return result;
 }
 
 }  // namespace
 
-void note_loaded(SaveChain& chain, std::optional<std::string> loaded, userdata::UserData record) {
+void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record) {
   std::lock_guard lock(chain.mutex);
-  chain.base = std::make_shared<const userdata::UserData>(std::move(record));
+  chain.base = std::make_shared<const std::string>(std::move(record));
   chain.own_file = loaded ? std::make_shared<const std::string>(std::move(*loaded)) : nullptr;
   chain.settled = chain.taken;
   ++chain.loads;

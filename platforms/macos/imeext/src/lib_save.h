@@ -25,9 +25,10 @@ inline constexpr std::int32_t kSaveWritten = 1;
 // is gone). Every field is guarded by `mutex`.
 struct SaveChain {
   std::mutex mutex;
-  // The handle's user data when it last loaded or saved: what its own changes since are measured
-  // from. Null: the fresh record, nothing loaded or saved yet.
-  std::shared_ptr<const userdata::UserData> base;
+  // The handle's user data as JSON when it last loaded or saved: what its own changes since are
+  // measured from. Kept as text, a fifth of the record's memory (0.6 MB for 20,000 order lists).
+  // Null: the fresh record, nothing loaded or saved yet.
+  std::shared_ptr<const std::string> base;
   // The text userdata.json holds as long as no other process wrote it since, when that text
   // holds nothing but the handle's own data; the save then writes its snapshot without merging.
   // Null when unknown, or once a save merged another process's data in.
@@ -38,8 +39,8 @@ struct SaveChain {
 };
 
 // The handle's user data at one moment, numbered in the order the handle took them. A copy of
-// the record rather than its JSON text: the copy takes half the time on the handle's thread,
-// and a merging save needs the record.
+// the record rather than its JSON text: the copy takes half the time on the handle's thread
+// (the text is made on the saving thread), and a merging save needs the record.
 struct UserSnapshot {
   std::shared_ptr<const userdata::UserData> record;
   std::uint64_t number = 0;
@@ -47,8 +48,9 @@ struct UserSnapshot {
 };
 
 // On the handle's thread: the handle installed user data read from `loaded` (none: no text),
-// which it now holds as `record`. Snapshots taken before are settled: saving them writes nothing.
-void note_loaded(SaveChain& chain, std::optional<std::string> loaded, userdata::UserData record);
+// which it now holds as `record` (its JSON). Snapshots taken before are settled: saving them
+// writes nothing.
+void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record);
 
 // On the handle's thread: the next snapshot of the handle's user data.
 UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData record);
