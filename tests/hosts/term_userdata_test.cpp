@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "imeext/handle_fixture.h"
@@ -22,13 +20,6 @@ void type(term::TermSession& session, const char* notation) {
   for (const term::Key& key : *keys) term::apply_key(session, key);
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 TEST(TermUserData, TwoHostsOnOneFolderKeepTheWordsOfBoth) {
   handle_fixture::DataSet set;
   const std::string folder = (set.dir / "user").string();
@@ -41,9 +32,9 @@ TEST(TermUserData, TwoHostsOnOneFolderKeepTheWordsOfBoth) {
   type(*first, "nihaoni<space>");
   type(*second, "nihaohao<space>");
   type(*first, "haonihao<space>");
-  const std::string file = read_file(fs::path(folder) / "userdata.json");
-  for (const std::string word : {"你好你", "你好好", "好你好"}) {
-    EXPECT_NE(file.find("\"" + word + "\":{\"readings\""), std::string::npos) << word << file;
+  const std::string file = handle_fixture::read_file(fs::path(folder) / "userdata.json");
+  for (const char* word : {"你好你", "你好好", "好你好"}) {
+    EXPECT_TRUE(handle_fixture::holds_learned_word(file, word)) << word << " in " << file;
   }
 }
 

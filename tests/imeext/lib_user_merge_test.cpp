@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using handle_fixture::DataSet;
 using handle_fixture::Handle;
+using handle_fixture::holds_learned_word;
+using handle_fixture::read_file;
 
 // The 24 words of three and four characters 你 and 好: the tiny data set has none of them, so
 // it learns each as a user word.
@@ -47,18 +47,6 @@ std::string letters_of(const std::string& word) {
 
 void learn(ImeHandle* h, const std::string& word) {
   vorlen_ime_learn(h, letters_of(word).c_str(), word.c_str());
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// Whether the user data text holds the word among its learned words.
-bool holds_word(const std::string& json, const std::string& word) {
-  return json.find("\"" + word + "\":{\"readings\"") != std::string::npos;
 }
 
 constexpr const char* kLoaded =
@@ -90,8 +78,8 @@ TEST(MergingSave, TwoHostsLearningInTurnsKeepEveryWord) {
     ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1) << words[i + 1];
   }
   const std::string file = hosts.file();
-  for (std::size_t i = 0; i < 12; ++i) EXPECT_TRUE(holds_word(file, words[i])) << words[i];
-  EXPECT_TRUE(holds_word(file, "好你")) << "the loaded words stay";
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_TRUE(holds_learned_word(file, words[i])) << words[i];
+  EXPECT_TRUE(holds_learned_word(file, "好你")) << "the loaded words stay";
   // Nothing changed since: saving again writes nothing.
   EXPECT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 0);
   EXPECT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 0);
@@ -174,7 +162,7 @@ TEST(MergingSave, SnapshotsSaveOnAnotherThreadInOrder) {
   EXPECT_EQ(saved, 1);
   const std::string file = hosts.file();
   for (const char* word : {"好好", "你你你", "好好好", "好你"}) {
-    EXPECT_TRUE(holds_word(file, word)) << word;
+    EXPECT_TRUE(holds_learned_word(file, word)) << word;
   }
   // The older snapshot comes too late: what it holds is on disk already.
   EXPECT_EQ(vorlen_ime_user_snapshot_save(older, folder.c_str()), 0);
@@ -201,7 +189,8 @@ TEST(MergingSave, AFailedSaveIsCarriedByTheNextAndALoadSettlesOlderSnapshots) {
   EXPECT_EQ(vorlen_ime_user_snapshot_save(next, hosts.folder.c_str()), 1);
   vorlen_ime_user_snapshot_free(next);
   const std::string file = hosts.file();
-  for (const char* word : {"好好", "你你你", "好好好"}) EXPECT_TRUE(holds_word(file, word)) << word;
+  for (const char* word : {"好好", "你你你", "好好好"})
+    EXPECT_TRUE(holds_learned_word(file, word)) << word;
 
   // A snapshot taken before the handle loaded the file again holds data the load replaced.
   learn(hosts.a, "你好好");
@@ -243,7 +232,7 @@ TEST(MergingSave, ProcessesSavingAtOnceKeepEveryWord) {
   }
   const std::string file = read_file(folder / "userdata.json");
   for (std::size_t i = 0; i < kProcesses * kWordsEach; ++i) {
-    EXPECT_TRUE(holds_word(file, words[i])) << words[i];
+    EXPECT_TRUE(holds_learned_word(file, words[i])) << words[i];
   }
 }
 

@@ -120,8 +120,8 @@ TEST_F(SessionUserData, WordsOfAHostBesideAndOfEverySessionAreKept) {
   vorlen_ime_learn(host, "haohaohao", "好好好");
   ASSERT_EQ(vorlen_ime_save_user_merged(host, user_folder().c_str()), 1);
   const std::string file = read_file(user_file());
-  for (const std::string word : {"好好", "你你", "好你", "好好好"}) {
-    EXPECT_NE(file.find("\"" + word + "\":{\"readings\""), std::string::npos) << word;
+  for (const char* word : {"好好", "你你", "好你", "好好好"}) {
+    EXPECT_TRUE(handle_fixture::holds_learned_word(file, word)) << word;
   }
 }
 
