@@ -155,6 +155,21 @@ TEST_F(SettingsLexicon, ExportWritesTheUnsavedEditsWhenThereAreAny) {
   EXPECT_TRUE(w._lexiconStatus->text.starts_with("导出失败：")) << w._lexiconStatus->text;
 }
 
+TEST_F(SettingsLexicon, ExportReplacesOnlyTheChosenFile) {
+  open("lexicon");
+  const fs::path folder = data.dir / "out";
+  fs::create_directories(folder);
+  const fs::path out = folder / "Selmaru词库.tsv";
+  write("out/Selmaru词库.tsv", "an older export\n");
+  write("out/Selmaru词库.tsv.tmp", "the user's own notes\n");
+  p->ui.panel_answers = {out};
+  click("导出…");
+  EXPECT_EQ(read_file(out), "你好,ni3,ha3o\n好你,ha3o,ni3\n");
+  EXPECT_EQ(read_file(folder / "Selmaru词库.tsv.tmp"), "the user's own notes\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+      << "no temporary file is left behind";
+}
+
 TEST_F(SettingsLexicon, ClearingAsksFirst) {
   auto& w = open("lexicon");
   p->ui.alert_answers = {1};

@@ -10,6 +10,7 @@
 
 #include "VorlenSettingsWindow.h"
 #include "VorlenUserData.h"
+#include "file_replace.h"
 #include "platform.h"
 #include "text.h"
 #include "utf8.h"
@@ -31,6 +32,9 @@ int word_lines(std::string_view text) {
   return lines;
 }
 
+// An exported lexicon is an ordinary document of the user's: the umask decides who may read it.
+constexpr mode_t kExportPermissions = 0666;
+
 std::optional<std::string> read_utf8(const fs::path& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -47,29 +51,6 @@ std::optional<std::string> read_utf8(const fs::path& path, std::string& error) {
     return std::nullopt;
   }
   return bytes;
-}
-
-// Writes through a temporary file beside the target and a rename, so that a failed write never
-// leaves half a lexicon in the chosen file.
-bool write_atomically(const fs::path& path, const std::string& text, std::string& error) {
-  const fs::path temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text).flush()) {
-      error = std::strerror(errno);
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    error = ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -218,11 +199,13 @@ void VorlenSettingsWindow::exportLexicon() {
   }
   const auto chosen = plat::platform().ui.run_panel({true, "", "Selmaru词库.tsv", {}});
   if (!chosen) return;
-  std::string error;
-  if (write_atomically(*chosen, text, error))
-    setLexiconStatus("已导出");
+  // Written whole or not at all, and a file the user keeps beside it ("Selmaru词库.tsv.tmp") is
+  // never taken for the temporary file.
+  if (const std::error_code error =
+          file_replace::replace(chosen->string(), text, {kExportPermissions, {}}))
+    setLexiconStatus(plat::format("导出失败：%@", error.message()));
   else
-    setLexiconStatus(plat::format("导出失败：%@", error));
+    setLexiconStatus("已导出");
 }
 
 void VorlenSettingsWindow::clearLexicon() {
