@@ -63,6 +63,16 @@ TEST_F(SettingsLexicon, SavingStoresTheGoodLinesAndNamesTheFirstBadOne) {
   EXPECT_EQ(w._lexiconView->text, words) << "the view shows what was stored";
 }
 
+TEST_F(SettingsLexicon, AByteOrderMarkMakesNoLineABadOne) {
+  auto& w = open("lexicon");
+  w._lexiconView->text = "\xEF\xBB\xBF# 词库\n甲乙,jia3,yi3\n\xEF\xBB\xBF\n词\n";
+  w._lexiconDirty = true;
+  click("保存");
+  EXPECT_EQ(w._lexiconStatus->text,
+            "已保存 1 行，1 行有误（首行：第 4 行：格式：词,读音,读音 —— "
+            "半角逗号分隔，每个字一个读音）");
+}
+
 TEST_F(SettingsLexicon, SavingWhenEveryLineIsRefusedKeepsTheFileAndTheEdits) {
   const std::string before = read_file(user_file());
   auto& w = open("lexicon");

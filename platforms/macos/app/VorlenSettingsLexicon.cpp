@@ -11,6 +11,7 @@
 #include "VorlenSettingsWindow.h"
 #include "VorlenUserData.h"
 #include "file_replace.h"
+#include "lexicon_lines.h"
 #include "platform.h"
 #include "text.h"
 #include "utf8.h"
@@ -18,19 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The lines an import reads as words (neither empty after trimming nor comments), so that the
-// refused ones can be counted when some were taken: the engine then reports only those taken.
-int word_lines(std::string_view text) {
-  int lines = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view line = utf8::trim(text.substr(0, end));
-    if (!line.empty() && line.front() != '#') ++lines;
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return lines;
-}
 
 // An exported lexicon is an ordinary document of the user's: the umask decides who may read it.
 constexpr mode_t kExportPermissions = 0666;
@@ -243,7 +231,8 @@ void VorlenSettingsWindow::saveLexicon() {
   // Every line refused or a failed write: the view keeps its text and stays dirty, so nothing
   // typed is lost.
   if (!replaceLexicon(h, folded, "没有保存任何一行（%d 行被拒绝）%@%@", taken, message)) return;
-  const int refused = word_lines(folded) - taken;
+  // The engine reports only the lines taken; the refused ones are the other word lines.
+  const int refused = int(lexicon_lines::word_lines(folded).size()) - taken;
   std::string status = plat::format(
       "已保存 %d 行%@", taken,
       message.empty() ? std::string()
