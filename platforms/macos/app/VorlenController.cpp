@@ -200,7 +200,12 @@ void VorlenController::deactivateServer(plat::Client&) {
   VLClearCapturedText();
   cancelShiftTap();
   VLResetPunctuation();
-  if (_ime) vorlen_ime_cancel(_ime.get());
+  if (_ime) {
+    vorlen_ime_cancel(_ime.get());
+    // The wipe empties the strip only when something was captured: the preview of the
+    // composition just discarded goes too.
+    showCapturedOnStrip();
+  }
   VorlenCandWindow::sharedPanel()->hidePanel();
   _pageStart = 0;
   // A client switch may activate the next session before it deactivates this one: only the
