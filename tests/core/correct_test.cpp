@@ -182,6 +182,35 @@ TEST(Correct, SandhiOfYiAndBu) {
       true);
 }
 
+// Tone sandhi gives a reading only where the font draws it, or where it is the default: with a
+// glyph for yì alone, 一个 and 不是 keep their citation tones, which emit would write as the
+// plain characters anyway; the tokens must not claim readings that no glyph shows.
+TEST(Correct, SandhiTakesOnlyReadingsTheFontDraws) {
+  data::CorrectorData r;
+  add_char(r, U'一', "yi1", {{"yi4", 0xE002}});
+  add_char(r, U'不', "bu4");
+  for (const auto& [ch, reading] :
+       {std::pair{U'个', "ge4"}, {U'是', "shi4"}, {U'天', "tia1n"}, {U'十', "shi2"}}) {
+    add_char(r, ch, reading);
+  }
+  r.phrase_readings = {{"十一", {"shi2", "yi4"}}};
+  struct SandhiCase {
+    const char* text;
+    std::size_t position;
+    const char* reading;
+  };
+  const SandhiCase cases[] = {
+      {"一个", 0, "yi1"}, {"不是", 0, "bu4"}, {"一天", 0, "yi4"}, {"十一", 1, "yi1"}};
+  for (const SandhiCase& c : cases) {
+    auto tokens = correct::parse(c.text, r, true);
+    correct::resolve(tokens, r, true, {});
+    correct::apply_sandhi(tokens, r);
+    const correct::Token::Han& h = *tokens[c.position].han();
+    EXPECT_EQ(h.reading, c.reading) << c.text;
+    EXPECT_EQ(h.differs, h.reading != r.char_entry(h.code_point)->default_reading()) << c.text;
+  }
+}
+
 TEST(Correct, AnnotationOffKeepsTextButReadsTags) {
   expect_annotations(
       {
