@@ -8,11 +8,9 @@
 import { pinyin as napiPinyin } from '@napi-rs/pinyin';
 import { pinyin, addDict } from 'pinyin-pro';
 import CompleteDict from '@pinyin-pro/data/complete';
+import { readStdinJson } from './stdin_json.mjs';
 
-let input = '';
-process.stdin.setEncoding('utf8');
-for await (const chunk of process.stdin) input += chunk;
-const request = JSON.parse(input);
+const request = await readStdinJson();
 
 const napi = {};
 for (const w of request.words) {
