@@ -72,6 +72,9 @@ def annotate(engine, data_dir, sentences):
 def engine_readings(sentence, annotated, defaults, glyphs):
     """The reading of every character of the sentence as the engine annotated it; None for a
     character the index does not know."""
+    mismatch = SystemExit("annotated text does not follow %s: %s" % (sentence, annotated))
+    if len(annotated) != len(sentence):
+        raise mismatch
     readings = []
     for ch, out in zip(sentence, annotated):
         if ord(out) in glyphs and glyphs[ord(out)][0] == ord(ch):
@@ -79,9 +82,7 @@ def engine_readings(sentence, annotated, defaults, glyphs):
         elif out == ch:
             readings.append(defaults.get(ord(ch)))
         else:
-            raise SystemExit("annotated text does not follow %s: %s" % (sentence, annotated))
-    if len(annotated) != len(sentence):
-        raise SystemExit("annotated text does not follow %s: %s" % (sentence, annotated))
+            raise mismatch
     return readings
 
 
