@@ -60,19 +60,34 @@ TEST(Create, LaterCreationsCopyTheFirstBuild) {
   EXPECT_EQ(food_it.h, nullptr);
 }
 
-TEST(Create, AFailedBuildIsRememberedAndAMissingFileIsNot) {
+TEST(Create, AFailedBuildIsKeptOnlyWhileTheFilesAreUnchanged) {
+  // A first start that reads the phrases while an update is still copying them.
   DataSet set;
-  write_file(set.phrases, R"({"你好":[1]})");
+  const std::string whole = handle_fixture::kPhrases;
+  write_file(set.phrases, whole.substr(0, whole.size() / 2));
   EXPECT_EQ(set.create(), nullptr);
-  write_file(set.phrases, handle_fixture::kPhrases);
-  EXPECT_EQ(set.create(), nullptr) << "repaired files are read again only by a new process";
+  EXPECT_EQ(set.create(), nullptr) << "the same files fail the same";
+  write_file(set.phrases, whole);
+  Handle made(set.create());
+  EXPECT_NE(made.h, nullptr) << "the files as the copy left them load";
 
   DataSet other;
   std::filesystem::remove(other.phrases);
   EXPECT_EQ(other.create(), nullptr);
   write_file(other.phrases, handle_fixture::kPhrases);
-  Handle made(other.create());
-  EXPECT_NE(made.h, nullptr);
+  Handle made_other(other.create());
+  EXPECT_NE(made_other.h, nullptr);
+}
+
+TEST(Create, AnEngineIsKeptOnlyWhileAHandleUsesIt) {
+  DataSet set;
+  {
+    Handle first(set.create());
+    ASSERT_NE(first.h, nullptr);
+  }
+  // With no handle left, the next creation reads the files again: these no longer parse.
+  write_file(set.phrases, "[");
+  EXPECT_EQ(set.create(), nullptr);
 }
 
 TEST(Create, PathsHoldingABarNameTheirOwnDataSet) {

@@ -222,6 +222,23 @@ TEST(EngineImage, ALaterProcessAnswersFromTheImageAsTheFilesDo) {
   EXPECT_EQ(inode_of(image), written);
 }
 
+// The process that builds the engine and writes its image answers from the image as later
+// processes do, not from the built tables, which take far more memory than the image's pages.
+TEST(EngineImage, TheProcessThatWritesTheImageMapsItToo) {
+  DataSet set;
+  const std::string home = cache_home_in(set, "cache");
+  EXPECT_EXIT(
+      {
+        ::setenv("XDG_CACHE_HOME", home.c_str(), 1);
+        ImeHandle* h = set.create();
+        const fs::path image = image_in(home);
+        const bool mapped = !image.empty() &&
+                            read_file("/proc/self/maps").find(image.string()) != std::string::npos;
+        std::exit(h != nullptr && mapped ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(EngineImage, ACutOrDamagedImageIsBuiltAgain) {
   DataSet set;
   add_frequencies(set);
