@@ -193,6 +193,38 @@ TEST(Create, NotesNameTheOptionalFilesBuiltWithout) {
   }
 }
 
+// The candidate line of 好好 after typing "haohao": its badge names the pack it came from.
+std::string haohao_line(ImeHandle* h) {
+  vorlen_ime_key(h, "haohao");
+  const std::string lines = std::string("\n") + vorlen_ime_candidates(h) + "\n";
+  const std::size_t at = lines.find("\n好好\t");
+  return at == std::string::npos ? "" : lines.substr(at + 1, lines.find('\n', at + 1) - at - 1);
+}
+
+TEST(Create, PacksApplyInTheirOrderAndAMissingOneIsLeftOut) {
+  DataSet set;
+  // Both packs hold 好好; a pack's badge is its id when it has no label of its own.
+  for (const char* id : {"alpha", "beta"}) {
+    write_file(set.dir / "packs" / (std::string(id) + ".json"),
+               std::string(R"({"id":")") + id +
+                   R"(","words":{"好好":{"r":["ha3o","ha3o"],"f":[["ha3o"],["ha3o"]]}}})");
+  }
+  const struct {
+    const char* packs;
+    const char* line;
+  } cases[] = {
+      {R"(["alpha","beta"])", "好好\tpy@alpha"},
+      {R"(["beta","alpha"])", "好好\tpy@beta"},
+      {R"(["gone","beta","alpha"])", "好好\tpy@beta"},
+      {R"(["gone"])", "好好\tpy"},
+  };
+  for (const auto& c : cases) {
+    Handle h(set.create(c.packs));
+    ASSERT_NE(h.h, nullptr) << c.packs;
+    EXPECT_EQ(haohao_line(h), c.line) << c.packs;
+  }
+}
+
 TEST(Create, ThreadsMissingTheSameKeyEachGetAHandle) {
   DataSet set;
   std::vector<ImeHandle*> made(4, nullptr);
