@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/pinyin_fixture.h"
 #include "engine_image.h"
@@ -30,6 +32,12 @@ void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The dictionary files of a data set in `dir`, by their usual names.
+engine_image::Sources sources_in(const fs::path& dir, std::vector<std::string> pack_ids = {}) {
+  return {(dir / "index.json").string(), (dir / "phrases.json").string(),
+          (dir / "words.json").string(), (dir / "wubi86_min.json").string(), std::move(pack_ids)};
+}
+
 std::size_t files_in(const fs::path& folder) {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
@@ -40,11 +48,7 @@ TEST(EngineImageKey, EveryFileInItsRoleAndThePackListChangeTheKey) {
   const Folder data;
   const fs::path dir = data.path;
   fs::create_directories(dir / "packs");
-  const engine_image::Sources sources{(dir / "index.json").string(),
-                                      (dir / "phrases.json").string(),
-                                      (dir / "words.json").string(),
-                                      (dir / "wubi86_min.json").string(),
-                                      {"poems"}};
+  const engine_image::Sources sources = sources_in(dir, {"poems"});
   const fs::path files[] = {dir / "index.json",      dir / "phrases.json", dir / "words.json",
                             dir / "wordfreq.json",   dir / "bigrams.json", dir / "wubi86_min.json",
                             dir / "packs/poems.json"};
@@ -76,11 +80,7 @@ TEST(EngineImageKey, EveryFileInItsRoleAndThePackListChangeTheKey) {
 
 TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
   const Folder data;
-  const engine_image::Sources sources{(data.path / "index.json").string(),
-                                      (data.path / "phrases.json").string(),
-                                      (data.path / "words.json").string(),
-                                      (data.path / "wubi86_min.json").string(),
-                                      {}};
+  const engine_image::Sources sources = sources_in(data.path);
   write_file(sources.index_path, "{}");
   const auto key = engine_image::key_of(sources);
   ASSERT_TRUE(key);
@@ -117,11 +117,7 @@ TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
 // would crash a process mapping it at its next lookup; a copy in memory does not mind.
 TEST(EngineImageRead, ACopiedImageOutlivesItsFileChangedInPlace) {
   const Folder data;
-  const engine_image::Sources sources{(data.path / "index.json").string(),
-                                      (data.path / "phrases.json").string(),
-                                      (data.path / "words.json").string(),
-                                      (data.path / "wubi86_min.json").string(),
-                                      {}};
+  const engine_image::Sources sources = sources_in(data.path);
   const auto key = engine_image::key_of(sources);
   ASSERT_TRUE(key);
   Fixture f;

@@ -61,22 +61,27 @@ TEST(Create, LaterCreationsCopyTheFirstBuild) {
 }
 
 TEST(Create, AFailedBuildIsKeptOnlyWhileTheFilesAreUnchanged) {
-  // A first start that reads the phrases while an update is still copying them.
-  DataSet set;
-  const std::string whole = handle_fixture::kPhrases;
-  write_file(set.phrases, whole.substr(0, whole.size() / 2));
-  EXPECT_EQ(set.create(), nullptr);
-  EXPECT_EQ(set.create(), nullptr) << "the same files fail the same";
-  write_file(set.phrases, whole);
-  Handle made(set.create());
-  EXPECT_NE(made.h, nullptr) << "the files as the copy left them load";
-
-  DataSet other;
-  std::filesystem::remove(other.phrases);
-  EXPECT_EQ(other.create(), nullptr);
-  write_file(other.phrases, handle_fixture::kPhrases);
-  Handle made_other(other.create());
-  EXPECT_NE(made_other.h, nullptr);
+  const struct {
+    const char* name;
+    void (*spoil)(const DataSet& set);
+  } cases[] = {
+      // A first start that reads the phrases while an update is still copying them.
+      {"half-copied phrases",
+       [](const DataSet& set) {
+         const std::string whole = handle_fixture::kPhrases;
+         write_file(set.phrases, whole.substr(0, whole.size() / 2));
+       }},
+      {"no phrases yet", [](const DataSet& set) { std::filesystem::remove(set.phrases); }},
+  };
+  for (const auto& c : cases) {
+    DataSet set;
+    c.spoil(set);
+    EXPECT_EQ(set.create(), nullptr) << c.name;
+    EXPECT_EQ(set.create(), nullptr) << c.name << ": the same files fail the same";
+    write_file(set.phrases, handle_fixture::kPhrases);
+    Handle made(set.create());
+    EXPECT_NE(made.h, nullptr) << c.name << ": the files as the copy left them load";
+  }
 }
 
 TEST(Create, AnEngineIsKeptOnlyWhileAHandleUsesIt) {
