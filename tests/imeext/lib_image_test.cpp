@@ -1,8 +1,9 @@
 // Engine creation over the compiled image in the cache folder: a later process answers from the
-// image exactly as a build from the files does, and a cut or damaged image, an image of edited
-// files, a cache folder that cannot be written and two processes creating at once all end in
-// the answers of a build from the files, never in a crash. Each creation runs in a child
-// process of its own, since a process keeps the first engine it made for a data set.
+// image exactly as a build from the files does, and so does the process that wrote it; a cut or
+// damaged image, an image of edited files, a cache folder that cannot be written, two processes
+// creating at once and a process that may start no thread all end in the answers of a build
+// from the files, never in a crash. Each creation runs in a child process of its own, since a
+// process keeps the engine it made for a data set while a handle uses it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
