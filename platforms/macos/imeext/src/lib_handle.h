@@ -2,6 +2,7 @@
 // results reach the host, and the helpers that run an exported function over a handle.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 
 struct ImeHandle {
   ime::Ime session;
+  // The engine cache's prototype the session was copied from: the cache keeps it only while a
+  // handle holds it. The copy shares its tables, so holding it costs nothing more.
+  std::shared_ptr<const ime::Ime> prototype;
   lib::TextSlot preedit_text;
   lib::TextSlot candidates_text;
   lib::TextSlot committed_text;
