@@ -24,12 +24,9 @@ inline std::size_t heap_in_use() {
 #endif
 }
 
-// Resident bytes of the process after freed heap is handed back. Handing it back also makes
-// what is allocated next fault its pages in, as a fresh process's allocations do.
-inline std::size_t resident_bytes() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
+// Resident bytes as the process holds them: freed heap the allocator kept is counted, as it is
+// in a process that never hands it back.
+inline std::size_t resident_bytes_held() {
   std::ifstream statm("/proc/self/statm");
   std::size_t total_pages = 0;
   std::size_t resident_pages = 0;
@@ -37,15 +34,34 @@ inline std::size_t resident_bytes() {
   return resident_pages * 4096;
 }
 
-// The part of the resident bytes that maps files (a compiled engine image, shared with every
-// other process that maps it, and the program's own code) rather than private memory.
-inline std::size_t resident_file_bytes() {
+// Resident bytes of the process after freed heap is handed back. Handing it back also makes
+// what is allocated next fault its pages in, as a fresh process's allocations do.
+inline std::size_t resident_bytes() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  return resident_bytes_held();
+}
+
+// The bytes of one "Name: N kB" line of /proc/self/status; 0 when there is none.
+inline std::size_t status_bytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   for (std::string word; status >> word;) {
     std::size_t kilobytes = 0;
-    if (word == "RssFile:" && status >> kilobytes) return kilobytes * 1024;
+    if (word == field && status >> kilobytes) return kilobytes * 1024;
   }
   return 0;
+}
+
+// The most the process has held resident at once.
+inline std::size_t peak_resident_bytes() {
+  return status_bytes("VmHWM:");
+}
+
+// The part of the resident bytes that maps files (a compiled engine image, shared with every
+// other process that maps it, and the program's own code) rather than private memory.
+inline std::size_t resident_file_bytes() {
+  return status_bytes("RssFile:");
 }
 
 // A fresh folder for XDG_CACHE_HOME, removed with this object: engine creations in a benchmark

@@ -1,8 +1,8 @@
 // The engine handle through the C interface on the real data: the first creation of a process
 // from the compiled image and without one, later ones (copy it), one keystroke plus the
 // candidate read that follows it over the typed sentences of the dev set (mean, p95, max), and
-// resident memory with 1 and 8 handles. Compiled images go to a scratch cache folder, never the
-// user's.
+// resident memory with 1 and 8 handles and over a day of pack switches. Compiled images go to a
+// scratch cache folder, never the user's.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,10 +21,10 @@ namespace {
 
 const std::string kDir = VORLEN_COREDATA_DIR;
 
-ImeHandle* create() {
+ImeHandle* create(const char* packs = nullptr) {
   return vorlen_ime_create((kDir + "/index.json").c_str(), (kDir + "/phrases.json").c_str(),
                            (kDir + "/words.json").c_str(), (kDir + "/wubi86_min.json").c_str(),
-                           nullptr);
+                           packs);
 }
 
 double ms_since(std::chrono::steady_clock::time_point start) {
@@ -40,38 +40,58 @@ struct CacheHome {
 };
 const CacheHome kCacheHome;
 
-// The first creation of a new process, in a child, so that this process creates nothing yet:
-// its time, and the resident memory with its handle and with 8.
+double megabytes(std::size_t bytes) {
+  return static_cast<double>(bytes) / (1 << 20);
+}
+
+// What `body` returns, run in a child process so that this process creates nothing yet; `failed`
+// when the child sent nothing.
+template <class Figures, class Body>
+Figures in_child(Body body, Figures failed) {
+  int fds[2];
+  if (::pipe(fds) != 0) return failed;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const Figures figures = body();
+    const bool sent = ::write(fds[1], &figures, sizeof figures) == sizeof figures;
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  Figures out = failed;
+  if (pid < 0 || ::read(fds[0], &out, sizeof out) != sizeof out) out = failed;
+  ::close(fds[0]);
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+// The first creation of a new process: its time, and the resident memory with its handle and
+// with 8.
 struct ChildCreation {
   double ms = -1;
-  double rss_1_mb = 0;
+  double rss_held_mb = 0;  // as the process holds it, the heap's freed memory included
+  double peak_mb = 0;      // the most held at once during the creation
+  double rss_1_mb = 0;     // once the heap has handed freed memory back
   double rss_file_mb = 0;  // of rss_1_mb, pages that map files (the image, the code)
   double rss_8_mb = 0;
 };
 
 ChildCreation create_in_child() {
-  ChildCreation out;
-  int fds[2];
-  if (::pipe(fds) != 0) return out;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ChildCreation figures;
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<ImeHandle*> handles = {create()};
-    figures.ms = handles[0] == nullptr ? -1 : ms_since(start);
-    figures.rss_1_mb = static_cast<double>(bench::resident_bytes()) / (1 << 20);
-    figures.rss_file_mb = static_cast<double>(bench::resident_file_bytes()) / (1 << 20);
-    for (int i = 1; i < 8; ++i) handles.push_back(create());
-    figures.rss_8_mb = static_cast<double>(bench::resident_bytes()) / (1 << 20);
-    for (ImeHandle* h : handles) vorlen_ime_free(h);
-    const bool sent = ::write(fds[1], &figures, sizeof figures) == sizeof figures;
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(fds[1]);
-  if (pid < 0 || ::read(fds[0], &out, sizeof out) != sizeof out) out.ms = -1;
-  ::close(fds[0]);
-  if (pid > 0) ::waitpid(pid, nullptr, 0);
-  return out;
+  return in_child(
+      [] {
+        ChildCreation figures;
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<ImeHandle*> handles = {create()};
+        figures.ms = handles[0] == nullptr ? -1 : ms_since(start);
+        figures.rss_held_mb = megabytes(bench::resident_bytes_held());
+        figures.peak_mb = megabytes(bench::peak_resident_bytes());
+        figures.rss_1_mb = megabytes(bench::resident_bytes());
+        figures.rss_file_mb = megabytes(bench::resident_file_bytes());
+        for (int i = 1; i < 8; ++i) handles.push_back(create());
+        figures.rss_8_mb = megabytes(bench::resident_bytes());
+        for (ImeHandle* h : handles) vorlen_ime_free(h);
+        return figures;
+      },
+      ChildCreation{});
 }
 
 // Registered first, before this process creates anything: a process that finds no image
@@ -82,14 +102,69 @@ void BM_CreateFromImage(benchmark::State& state) {
     const ChildCreation mapped = create_in_child();
     if (built.ms < 0 || mapped.ms < 0) state.SkipWithError("no coredata/");
     state.counters["built_ms"] = built.ms;
+    state.counters["built_rss_held_mb"] = built.rss_held_mb;
+    state.counters["built_peak_mb"] = built.peak_mb;
     state.counters["built_rss_mb"] = built.rss_1_mb;
     state.counters["image_ms"] = mapped.ms;
+    state.counters["image_rss_held_mb"] = mapped.rss_held_mb;
     state.counters["image_rss_mb"] = mapped.rss_1_mb;
     state.counters["image_rss_file_mb"] = mapped.rss_file_mb;
     state.counters["image_rss_8_mb"] = mapped.rss_8_mb;
   }
 }
 BENCHMARK(BM_CreateFromImage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A day on which packs are tried, in a new process over an empty cache folder: the first
+// creation, without packs and kept (as the version check keeps its handle), then ten pack sets
+// one after another, each handle freed once the next one is made (as the controllers rebuild
+// their engines after a pack change). Resident memory as the process holds it.
+struct PackDay {
+  double first_mb = -1;  // after the first creation
+  double after_ten_mb = 0;
+  double most_mb = 0;  // the most held after any of the ten
+  double peak_mb = 0;  // the most held at any moment
+  double ten_ms = 0;   // the ten creations
+};
+
+void BM_PackSwitches(benchmark::State& state) {
+  static const char* const kPackSets[] = {
+      R"(["animal"])", R"(["caijing"])", R"(["car"])", R"(["chengyu"])", R"(["diming"])",
+      R"(["food"])",   R"(["it"])",      R"(["law"])", R"(["medical"])", R"(["lishimingren"])"};
+  for (auto _ : state) {
+    const bench::ScratchCacheHome own;
+    ::setenv("XDG_CACHE_HOME", own.path.c_str(), 1);
+    const PackDay day = in_child(
+        [] {
+          PackDay figures;
+          ImeHandle* kept = create();
+          if (kept == nullptr) return figures;
+          figures.first_mb = megabytes(bench::resident_bytes_held());
+          ImeHandle* current = nullptr;
+          const auto start = std::chrono::steady_clock::now();
+          for (const char* packs : kPackSets) {
+            ImeHandle* next = create(packs);
+            vorlen_ime_free(current);
+            current = next;
+            figures.most_mb = std::max(figures.most_mb, megabytes(bench::resident_bytes_held()));
+          }
+          figures.ten_ms = ms_since(start);
+          figures.after_ten_mb = megabytes(bench::resident_bytes_held());
+          figures.peak_mb = megabytes(bench::peak_resident_bytes());
+          vorlen_ime_free(current);
+          vorlen_ime_free(kept);
+          return figures;
+        },
+        PackDay{});
+    ::setenv("XDG_CACHE_HOME", kCacheHome.folder.path.c_str(), 1);
+    if (day.first_mb < 0) state.SkipWithError("no coredata/");
+    state.counters["first_mb"] = day.first_mb;
+    state.counters["after_ten_mb"] = day.after_ten_mb;
+    state.counters["most_mb"] = day.most_mb;
+    state.counters["peak_mb"] = day.peak_mb;
+    state.counters["ten_ms"] = day.ten_ms;
+  }
+}
+BENCHMARK(BM_PackSwitches)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The engine cache is empty only once per process. A scratch cache folder of its own, so that
 // this creation builds the engine (and writes an image) as a first start does.

@@ -3,11 +3,9 @@
 // dictionary lists. Reads {"chars": [...], "words": [...]} on stdin, writes
 // {"chars": {c: [default, [all...]]}, "words": {w: [reading per character]}} on stdout, tone-marked.
 import { pinyin, polyphonic } from 'pinyin-pro';
+import { readStdinJson } from './stdin_json.mjs';
 
-let input = '';
-process.stdin.setEncoding('utf8');
-for await (const chunk of process.stdin) input += chunk;
-const request = JSON.parse(input);
+const request = await readStdinJson();
 
 const chars = {};
 for (const c of request.chars) {

@@ -85,6 +85,15 @@ int first_tone_digit(std::string_view reading) {
   return -1;
 }
 
+// The tone that 一 and 不 change before. A neutral syllable lends them its character's own
+// tone: 一个 read yi1 ge is said yí ge, as 个 is ge4.
+int tone_of_next(const Token::Han& next, const data::CorrectorData& record) {
+  const int written = first_tone_digit(next.reading);
+  if (written >= 0) return written;
+  const auto info = record.char_entry(next.code_point);
+  return info ? first_tone_digit(info->default_reading()) : -1;
+}
+
 bool is_one_of(char32_t c, std::u32string_view set) {
   return set.find(c) != set.npos;
 }
@@ -201,7 +210,7 @@ void apply_sandhi(std::vector<Token>& tokens, const data::CorrectorData& record)
     // 看一看, 好不好: between two equal characters the citation tone stays.
     const Token::Han* prev = i >= 1 ? tokens[i - 1].han() : nullptr;
     if (prev != nullptr && prev->ch == next->ch) continue;
-    const int tone = first_tone_digit(next->reading);
+    const int tone = tone_of_next(*next, record);
     std::string_view target;
     if (h->ch == kYi) {
       if (tone >= 1 && tone <= 3) target = "yi4";  // 一天 yìtiān

@@ -9,11 +9,17 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <sys/mount.h>
+#else
+#include <sys/vfs.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <utility>
@@ -23,6 +29,7 @@
 #include "data.h"
 #include "file_read.h"
 #include "image_io.h"
+#include "image_sweep.h"
 
 namespace engine_image {
 namespace {
@@ -117,25 +124,63 @@ std::optional<Loaded> session_of(image_io::Reader& in) {
   return loaded;
 }
 
-// The file mapped read-only; nullptr when it cannot be opened or mapped, or is no size an image
-// can have.
-std::shared_ptr<const char> map_file(const std::string& path, std::size_t& size) {
+// How the file open at `fd` is to be read: copied where it lies on a network file system.
+Storage storage_of(int fd) {
+  struct statfs info {};
+  if (::fstatfs(fd, &info) != 0) return Storage::mapped;
+#if defined(__APPLE__)
+  return (info.f_flags & MNT_LOCAL) != 0 ? Storage::mapped : Storage::copied;
+#else
+  return is_network_file_system_type(static_cast<std::uint64_t>(info.f_type)) ? Storage::copied
+                                                                              : Storage::mapped;
+#endif
+}
+
+// The bytes of the regular file open at `fd` (`size` of them) in memory of their own, aligned
+// for any plain value; nullptr when they cannot all be read.
+std::shared_ptr<const char> copy_file(int fd, std::size_t size) {
+  std::shared_ptr<std::uint64_t[]> words(new std::uint64_t[size / sizeof(std::uint64_t) + 1]);
+  char* bytes = reinterpret_cast<char*>(words.get());
+  for (std::size_t at = 0; at < size;) {
+    const ssize_t n = ::pread(fd, bytes + at, size - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return nullptr;
+    at += static_cast<std::size_t>(n);
+  }
+  return std::shared_ptr<const char>(words, bytes);
+}
+
+// An image file's bytes, mapped or copied.
+struct ImageBytes {
+  std::shared_ptr<const char> data;  // nullptr when the file could not be had
+  std::size_t size = 0;
+  Storage storage = Storage::mapped;
+};
+
+// The file read-only, mapped or copied as `storage` says (chosen by its file system when none);
+// no data when it cannot be opened or read, or is no size an image can have.
+ImageBytes open_image(const std::string& path, std::optional<Storage> storage) {
+  ImageBytes image;
   auto opened = file_read::open_regular(path);
-  if (!opened) return nullptr;
+  if (!opened) return image;
   const int fd = *opened;
   struct stat info {};
-  void* start = MAP_FAILED;
   if (::fstat(fd, &info) == 0 && info.st_size >= static_cast<off_t>(sizeof(Header)) &&
       static_cast<std::uint64_t>(info.st_size) <= kMaxImageBytes) {
-    size = static_cast<std::size_t>(info.st_size);
-    start = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    image.size = size;
+    image.storage = storage.value_or(storage_of(fd));
+    if (image.storage == Storage::copied) {
+      image.data = copy_file(fd, size);
+    } else if (void* start = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+               start != MAP_FAILED) {
+      image.data = std::shared_ptr<const char>(
+          static_cast<const char*>(start),
+          [size](const char* at) { ::munmap(const_cast<char*>(at), size); });
+    }
   }
-  ::close(fd);  // the mapping stays valid without the descriptor
-  if (start == MAP_FAILED) return nullptr;
-  const std::size_t mapped = size;
-  return std::shared_ptr<const char>(static_cast<const char*>(start), [mapped](const char* at) {
-    ::munmap(const_cast<char*>(at), mapped);
-  });
+  ::close(fd);  // a mapping stays valid without the descriptor
+  return image;
 }
 
 // Makes `folder` and any missing parent, private to the user as the XDG rules ask.
@@ -274,26 +319,51 @@ std::string image_path(const std::string& folder, const Sources& sources) {
   return folder + "/engine-" + hex(hasher.digest()) + ".image";
 }
 
-std::optional<Loaded> read(const std::string& path, const content_hash::Digest& key) {
-  std::size_t size = 0;
-  const std::shared_ptr<const char> mapping = map_file(path, size);
-  if (mapping == nullptr) return std::nullopt;
+bool is_network_file_system_type(std::uint64_t type) {
+  switch (type) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x73757245:  // Coda
+    case 0x564C:      // NCP
+    case 0x00C36400:  // Ceph
+    case 0x01021997:  // 9P
+    case 0x0BD00BD0:  // Lustre
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<Loaded> read(const std::string& path, const content_hash::Digest& key,
+                           std::optional<Storage> storage) {
+  const ImageBytes image = open_image(path, storage);
+  if (image.data == nullptr) return std::nullopt;
   Header header{};
-  std::memcpy(&header, mapping.get(), sizeof header);
-  const char* body = mapping.get() + sizeof header;
-  const std::size_t body_size = size - sizeof header;
+  std::memcpy(&header, image.data.get(), sizeof header);
+  const char* body = image.data.get() + sizeof header;
+  const std::size_t body_size = image.size - sizeof header;
   if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kFormatVersion ||
-      content_hash::Digest{header.key_high, header.key_low} != key || header.total_bytes != size ||
+      content_hash::Digest{header.key_high, header.key_low} != key ||
+      header.total_bytes != image.size ||
       content_hash::of_bytes(body, body_size) !=
           content_hash::Digest{header.body_high, header.body_low}) {
     return std::nullopt;
   }
-  image_io::Reader in(body, body_size, mapping);
+  image_io::Reader in(body, body_size, image.data);
   auto loaded = session_of(in);
+  if (!loaded) return std::nullopt;
   // Checking read every page of the image; from here on only the pages that lookups touch need
   // to stay mapped into this process. The others stay in the page cache, shared, and come back
   // without a read from disk if a lookup reaches them.
-  if (loaded) ::madvise(const_cast<char*>(mapping.get()), size, MADV_DONTNEED);
+  if (image.storage == Storage::mapped) {
+    ::madvise(const_cast<char*>(image.data.get()), image.size, MADV_DONTNEED);
+  }
+  // Marked as used, so that the sweep of the folder keeps it.
+  ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
   return loaded;
 }
 
@@ -301,9 +371,11 @@ bool write(const std::string& path, const Sources& sources, const content_hash::
            const ime::Ime& session, const Report& report) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || !make_folders(path.substr(0, slash))) return false;
+  image_sweep::sweep(path.substr(0, slash), path.substr(slash + 1), std::time(nullptr));
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  image_sweep::hold_temporary(fd);
   // Hashing the files again takes a thread of its own, beside the writing; where no thread can
   // be had it runs at get().
   auto unchanged = background::start([&] { return key_of(sources) == key; });

@@ -60,14 +60,30 @@ struct Loaded {
   Report report;
 };
 
+// How an image is read. A mapped image shares its pages with every process that maps it, but a
+// file changed in place under its mappers (truncated by a cleaner, another image copied over it)
+// crashes each of them at its next lookup: the engine itself only ever replaces the file
+// through a rename, and on a local disk nothing else should write there. On a network file
+// system another machine may, so an image there is copied into the process's memory instead
+// (the whole image, tens of megabytes, in each process).
+enum class Storage { mapped, copied };
+
+// Whether a Linux statfs f_type names a network file system (NFS, SMB, CIFS, AFS, Ceph, 9P,
+// ...). On macOS a file system not marked local is one.
+bool is_network_file_system_type(std::uint64_t type);
+
 // The session in the image at `path` when the file carries `key` and every length, offset and
-// id in it checks out; none otherwise (no file, another key, a cut or damaged file). The tables
-// stay views into the mapping, which lives as long as any of them.
-std::optional<Loaded> read(const std::string& path, const content_hash::Digest& key);
+// id in it checks out; none otherwise (no file, another key, a cut or damaged file). The file
+// is read as `storage` says, or as its file system calls for when none is given; the tables stay
+// views into the mapping or the copy, which lives as long as any of them. An image read is
+// marked as used (its modification time), for the sweep of the folder.
+std::optional<Loaded> read(const std::string& path, const content_hash::Digest& key,
+                           std::optional<Storage> storage = std::nullopt);
 
 // Writes the image of `session`, freshly built from `sources` and not yet used, to `path` through
 // a temporary file of its own in the same folder (created when missing) renamed into place, so
-// that a reader never sees half an image and two writers at once leave one whole. `key` is what
+// that a reader never sees half an image and two writers at once leave one whole. The folder is
+// swept first (image_sweep.h): abandoned temporary files and images long unused go. `key` is what
 // the files hashed to before the build; they are hashed again while the image is written, and a
 // file that changed meanwhile leaves no image, since the image would name the old content. False
 // when no image was left.

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "lexicon_lines.h"
 #include "text.h"
 #include "utf8.h"
 
 namespace lexicon {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kFormMessage = "格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音";
 constexpr std::string_view kLengthMessage = "至少两个字，且读音个数要与字数一致";
 
@@ -114,23 +114,8 @@ std::string export_lexicon(const userdata::UserData& user) {
 
 ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {
   ImportReport report;
-  // Editors on Windows save "\xEF\xBB\xBF词语,ci2,yu3"; without this the first word would
-  // carry an invisible character and never match what the user types.
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    text.remove_prefix(kByteOrderMark.size());
-  }
-  std::size_t number = 0;
-  for (std::size_t begin = 0; begin < text.size();) {
-    std::size_t end = text.find('\n', begin);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(begin, end - begin);
-    begin = end + 1;
-    ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-
-    std::string_view trimmed = utf8::trim(raw);
-    if (trimmed.empty() || trimmed.front() == '#') continue;
-    std::string normalized(trimmed);
+  for (const lexicon_lines::Line& word_line : lexicon_lines::word_lines(text)) {
+    std::string normalized(word_line.content);
     normalized = text::replace_all(normalized, "，", ",");
     normalized = text::replace_all(normalized, "、", ",");
     normalized = text::replace_all(normalized, "：", ":");
@@ -140,7 +125,7 @@ ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {
     if (!why.empty()) {
       ++report.rejected;
       if (report.first_error.empty()) {
-        report.first_error = "第 " + std::to_string(number) + " 行：" + std::string(why);
+        report.first_error = "第 " + std::to_string(word_line.number) + " 行：" + std::string(why);
       }
       continue;
     }

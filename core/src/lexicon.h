@@ -24,7 +24,8 @@ struct ImportReport {
 std::string export_lexicon(const userdata::UserData& user);
 
 // Adds the text's words to `user.words`, pinned, with the count of their line (default 3).
-// A refused line changes nothing; every line is read. One leading byte-order mark is dropped.
+// A refused line changes nothing; every line is read. A byte-order mark that starts a line is
+// dropped (lexicon_lines::word_lines).
 ImportReport import_lexicon(userdata::UserData& user, std::string_view text);
 
 }  // namespace lexicon

@@ -190,11 +190,12 @@ struct PinyinEngine {
   // ids by these numbers sorts their words by it.
   std::vector<std::uint32_t> word_order(const std::vector<bool>& used) const;
   // Sorts word ids of the list under `key` in main-list order: common readings first, then by
-  // `order` (from word_order).
+  // `order` (from word_order). A u-spelled twin's list is read under its v-spelled key: under
+  // "lue" every character would count as a rare reading and 绿萼 would come before 略.
   void sort_ids_main(std::string_view key, std::uint32_t* ids, std::size_t count,
                      const std::vector<std::uint32_t>& order) const;
-  // Main-list order of the list under `key`: common readings first, then corpus frequency,
-  // text rank, byte length, bytes.
+  // Main-list order of the list under `key` (a twin's under its v-spelled key): common readings
+  // first, then corpus frequency, text rank, byte length, bytes.
   void sort_main_list(std::string_view key, std::vector<std::string>& list) const;
 
   // The tables for writing, first copied when another engine shares them.

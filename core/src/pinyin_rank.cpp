@@ -233,9 +233,10 @@ std::vector<std::uint32_t> PinyinEngine::word_order(const std::vector<bool>& use
 void PinyinEngine::sort_ids_main(std::string_view key, std::uint32_t* ids, std::size_t count,
                                  const std::vector<std::uint32_t>& order) const {
   if (count < 2) return;
+  const std::string reading_key = canonical_key(key);
   std::vector<std::uint64_t> sorted(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const bool rare = rare_reading(tables->words.word(ids[i]), key);
+    const bool rare = rare_reading(tables->words.word(ids[i]), reading_key);
     sorted[i] = (std::uint64_t{rare} << 63) | (std::uint64_t{order[ids[i]]} << 32) | ids[i];
   }
   std::sort(sorted.begin(), sorted.end());
@@ -250,11 +251,12 @@ void sort_ids_short(std::uint32_t* ids, std::size_t count,
 
 void PinyinEngine::sort_main_list(std::string_view key, std::vector<std::string>& list) const {
   if (list.size() < 2) return;  // most keys hold one word: nothing to rank
+  const std::string reading_key = canonical_key(key);
   std::vector<ListRank> ranks;
   ranks.reserve(list.size());
   for (const std::string& word : list) {
     ranks.push_back(list_rank(word));
-    ranks.back().rare = rare_reading(word, key);
+    ranks.back().rare = rare_reading(word, reading_key);
   }
   sort_by_list_rank(list, ranks);
 }

@@ -19,7 +19,7 @@ Fixture base_fixture() {
   f.ch("你", {"ni3"}).ch("好", {"ha3o"}).ch("中", {"zho1ng"}).ch("国", {"guo2"});
   f.ch("人", {"re2n"}).ch("我", {"wo3"}).ch("爱", {"a4i"}).ch("北", {"be3i"});
   f.ch("京", {"ji1ng"}).ch("西", {"xi1"}).ch("安", {"a1n"}).ch("下", {"xia4"});
-  f.ch("先", {"xia1n"});
+  f.ch("先", {"xia1n"}).ch("金", {"ji1n"});
   f.phrase("你好", {"ni3", "ha3o"}).phrase("中国", {"zho1ng", "guo2"});
   f.phrase("中国人", {"zho1ng", "guo2", "re2n"}).phrase("北京", {"be3i", "ji1ng"});
   f.phrase("西安", {"xi1", "a1n"});
@@ -165,14 +165,17 @@ TEST(Candidates, CaretInside) {
     const char* letters;
     std::size_t caret;
     List expected;
+    std::uint32_t features = ime::kDefaultFeatures;
   };
   const Inside cases[] = {
       {"exact words", "zhongguoren", 5, {"中|py|5|L"}},
       {"abbreviation and typo words", "nhzz", 2, {"你好|ab|2|-", "你|py|2|-"}},
+      {"fuzzy words", "jinqq", 3, {"金|py|3|L", "京|py|3|-"}, ime::kDefaultFeatures | ime::kFuzzy},
       {"no sentence for the letters before the caret", "woainiqq", 6, {"我|pre|2|-"}},
   };
   for (const Inside& c : cases) {
     Ime s = session();
+    s.features = c.features;
     type(s, c.letters);
     s.composer.caret = c.caret;
     s.refresh();

@@ -44,7 +44,8 @@ const data::CorrectorData& dictionary() {
         {U'发', "fa1"},   {U'业', "ye4"},  {U'银', "yi2n"},  {U'个', "ge4"},  {U'是', "shi4"},
         {U'天', "tia1n"}, {U'起', "qi3"},  {U'样', "ya4ng"}, {U'十', "shi2"}, {U'百', "ba3i"},
         {U'二', "e4r"},   {U'三', "sa1n"}, {U'零', "li2ng"}, {U'好', "ha3o"}, {U'看', "ka4n"},
-        {U'人', "re2n"},  {U'大', "da4"},  {U'的', "de"},
+        {U'人', "re2n"},  {U'大', "da4"},  {U'的', "de"},    {U'下', "xia4"}, {U'些', "xie1"},
+        {U'得', "de2"},   {U'赔', "pe2i"},
     };
     for (const auto& [ch, reading] : plain) add_char(r, ch, reading);
     // A tag that names the default reading, one whose character the index lacks, and one whose
@@ -64,6 +65,11 @@ const data::CorrectorData& dictionary() {
         {"十一", {"shi2", "yi2"}},    // a wrong phrase reading: the numeral rule overrides it
         {"长长", {"zha3ng"}},         // lists only the first character
         {"大长", {"da4", "zha4ng"}},  // a reading without a glyph
+        // Neutral syllables, as phrases read them: 一下 yi1 xia, 赔不是 pe2i bu4 shi.
+        {"一下", {"yi1", "xia"}},
+        {"一些", {"yi1", "xie"}},
+        {"不得", {"bu4", "de"}},
+        {"赔不是", {"pe2i", "bu4", "shi"}},
         {"长长长长长长长长", std::vector<std::string>(8, "zha3ng")},
         {"行行行行行行行行行", std::vector<std::string>(9, "ha2ng")},
     };
@@ -154,7 +160,9 @@ TEST(Correct, SandhiOfYiAndBu) {
           {"yi before tone 1", "一天", "\uE002天"},
           {"yi before tone 3", "一起", "\uE002起"},
           {"yi alone", "一", "一"},
-          {"yi before neutral tone", "一的", "一的"},
+          {"yi before a character neutral by default", "一的", "一的"},
+          {"yi before a neutral syllable of tone 4", "一下", "\uE001下"},
+          {"yi before a neutral syllable of tone 1", "一些", "\uE002些"},
           {"yi before text", "一!", "一!"},
           {"yi between equals", "看一看", "看一看"},
           {"numeral against a phrase", "十一", "十一"},
@@ -166,10 +174,41 @@ TEST(Correct, SandhiOfYiAndBu) {
           {"bu before tone 3", "不好", "不好"},
           {"bu between equals", "好不好", "好不好"},
           {"bu alone", "不", "不"},
+          {"bu before a neutral syllable of tone 4", "赔不是", "赔\uE003是"},
+          {"bu before a neutral syllable of tone 2", "不得", "不得"},
           {"bu reads yi as it stands", "不一起", "不\uE002起"},
           {"bu then yi", "不一样", "不\uE001样"},
       },
       true);
+}
+
+// Tone sandhi gives a reading only where the font draws it, or where it is the default: with a
+// glyph for yì alone, 一个 and 不是 keep their citation tones, which emit would write as the
+// plain characters anyway; the tokens must not claim readings that no glyph shows.
+TEST(Correct, SandhiTakesOnlyReadingsTheFontDraws) {
+  data::CorrectorData r;
+  add_char(r, U'一', "yi1", {{"yi4", 0xE002}});
+  add_char(r, U'不', "bu4");
+  for (const auto& [ch, reading] :
+       {std::pair{U'个', "ge4"}, {U'是', "shi4"}, {U'天', "tia1n"}, {U'十', "shi2"}}) {
+    add_char(r, ch, reading);
+  }
+  r.phrase_readings = {{"十一", {"shi2", "yi4"}}};
+  struct SandhiCase {
+    const char* text;
+    std::size_t position;
+    const char* reading;
+  };
+  const SandhiCase cases[] = {
+      {"一个", 0, "yi1"}, {"不是", 0, "bu4"}, {"一天", 0, "yi4"}, {"十一", 1, "yi1"}};
+  for (const SandhiCase& c : cases) {
+    auto tokens = correct::parse(c.text, r, true);
+    correct::resolve(tokens, r, true, {});
+    correct::apply_sandhi(tokens, r);
+    const correct::Token::Han& h = *tokens[c.position].han();
+    EXPECT_EQ(h.reading, c.reading) << c.text;
+    EXPECT_EQ(h.differs, h.reading != r.char_entry(h.code_point)->default_reading()) << c.text;
+  }
 }
 
 TEST(Correct, AnnotationOffKeepsTextButReadsTags) {

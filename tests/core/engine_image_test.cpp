@@ -1,14 +1,21 @@
 // The key of an engine image names the content of every file a build reads, each in its role;
 // writing an image into the cache folder: what is written reads back with its report, and files
 // that no longer hash to the key taken before the build leave no image and no temporary file
-// behind.
+// behind; an image copied into memory, as one on a network file system is, outlives its file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/pinyin_fixture.h"
 #include "engine_image.h"
 
 namespace {
@@ -25,6 +32,12 @@ void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The dictionary files of a data set in `dir`, by their usual names.
+engine_image::Sources sources_in(const fs::path& dir, std::vector<std::string> pack_ids = {}) {
+  return {(dir / "index.json").string(), (dir / "phrases.json").string(),
+          (dir / "words.json").string(), (dir / "wubi86_min.json").string(), std::move(pack_ids)};
+}
+
 std::size_t files_in(const fs::path& folder) {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
@@ -35,11 +48,7 @@ TEST(EngineImageKey, EveryFileInItsRoleAndThePackListChangeTheKey) {
   const Folder data;
   const fs::path dir = data.path;
   fs::create_directories(dir / "packs");
-  const engine_image::Sources sources{(dir / "index.json").string(),
-                                      (dir / "phrases.json").string(),
-                                      (dir / "words.json").string(),
-                                      (dir / "wubi86_min.json").string(),
-                                      {"poems"}};
+  const engine_image::Sources sources = sources_in(dir, {"poems"});
   const fs::path files[] = {dir / "index.json",      dir / "phrases.json", dir / "words.json",
                             dir / "wordfreq.json",   dir / "bigrams.json", dir / "wubi86_min.json",
                             dir / "packs/poems.json"};
@@ -71,11 +80,7 @@ TEST(EngineImageKey, EveryFileInItsRoleAndThePackListChangeTheKey) {
 
 TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
   const Folder data;
-  const engine_image::Sources sources{(data.path / "index.json").string(),
-                                      (data.path / "phrases.json").string(),
-                                      (data.path / "words.json").string(),
-                                      (data.path / "wubi86_min.json").string(),
-                                      {}};
+  const engine_image::Sources sources = sources_in(data.path);
   write_file(sources.index_path, "{}");
   const auto key = engine_image::key_of(sources);
   ASSERT_TRUE(key);
@@ -85,11 +90,18 @@ TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
   for (int n = 0; notes.size() < (std::size_t{5} << 20) + 3; ++n) notes += std::to_string(n) + ",";
   const engine_image::Report report{"a line the loaders printed\n", notes};
   const fs::path cache = data.path / "cache";
-  const std::string image = (cache / "engine.image").string();
+  const std::string image = engine_image::image_path(cache.string(), sources);
+  // What a creation killed while writing left: the write clears it away.
+  fs::create_directories(cache);
+  write_file(image + ".Ab12Cd", "half an image");
 
   ASSERT_TRUE(engine_image::write(image, sources, *key, session, report));
+  // Written weeks ago and read today: the read marks it as used, so that sweeps keep it.
+  const auto weeks_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 40);
+  fs::last_write_time(image, weeks_ago);
   const auto loaded = engine_image::read(image, *key);
   ASSERT_TRUE(loaded);
+  EXPECT_GT(fs::last_write_time(image), weeks_ago + std::chrono::hours(24 * 39));
   EXPECT_EQ(loaded->report.printed, report.printed);
   EXPECT_EQ(loaded->report.notes, report.notes);
   EXPECT_EQ(files_in(cache), 1u);
@@ -99,6 +111,48 @@ TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
   write_file(sources.index_path, "{ }");
   EXPECT_FALSE(engine_image::write(image, sources, *key, session, report));
   EXPECT_EQ(files_in(cache), 0u) << "neither the image nor its temporary file";
+}
+
+// Another machine may truncate or overwrite an image on a network file system in place, which
+// would crash a process mapping it at its next lookup; a copy in memory does not mind.
+TEST(EngineImageRead, ACopiedImageOutlivesItsFileChangedInPlace) {
+  const Folder data;
+  const engine_image::Sources sources = sources_in(data.path);
+  const auto key = engine_image::key_of(sources);
+  ASSERT_TRUE(key);
+  Fixture f;
+  f.ch("你", {"ni3"}).ch("好", {"ha3o"}).phrase("你好", {"ni3", "ha3o"});
+  const ime::Ime built = ime::Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
+  const std::string image = engine_image::image_path((data.path / "cache").string(), sources);
+  ASSERT_TRUE(engine_image::write(image, sources, *key, built, {}));
+  auto loaded = engine_image::read(image, *key, engine_image::Storage::copied);
+  ASSERT_TRUE(loaded);
+  EXPECT_EXIT(
+      {
+        std::ofstream(image, std::ios::trunc) << "";  // a cleaner's truncation, in place
+        ime::Ime session = loaded->session.clone();
+        for (const char c : std::string("nihao")) session.on_char(static_cast<char32_t>(c));
+        const bool found = std::any_of(session.candidates.begin(), session.candidates.end(),
+                                       [](const ime::Candidate& c) { return c.text == "你好"; });
+        std::exit(found ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(EngineImageRead, ImagesOnNetworkFileSystemsAreCopied) {
+  const struct {
+    std::uint64_t type;
+    const char* name;
+    bool network;
+  } cases[] = {
+      {0x6969, "NFS", true},      {0x517B, "SMB", true},          {0xFF534D42, "CIFS", true},
+      {0xFE534D42, "SMB2", true}, {0x00C36400, "Ceph", true},     {0x01021997, "9P", true},
+      {0xEF53, "ext4", false},    {0x01021994, "tmpfs", false},   {0x9123683E, "btrfs", false},
+      {0x58465342, "XFS", false}, {0x794C7630, "overlay", false}, {0x2FC12FC1, "ZFS", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine_image::is_network_file_system_type(c.type), c.network) << c.name;
+  }
 }
 
 }  // namespace

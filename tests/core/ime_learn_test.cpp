@@ -1,9 +1,14 @@
 // Learning in the session over a tiny dictionary: the user's order, user words counted to the
 // live lexicon, sequences learned at once, unlearning, and loading user data into a session.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include "core/pinyin_fixture.h"
 #include "ime.h"
+#include "lexicon.h"
 
 namespace {
 
@@ -230,6 +235,49 @@ TEST(ApplyUserData, LoadsAtMost2000Words) {
   const auto list = s.pinyin.list_of(pinyin::IndexName::main, "ninini");
   EXPECT_TRUE(!list || std::find(list->begin(), list->end(), weakest) == list->end());
   EXPECT_EQ(front_of(s, "ninihao"), "你你好");
+}
+
+// 好 vbg, 你 wqiy, 人 wwww, 中 khk: a two-character word is filed under the first two letters
+// of each character's code, 好你 under vbwq (ahead of the table's 妈) and 人中 under wwkh.
+wubi86::WubiEngine small_wubi_table() {
+  const std::string path =
+      testing::TempDir() + "ime_learn_wubi_" + std::to_string(getpid()) + ".json";
+  std::ofstream(path, std::ios::binary)
+      << R"({"codes":{"vbg":["好"],"wqiy":["你"],"wwww":["人"],"khk":["中"],"vbwq":["妈"]}})";
+  wubi86::WubiEngine wubi = wubi86::WubiEngine::load(path).value;
+  std::remove(path.c_str());
+  return wubi;
+}
+
+// Learning files a word in the pinyin lists only; the wubi86 codes get the user's words when
+// user data is loaded. A word learned to the live lexicon and an imported one, saved and loaded
+// into a new session, are the first candidates of their codes.
+TEST(ApplyUserData, LearnedAndImportedWordsJoinTheirWubiCodesAfterARestart) {
+  const auto new_wubi_session = [] {
+    Ime s = new_session();
+    s.wubi = small_wubi_table();
+    return s;
+  };
+  Ime before = new_wubi_session();
+  for (int use = 0; use < 3; ++use) before.learn("haoni", "好你");
+  ASSERT_EQ(lexicon::import_lexicon(before.user_data, "人中,re2n,zho1ng\n").imported, 1u);
+  const auto saved = userdata::UserData::from_json(before.user_data.to_json());
+  ASSERT_TRUE(saved.has_value());
+
+  Ime after = new_wubi_session();
+  after.apply_user_data(*saved);
+  after.scheme = ime::kSchemeWubi;
+  const struct {
+    const char* code;
+    const char* word;
+  } cases[] = {{"vbwq", "好你"}, {"wwkh", "人中"}};
+  for (const auto& c : cases) {
+    after.reset();
+    for (char letter : std::string(c.code)) after.on_char(static_cast<char32_t>(letter));
+    ASSERT_FALSE(after.candidates.empty()) << c.code;
+    EXPECT_EQ(after.candidates.front().text, c.word) << c.code;
+    EXPECT_EQ(after.candidates.front().source, "wb") << c.code;
+  }
 }
 
 }  // namespace

@@ -92,6 +92,9 @@ TEST(LexiconImport, CountsLinesAndKeepsTheFirstError) {
       {"byte-order mark before a comment", "\xEF\xBB\xBF# 词库\n词语,ci2,yu3\n", 1, 0, ""},
       {"second byte-order mark stays", "\xEF\xBB\xBF\xEF\xBB\xBF词语,ci2,yu3", 0, 1,
        line_error(1, kLengthError)},
+      {"byte-order marks starting later lines (files joined)",
+       "词语,ci2,yu3\n\xEF\xBB\xBF# 第二个文件\n\xEF\xBB\xBF\n\xEF\xBB\xBF汉字,ha4n,zi4\n词\n", 2,
+       1, line_error(5, kFormError)},
   };
   for (const auto& c : cases) {
     UserData u;
@@ -113,6 +116,11 @@ TEST(LexiconImport, ReadsWordReadingsAndCount) {
   };
   const Case cases[] = {
       {"comma form", "词语,ci2,yu3", "词语", {"ci2", "yu3"}, 3},
+      {"byte-order mark starting a later line",
+       "# 注\n\xEF\xBB\xBF词语,ci2,yu3",
+       "词语",
+       {"ci2", "yu3"},
+       3},
       {"full-width and enumeration commas", "词语，ci2、yu3", "词语", {"ci2", "yu3"}, 3},
       {"pieces trimmed, empties dropped", " 词语 , ci2 ,, yu3 ,", "词语", {"ci2", "yu3"}, 3},
       {"full-width colon stays in the word", "词：,ci2,a", "词:", {"ci2", "a"}, 3},

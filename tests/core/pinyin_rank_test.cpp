@@ -11,9 +11,21 @@ namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
+// The listed characters in their order: a character's rank is its byte offset in the text, so a
+// changed, dropped or moved character would move every rank after it.
 TEST(Rank, CommonTextIsExactlyTheListedCharacters) {
+  const std::u32string listed =
+      U"的一是不了在人有我他这个们中来上大为和国地到以说时要就出会可也你对生能而子那得于"
+      U"着下自之年过发后作里用道行所然家种事成方多经么去法学如都同现当没动面起看定天分还"
+      U"进好小部其些主样理心她本前开但因只从想日者意无力待明已又很更最太再才却且并或与及"
+      U"向由被让使将把等则二三四五六七八九十百千万亿零两谁哪怎什几每各别吧吗呢啊呀哦爱恨"
+      U"喜欢哭笑话见记忘白楚帮活高低快慢新旧坏少早晚真假错美丑胖瘦男女老左右旁边外东西南"
+      U"北书笔纸字画歌舞花草树木山水火土石空风雨雪云星月阳光春夏秋冬晨午夜";
+  ASSERT_EQ(listed.size(), 233u);
   EXPECT_EQ(pinyin::kCommonChars.size(), 699u);
-  EXPECT_EQ(utf8::count(pinyin::kCommonChars), 233u);
+  std::u32string common;
+  pinyin::for_each_char(pinyin::kCommonChars, [&](char32_t c) { common.push_back(c); });
+  EXPECT_TRUE(common == listed) << "kCommonChars differs from the listed characters";
 }
 
 TEST(Rank, CharRankBands) {

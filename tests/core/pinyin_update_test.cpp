@@ -191,4 +191,31 @@ TEST(Update, UnknownCharactersSortLastAfterResort) {
   EXPECT_EQ(list(e, IndexName::main, "zhonghuarenminguo").front(), "中华人民国");
 }
 
+// 绿萼 (lv4 e4) stands under lve beside 略 (lve4), and so under the twin lue. Ranked under
+// "lue" itself, where no character is read by default, 略 would count as a rare reading and go
+// after 绿萼 in spite of its frequency; "lue" must list what "lve" lists, however the corpus
+// words come: at the build, installed afterwards, or after a learned word changed the lists.
+TEST(Update, TwinListsRankUnderTheVSpelledKey) {
+  Fixture f;
+  f.ch("略", {"lve4"}).ch("绿", {"lv4"}).ch("萼", {"e4"}).ch("路", {"lu4"});
+  f.phrase("绿萼", {"lv4", "e4"}).freq("略", 3378).freq("绿萼", 596);
+  word_pool::WordPool corpus;
+  corpus.add("绿萼");
+  struct Way {
+    const char* name;
+    PinyinEngine engine;
+  };
+  Way ways[] = {{"corpus at the build", PinyinEngine::build(f.record, corpus)},
+                {"corpus installed", PinyinEngine::build(f.record)},
+                {"learned, then installed", PinyinEngine::build(f.record)}};
+  ways[1].engine.set_corpus_words({"绿萼"});
+  ways[2].engine.add_word("绿萼", {"lv4", "e4"});
+  ways[2].engine.set_corpus_words({"绿萼"});
+  for (const Way& way : ways) {
+    const Words lve = list(way.engine, IndexName::main, "lve");
+    EXPECT_EQ(lve, (Words{"略", "绿萼"})) << way.name;
+    EXPECT_EQ(list(way.engine, IndexName::main, "lue"), lve) << way.name;
+  }
+}
+
 }  // namespace

@@ -60,19 +60,39 @@ TEST(Create, LaterCreationsCopyTheFirstBuild) {
   EXPECT_EQ(food_it.h, nullptr);
 }
 
-TEST(Create, AFailedBuildIsRememberedAndAMissingFileIsNot) {
-  DataSet set;
-  write_file(set.phrases, R"({"你好":[1]})");
-  EXPECT_EQ(set.create(), nullptr);
-  write_file(set.phrases, handle_fixture::kPhrases);
-  EXPECT_EQ(set.create(), nullptr) << "repaired files are read again only by a new process";
+TEST(Create, AFailedBuildIsKeptOnlyWhileTheFilesAreUnchanged) {
+  const struct {
+    const char* name;
+    void (*spoil)(const DataSet& set);
+  } cases[] = {
+      // A first start that reads the phrases while an update is still copying them.
+      {"half-copied phrases",
+       [](const DataSet& set) {
+         const std::string whole = handle_fixture::kPhrases;
+         write_file(set.phrases, whole.substr(0, whole.size() / 2));
+       }},
+      {"no phrases yet", [](const DataSet& set) { std::filesystem::remove(set.phrases); }},
+  };
+  for (const auto& c : cases) {
+    DataSet set;
+    c.spoil(set);
+    EXPECT_EQ(set.create(), nullptr) << c.name;
+    EXPECT_EQ(set.create(), nullptr) << c.name << ": the same files fail the same";
+    write_file(set.phrases, handle_fixture::kPhrases);
+    Handle made(set.create());
+    EXPECT_NE(made.h, nullptr) << c.name << ": the files as the copy left them load";
+  }
+}
 
-  DataSet other;
-  std::filesystem::remove(other.phrases);
-  EXPECT_EQ(other.create(), nullptr);
-  write_file(other.phrases, handle_fixture::kPhrases);
-  Handle made(other.create());
-  EXPECT_NE(made.h, nullptr);
+TEST(Create, AnEngineIsKeptOnlyWhileAHandleUsesIt) {
+  DataSet set;
+  {
+    Handle first(set.create());
+    ASSERT_NE(first.h, nullptr);
+  }
+  // With no handle left, the next creation reads the files again: these no longer parse.
+  write_file(set.phrases, "[");
+  EXPECT_EQ(set.create(), nullptr);
 }
 
 TEST(Create, PathsHoldingABarNameTheirOwnDataSet) {
@@ -175,6 +195,38 @@ TEST(Create, NotesNameTheOptionalFilesBuiltWithout) {
     }
     EXPECT_EQ(vorlen_ime_create_notes(), notes) << c.name;
     EXPECT_EQ(printed, c.stderr) << c.name;
+  }
+}
+
+// The candidate line of 好好 after typing "haohao": its badge names the pack it came from.
+std::string haohao_line(ImeHandle* h) {
+  vorlen_ime_key(h, "haohao");
+  const std::string lines = std::string("\n") + vorlen_ime_candidates(h) + "\n";
+  const std::size_t at = lines.find("\n好好\t");
+  return at == std::string::npos ? "" : lines.substr(at + 1, lines.find('\n', at + 1) - at - 1);
+}
+
+TEST(Create, PacksApplyInTheirOrderAndAMissingOneIsLeftOut) {
+  DataSet set;
+  // Both packs hold 好好; a pack's badge is its id when it has no label of its own.
+  for (const char* id : {"alpha", "beta"}) {
+    write_file(set.dir / "packs" / (std::string(id) + ".json"),
+               std::string(R"({"id":")") + id +
+                   R"(","words":{"好好":{"r":["ha3o","ha3o"],"f":[["ha3o"],["ha3o"]]}}})");
+  }
+  const struct {
+    const char* packs;
+    const char* line;
+  } cases[] = {
+      {R"(["alpha","beta"])", "好好\tpy@alpha"},
+      {R"(["beta","alpha"])", "好好\tpy@beta"},
+      {R"(["gone","beta","alpha"])", "好好\tpy@beta"},
+      {R"(["gone"])", "好好\tpy"},
+  };
+  for (const auto& c : cases) {
+    Handle h(set.create(c.packs));
+    ASSERT_NE(h.h, nullptr) << c.packs;
+    EXPECT_EQ(haohao_line(h), c.line) << c.packs;
   }
 }
 

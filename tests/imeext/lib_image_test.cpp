@@ -1,13 +1,25 @@
 // Engine creation over the compiled image in the cache folder: a later process answers from the
-// image exactly as a build from the files does, and a cut or damaged image, an image of edited
-// files, a cache folder that cannot be written and two processes creating at once all end in
-// the answers of a build from the files, never in a crash. Each creation runs in a child
-// process of its own, since a process keeps the first engine it made for a data set.
+// image exactly as a build from the files does, and so does the process that wrote it; a cut or
+// damaged image, an image of edited files, a cache folder that cannot be written, two processes
+// creating at once and a process that may start no thread all end in the answers of a build
+// from the files, never in a crash. Each creation runs in a child process of its own, since a
+// process keeps the engine it made for a data set while a handle uses it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)  // the thread filter
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,7 +79,12 @@ struct Child {
   std::string errors_path;
 };
 
-Child start(const DataSet& set, const std::string& cache_home) {
+// Run in the child before its creation; false when the child cannot be set up so, which the
+// child then answers with kNotSetUp.
+using Setup = bool (*)();
+constexpr const char* kNotSetUp = "not set up";
+
+Child start(const DataSet& set, const std::string& cache_home, Setup setup = nullptr) {
   Child child;
   static int count = 0;
   child.errors_path = (set.dir / ("stderr" + std::to_string(count++))).string();
@@ -79,8 +96,9 @@ Child start(const DataSet& set, const std::string& cache_home) {
     ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
     const int errors = ::open(child.errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(errors, 2);
-    ImeHandle* h = set.create();
-    const std::string text = h == nullptr ? "no handle" : answers_of(h);
+    const bool set_up = setup == nullptr || setup();
+    ImeHandle* h = set_up ? set.create() : nullptr;
+    const std::string text = !set_up ? kNotSetUp : h == nullptr ? "no handle" : answers_of(h);
     vorlen_ime_free(h);
     std::size_t at = 0;
     while (at < text.size()) {
@@ -113,8 +131,8 @@ Outcome finish(Child& child) {
   return out;
 }
 
-Outcome create_in_child(const DataSet& set, const std::string& cache_home) {
-  Child child = start(set, cache_home);
+Outcome create_in_child(const DataSet& set, const std::string& cache_home, Setup setup = nullptr) {
+  Child child = start(set, cache_home, setup);
   return finish(child);
 }
 
@@ -151,6 +169,38 @@ ino_t inode_of(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
+// Makes every later thread start of this process fail with EPERM, as a sandbox that allows no
+// new threads answers; false where no such filter can be installed.
+bool refuse_new_threads() {
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+#if defined(__x86_64__)
+  constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
+#else
+  constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
+#endif
+  constexpr std::uint32_t refuse = SECCOMP_RET_ERRNO | EPERM;
+  // clone3 is refused whole; clone only with CLONE_THREAD, so that a fork still works.
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, refuse),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, refuse),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  return false;
+#endif
+}
+
 // A data set whose wordfreq.json gives the pinyin tables frequencies.
 void add_frequencies(const DataSet& set) {
   write_file(set.dir / "wordfreq.json", R"({"你好":12,"你":30})");
@@ -171,6 +221,23 @@ TEST(EngineImage, ALaterProcessAnswersFromTheImageAsTheFilesDo) {
   EXPECT_EQ(create_in_child(set, home).answers, reference) << "the creation that reads it";
   // A creation that did not take the image would have written a new one in its place.
   EXPECT_EQ(inode_of(image), written);
+}
+
+// The process that builds the engine and writes its image answers from the image as later
+// processes do, not from the built tables, which take far more memory than the image's pages.
+TEST(EngineImage, TheProcessThatWritesTheImageMapsItToo) {
+  DataSet set;
+  const std::string home = cache_home_in(set, "cache");
+  EXPECT_EXIT(
+      {
+        ::setenv("XDG_CACHE_HOME", home.c_str(), 1);
+        ImeHandle* h = set.create();
+        const fs::path image = image_in(home);
+        const bool mapped = !image.empty() &&
+                            read_file("/proc/self/maps").find(image.string()) != std::string::npos;
+        std::exit(h != nullptr && mapped ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(EngineImage, ACutOrDamagedImageIsBuiltAgain) {
@@ -270,6 +337,23 @@ TEST(EngineImage, TwoProcessesCreatingAtOnceBothAnswerAndLeaveOneImage) {
     EXPECT_EQ(create_in_child(set, home).answers, reference) << round;
     EXPECT_EQ(inode_of(image), written) << "the image they left is read, round " << round;
   }
+}
+
+// Creation starts threads for the loaders, the pinyin build and the image write; a process
+// that may start none builds on its own thread, with the same answers and the same image.
+TEST(EngineImage, ACreationThatMayStartNoThreadBuildsOnItsOwn) {
+  DataSet set;
+  add_frequencies(set);
+  const std::string reference = create_in_child(set, kNoCache).answers;
+  const std::string home = cache_home_in(set, "cache");
+  const Outcome built = create_in_child(set, home, refuse_new_threads);
+  if (built.answers == kNotSetUp) GTEST_SKIP() << "no seccomp filter can be installed here";
+  EXPECT_EQ(built.answers, reference) << built.errors;
+  const fs::path image = image_in(home);
+  ASSERT_FALSE(image.empty());
+  const ino_t written = inode_of(image);
+  EXPECT_EQ(create_in_child(set, home).answers, reference);
+  EXPECT_EQ(inode_of(image), written) << "the image it wrote is read";
 }
 
 TEST(EngineImage, TheLoadersLinesArePrintedAgainFromTheImage) {

@@ -131,6 +131,16 @@ TEST_F(Commit, AChineseSelectionIsCapturedInPiecesAndALatinOneIsNot) {
   EXPECT_FALSE(c->syncSelectionToStrip());
 }
 
+TEST_F(Commit, ASelectionMadeBeforeActivationShowsAtActivation) {
+  auto other = newClient();
+  other->text = u"我说你好";
+  other->selection = {2, 2};
+  server->activate(other);  // no poll tick has run yet
+  EXPECT_EQ(stripText(), "你好");
+  EXPECT_EQ(captured().lastCommitLocation, 2u);
+  EXPECT_EQ(panel().stripActions(), (std::vector<VLStripAction>{{"自动纠音", "auto", false}}));
+}
+
 TEST_F(Commit, AClientAnsweringNothingIsAskedABoundedNumberOfTimes) {
   client->text = u"你好";
   client->substring_limit = 0;

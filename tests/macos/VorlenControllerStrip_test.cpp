@@ -3,6 +3,10 @@
 // suggestions in the candidate window and on the strip, and accepting one.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+#include <utility>
+
 #include "VLState.h"
 #include "VorlenCandWindow.h"
 #include "keys_fixture.h"
@@ -146,6 +150,38 @@ TEST_F(Strip, WithoutTheCandidateWindowUpToThreeSuggestionsGoOnTheStrip) {
   EXPECT_EQ(actions(),
             (std::vector<VLStripAction>{{"好", "suggest:好", false}, {"你", "suggest:你", false}}))
       << "the accepted word's actions (none), then its suggestions";
+}
+
+TEST_F(Strip, ACompositionEndedWithoutACapturedCommitLeavesOnlyWhatWasCaptured) {
+  // Each way a composition ends without a commit of its own on the strip.
+  const std::pair<const char*, std::function<void()>> endings[] = {
+      {"Return", [&] { press(kc::kReturn); }},
+      {"whole sentence",
+       [&] { press(kc::kSpace, " ", plat::modifier::kControl | plat::modifier::kShift); }},
+      {"Escape", [&] { press(kc::kEscape); }},
+      {"deactivation", [&] { server->deactivate(client); }},
+  };
+  // Nothing captured: the strip ends empty, not on the preview of "nihaoshi".
+  for (const auto& [name, end] : endings) {
+    server->activate(client);
+    typeKeys("nihaoshi");
+    ASSERT_FALSE(stripText().empty()) << name << ": the preview while composing";
+    end();
+    EXPECT_EQ(stripText(), "") << name;
+    EXPECT_TRUE(actions().empty()) << name;
+  }
+  // 行 captured: the strip goes back to it and its reading buttons.
+  for (const auto& [name, end] : endings) {
+    if (std::string_view(name) == "deactivation") continue;  // it wipes the captured text
+    server->activate(client);
+    typeKeys("xing ");
+    typeKeys("nihaoshi");
+    end();
+    EXPECT_EQ(stripText(), "行") << name;
+    EXPECT_EQ(actions(), (std::vector<VLStripAction>{{"xíng", "reading:xi2ng", true},
+                                                     {"háng", "reading:ha2ng", false}}))
+        << name;
+  }
 }
 
 TEST_F(Strip, TheContextMenuCopiesTheCapturedTextAndOpensTheSettings) {

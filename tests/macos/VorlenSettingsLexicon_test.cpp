@@ -23,6 +23,13 @@ class SettingsLexicon : public SettingsWindow {
     const char* text = vorlen_ime_lexicon_export(*h);
     return text ? text : "NULL";
   }
+  // Saves `text` as if typed into the view; the status line that follows.
+  std::string saveEdited(VorlenSettingsWindow& w, const std::string& text) {
+    w._lexiconView->text = text;
+    w._lexiconDirty = true;
+    click("保存");
+    return w._lexiconStatus->text;
+  }
   fs::path write(const std::string& name, const std::string& text) {
     handle_fixture::write_file(data.dir / name, text);
     return data.dir / name;
@@ -46,12 +53,9 @@ TEST_F(SettingsLexicon, ShowsTheStoredWordsAndFoldsCommasAsTheUserTypes) {
 
 TEST_F(SettingsLexicon, SavingStoresTheGoodLinesAndNamesTheFirstBadOne) {
   auto& w = open("lexicon");
-  w._lexiconView->text =
-      "甲乙,jia3,yi3\n丙丁,bing3,ding1\n戊己，wu4，ji3\n庚辛,geng1,xin1\n壬癸,ren2,gui3\n"
-      "词\n# note\n\n三个字,san1,ge4\n";
-  w._lexiconDirty = true;
-  click("保存");
-  EXPECT_EQ(w._lexiconStatus->text,
+  EXPECT_EQ(saveEdited(w,
+                       "甲乙,jia3,yi3\n丙丁,bing3,ding1\n戊己，wu4，ji3\n庚辛,geng1,xin1\n"
+                       "壬癸,ren2,gui3\n词\n# note\n\n三个字,san1,ge4\n"),
             "已保存（其中全角「，」已改为半角）　已保存 5 行，2 行有误（首行：第 6 "
             "行：格式：词,读音,读音 —— "
             "半角逗号分隔，每个字一个读音）");
@@ -63,13 +67,17 @@ TEST_F(SettingsLexicon, SavingStoresTheGoodLinesAndNamesTheFirstBadOne) {
   EXPECT_EQ(w._lexiconView->text, words) << "the view shows what was stored";
 }
 
+TEST_F(SettingsLexicon, AByteOrderMarkMakesNoLineABadOne) {
+  auto& w = open("lexicon");
+  EXPECT_EQ(saveEdited(w, "\xEF\xBB\xBF# 词库\n甲乙,jia3,yi3\n\xEF\xBB\xBF\n词\n"),
+            "已保存 1 行，1 行有误（首行：第 4 行：格式：词,读音,读音 —— "
+            "半角逗号分隔，每个字一个读音）");
+}
+
 TEST_F(SettingsLexicon, SavingWhenEveryLineIsRefusedKeepsTheFileAndTheEdits) {
   const std::string before = read_file(user_file());
   auto& w = open("lexicon");
-  w._lexiconView->text = "词\n字,zi4\n";
-  w._lexiconDirty = true;
-  click("保存");
-  EXPECT_EQ(w._lexiconStatus->text,
+  EXPECT_EQ(saveEdited(w, "词\n字,zi4\n"),
             "没有保存任何一行（2 行被拒绝）\n第 1 行：格式：词,读音,读音 —— "
             "半角逗号分隔，每个字一个读音");
   EXPECT_EQ(read_file(user_file()), before);
@@ -153,6 +161,21 @@ TEST_F(SettingsLexicon, ExportWritesTheUnsavedEditsWhenThereAreAny) {
   p->ui.panel_answers = {data.dir / "missing" / "x.tsv"};
   click("导出…");
   EXPECT_TRUE(w._lexiconStatus->text.starts_with("导出失败：")) << w._lexiconStatus->text;
+}
+
+TEST_F(SettingsLexicon, ExportReplacesOnlyTheChosenFile) {
+  open("lexicon");
+  const fs::path folder = data.dir / "out";
+  fs::create_directories(folder);
+  const fs::path out = folder / "Selmaru词库.tsv";
+  write("out/Selmaru词库.tsv", "an older export\n");
+  write("out/Selmaru词库.tsv.tmp", "the user's own notes\n");
+  p->ui.panel_answers = {out};
+  click("导出…");
+  EXPECT_EQ(read_file(out), "你好,ni3,ha3o\n好你,ha3o,ni3\n");
+  EXPECT_EQ(read_file(folder / "Selmaru词库.tsv.tmp"), "the user's own notes\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+      << "no temporary file is left behind";
 }
 
 TEST_F(SettingsLexicon, ClearingAsksFirst) {

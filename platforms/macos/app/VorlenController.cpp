@@ -186,10 +186,10 @@ void VorlenController::wirePanelForActiveSession() {
   panel->refreshButtons();
   auto font = plat::font_named(kVorlenFontPostScriptName, kStripFontSize);
   panel->setStripFont(font ? *font : plat::system_font(kStripFontSize, plat::FontWeight::Regular));
-  // The captured text was wiped at activation and no selection is synced yet: the strip is
-  // empty.
-  panel->setStripText("");
-  updateStripActions();
+  // A selection the user made before switching to this input method shows at once, not only at
+  // the first poll tick 0.3 s later; without one the strip is empty (activation wiped the
+  // captured text).
+  if (!syncSelectionToStrip()) showCapturedOnStrip();
   panel->showPanel();
   startSelectionPolling();
 }
@@ -199,7 +199,12 @@ void VorlenController::deactivateServer(plat::Client&) {
   VLClearCapturedText();
   cancelShiftTap();
   VLResetPunctuation();
-  if (_ime) vorlen_ime_cancel(_ime.get());
+  if (_ime) {
+    vorlen_ime_cancel(_ime.get());
+    // The wipe empties the strip only when something was captured: the preview of the
+    // composition just discarded goes too.
+    showCapturedOnStrip();
+  }
   VorlenCandWindow::sharedPanel()->hidePanel();
   _pageStart = 0;
   // A client switch may activate the next session before it deactivates this one: only the

@@ -100,6 +100,9 @@ class VorlenController : public plat::InputController,
                                                            plat::Client* client);
   static std::vector<std::string> contiguousCommitRun();
   bool syncSelectionToStrip();
+  // The captured text on the strip, or nothing: what it shows when no composition is previewed
+  // there, so that a candidate never committed ("你好" while "nihao" was typed) does not stay.
+  void showCapturedOnStrip();
   std::optional<std::u16string> clientTextForRange(std::uint64_t location, std::uint64_t length,
                                                    plat::Client& client);
   static std::vector<std::uint32_t> hanziCpsIn(std::u16string_view text);

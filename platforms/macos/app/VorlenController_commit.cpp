@@ -101,6 +101,9 @@ void VorlenController::insertCommit(const std::string& text, plat::Client* clien
     return;
   }
   recordCommit(text, client, record);
+  // The typed letters (Return) and the whole sentence are not captured: the strip drops the
+  // preview it showed while composing ("你好" for "nihao") and goes back to what was captured.
+  if (!record) showCapturedOnStrip();
   if (client) {
     auto attributed = attributedCommitText(text, client);
     VLInsertText(*client, attributed ? *attributed : plat::AttributedText{plat::to_utf16(text), {}},
@@ -204,6 +207,12 @@ bool VorlenController::syncSelectionToStrip() {
   if (!text || text->empty() || hanziCpsIn(*text).empty()) return false;
   showCaptured(*this, plat::to_utf8(*text), range.location);
   return true;
+}
+
+void VorlenController::showCapturedOnStrip() {
+  const auto& captured = front_state().captured.lastCommitRaw;
+  VorlenPanelWindow::sharedPanel()->setStripText(captured ? *captured : "");
+  updateStripActions();
 }
 
 std::optional<std::u16string> VorlenController::clientTextForRange(std::uint64_t location,

@@ -299,6 +299,11 @@ void VorlenController::updateStripForSelection() {
     const std::string preview = vorlen_ime_pinyin_preview(ime);
     panel->setStripText(preview.empty() ? kEmptyPinyinHint : preview);
   } else {
+    // No composition (Escape, the last letter deleted): nothing is previewed any more.
+    if (preedit().empty()) {
+      showCapturedOnStrip();
+      return;
+    }
     const std::vector<std::string>& list = candidateList();
     if (list.empty()) return;
     std::int64_t idx = selectedIndex();

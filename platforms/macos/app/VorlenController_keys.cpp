@@ -500,9 +500,7 @@ void VorlenController::refreshStripForModeChange() {
     updateStripForSelection();
     return;
   }
-  const auto& captured = front_state().captured.lastCommitRaw;
-  VorlenPanelWindow::sharedPanel()->setStripText(captured ? *captured : "");
-  updateStripActions();
+  showCapturedOnStrip();
 }
 
 void VorlenController::shiftFlagsChanged(const plat::Event& event) {

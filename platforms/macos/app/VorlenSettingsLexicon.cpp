@@ -10,6 +10,8 @@
 
 #include "VorlenSettingsWindow.h"
 #include "VorlenUserData.h"
+#include "file_replace.h"
+#include "lexicon_lines.h"
 #include "platform.h"
 #include "text.h"
 #include "utf8.h"
@@ -18,18 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The lines an import reads as words (neither empty after trimming nor comments), so that the
-// refused ones can be counted when some were taken: the engine then reports only those taken.
-int word_lines(std::string_view text) {
-  int lines = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view line = utf8::trim(text.substr(0, end));
-    if (!line.empty() && line.front() != '#') ++lines;
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return lines;
-}
+// An exported lexicon is an ordinary document of the user's: the umask decides who may read it.
+constexpr mode_t kExportPermissions = 0666;
 
 std::optional<std::string> read_utf8(const fs::path& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -47,29 +39,6 @@ std::optional<std::string> read_utf8(const fs::path& path, std::string& error) {
     return std::nullopt;
   }
   return bytes;
-}
-
-// Writes through a temporary file beside the target and a rename, so that a failed write never
-// leaves half a lexicon in the chosen file.
-bool write_atomically(const fs::path& path, const std::string& text, std::string& error) {
-  const fs::path temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text).flush()) {
-      error = std::strerror(errno);
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    error = ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -218,11 +187,13 @@ void VorlenSettingsWindow::exportLexicon() {
   }
   const auto chosen = plat::platform().ui.run_panel({true, "", "Selmaru词库.tsv", {}});
   if (!chosen) return;
-  std::string error;
-  if (write_atomically(*chosen, text, error))
-    setLexiconStatus("已导出");
+  // Written whole or not at all, and a file the user keeps beside it ("Selmaru词库.tsv.tmp") is
+  // never taken for the temporary file.
+  if (const std::error_code error =
+          file_replace::replace(chosen->string(), text, {kExportPermissions, {}}))
+    setLexiconStatus(plat::format("导出失败：%@", error.message()));
   else
-    setLexiconStatus(plat::format("导出失败：%@", error));
+    setLexiconStatus("已导出");
 }
 
 void VorlenSettingsWindow::clearLexicon() {
@@ -260,7 +231,8 @@ void VorlenSettingsWindow::saveLexicon() {
   // Every line refused or a failed write: the view keeps its text and stays dirty, so nothing
   // typed is lost.
   if (!replaceLexicon(h, folded, "没有保存任何一行（%d 行被拒绝）%@%@", taken, message)) return;
-  const int refused = word_lines(folded) - taken;
+  // The engine reports only the lines taken; the refused ones are the other word lines.
+  const int refused = int(lexicon_lines::word_lines(folded).size()) - taken;
   std::string status = plat::format(
       "已保存 %d 行%@", taken,
       message.empty() ? std::string()

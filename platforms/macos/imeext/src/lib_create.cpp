@@ -1,8 +1,9 @@
 // Creating and freeing engine handles. Building an engine from the dictionary files takes far
 // longer than copying one, so the first creation for a data set builds a prototype session and
-// keeps it for the process; every handle, the first included, starts from its own copy. Across
-// processes, the prototype comes from the compiled image in the user's cache folder when one
-// matches the files, and a build writes one for the next process.
+// keeps it while handles made from it live; every handle, the first included, starts from its
+// own copy. Across processes, the prototype comes from the compiled image in the user's cache
+// folder when one matches the files, and a build writes one for the next process and then
+// serves from it too.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#if defined(__GLIBC__)  // known once a standard header is in
+#include <malloc.h>
+#endif
 
 #include "background.h"
 #include "bigram_table.h"
@@ -30,17 +34,30 @@ namespace {
 // five texts: a "|"-joined key would let the path "a|b" name another data set.
 using DataSetKey = std::array<std::string, 5>;
 
-// A build: its session, nullptr when it failed, and what it found wrong with the files (the
-// text of vorlen_ime_create_notes). A failed build is kept too, so that a broken dictionary is
-// not parsed again at every new client session.
+// A prototype as creations hand it out: its session, nullptr when the build failed, and what it
+// found wrong with the files (the text of vorlen_ime_create_notes).
 struct Built {
   std::shared_ptr<const ime::Ime> session;
   std::string notes;
+  // Of a failed build, the content key of the files it failed on; none when they changed while
+  // it read them, or could not be read whole.
+  std::optional<content_hash::Digest> failed_on;
+};
+
+// A cached prototype lives only while a handle made from it does (each handle holds it): a
+// process that tries ten pack sets in a day would otherwise keep ten engines until logout. A
+// failure is kept while the files hash to what they did when it failed, so that a broken
+// dictionary is not parsed again at every new client session, while one caught half-copied by
+// an update loads once the copy is whole.
+struct Entry {
+  std::weak_ptr<const ime::Ime> session;
+  std::string notes;
+  std::optional<content_hash::Digest> failed_on;
 };
 
 struct PrototypeCache {
   std::mutex lock;
-  std::map<DataSetKey, Built> sessions;
+  std::map<DataSetKey, Entry> entries;
 };
 
 PrototypeCache& prototypes() {
@@ -128,11 +145,22 @@ std::optional<ime::Ime> build_session(const engine_image::Sources& sources,
   return session;
 }
 
+// glibc keeps freed heap for later allocations, and would keep what a build used (over 100 MB)
+// for the life of the process; what the heap can give back goes back to the system.
+void give_back_freed_heap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+Built served(ime::Ime session, std::string notes) {
+  return {std::make_shared<const ime::Ime>(std::move(session)), std::move(notes), std::nullopt};
+}
+
 // The session over the data set, from its image when a valid one matches the files, else built
 // and then written as the image for later processes; no session when the dictionary cannot be
 // read.
-Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pack_ids) {
-  const engine_image::Sources sources{key[0], key[1], key[2], key[3], pack_ids};
+Built build_prototype(const engine_image::Sources& sources) {
   const auto image_key = engine_image::key_of(sources);
   const auto folder = engine_image::cache_folder();
   const std::optional<std::string> image =
@@ -143,29 +171,55 @@ Built build_prototype(const DataSetKey& key, const std::vector<std::string>& pac
       // What the loaders printed at the build, as they printed it.
       const std::string& printed = loaded->report.printed;
       std::fwrite(printed.data(), 1, printed.size(), stderr);
-      return {std::make_shared<const ime::Ime>(std::move(loaded->session)),
-              std::move(loaded->report.notes)};
+      return served(std::move(loaded->session), std::move(loaded->report.notes));
     }
   }
   engine_image::Report report;
   auto session = build_session(sources, report);
-  if (!session) return {nullptr, std::move(report.notes)};
-  if (image) engine_image::write(*image, sources, *image_key, *session, report);
-  return {std::make_shared<const ime::Ime>(std::move(*session)), std::move(report.notes)};
+  if (!session) {
+    Built failed{nullptr, std::move(report.notes), std::nullopt};
+    if (image_key && engine_image::key_of(sources) == image_key) failed.failed_on = image_key;
+    return failed;
+  }
+  if (image && engine_image::write(*image, sources, *image_key, *session, report)) {
+    // Served from the image, as every later process is: the built tables (over 100 MB of heap
+    // while they were built) go, and the image's pages are shared.
+    if (auto loaded = engine_image::read(*image, *image_key)) {
+      session.reset();
+      give_back_freed_heap();
+      return served(std::move(loaded->session), std::move(loaded->report.notes));
+    }
+  }
+  return served(std::move(*session), std::move(report.notes));
 }
 
-// The cached prototype, building it unlocked on a miss: a second thread that misses the same
-// key meanwhile builds too, and the later insertion wins. No session for a failed build.
+// The prototype of the data set: a live one copied, else built (or read from the image)
+// unlocked; a second thread that misses the same key meanwhile builds too, and the later
+// insertion wins. No session for a failed build.
 Built prototype_for(const DataSetKey& key, const std::vector<std::string>& pack_ids) {
+  const engine_image::Sources sources{key[0], key[1], key[2], key[3], pack_ids};
   PrototypeCache& cache = prototypes();
+  std::optional<Built> failed;
   {
     std::lock_guard<std::mutex> held(cache.lock);
-    const auto found = cache.sessions.find(key);
-    if (found != cache.sessions.end()) return found->second;
+    const auto found = cache.entries.find(key);
+    if (found != cache.entries.end()) {
+      const Entry& entry = found->second;
+      if (auto live = entry.session.lock()) return {std::move(live), entry.notes, std::nullopt};
+      if (entry.failed_on) failed = Built{nullptr, entry.notes, entry.failed_on};
+    }
   }
-  auto built = build_prototype(key, pack_ids);
+  if (failed && engine_image::key_of(sources) == failed->failed_on) return *failed;
+  auto built = build_prototype(sources);
   std::lock_guard<std::mutex> held(cache.lock);
-  cache.sessions.insert_or_assign(key, built);
+  std::erase_if(cache.entries, [](const auto& kept) {
+    return kept.second.session.expired() && !kept.second.failed_on;
+  });
+  if (built.session != nullptr || built.failed_on) {
+    cache.entries.insert_or_assign(key, Entry{built.session, built.notes, built.failed_on});
+  } else {
+    cache.entries.erase(key);
+  }
   return built;
 }
 
@@ -202,6 +256,7 @@ ImeHandle* vorlen_ime_create(const char* index_path, const char* phrases_path,
     // The prototype is shared and never changed; each handle owns a copy.
     auto handle = std::make_unique<ImeHandle>();
     handle->session = prototype.session->clone();
+    handle->prototype = prototype.session;
     return handle.release();
   });
 }

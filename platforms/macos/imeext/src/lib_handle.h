@@ -12,6 +12,9 @@
 
 struct ImeHandle {
   ime::Ime session;
+  // The engine cache's prototype the session was copied from: the cache keeps it only while a
+  // handle holds it. The copy shares its tables, so holding it costs nothing more.
+  std::shared_ptr<const ime::Ime> prototype;
   lib::TextSlot preedit_text;
   lib::TextSlot candidates_text;
   lib::TextSlot committed_text;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "file_read.h"
+#include "file_replace.h"
 #include "userdata.h"
 #include "userdata_merge.h"
 #include "utf8.h"
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kFileName = "userdata.json";
 constexpr std::string_view kLockFileName = "userdata.json.lock";
-constexpr int kMaxNameTries = 1000;
 
 // Whether the text is user data this engine can read back. A file that fails this (a hand edit
 // gone wrong, a newer format version) is the user's only copy of their words, so it is kept,
@@ -69,27 +69,6 @@ Existing look_at(const std::string& path) {
   return existing;
 }
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// fsync alone lets macOS keep the data in the drive's cache, where a power loss still empties the
-// renamed file; F_FULLFSYNC asks the drive itself.
-bool flush_to_disk(int fd) {
-#ifdef F_FULLFSYNC
-  if (::fcntl(fd, F_FULLFSYNC) == 0) return true;
-#endif
-  return ::fsync(fd) == 0;
-}
-
 // Keeps the unreadable target under the first free name "userdata.json.unreadable[.N]". A hard
 // link keeps the target in place until the rename replaces it; where links are refused, the
 // target is moved aside instead. False when no name could be taken: the save must not go on.
@@ -105,30 +84,13 @@ bool keep_aside(const std::string& target) {
   return false;
 }
 
-constexpr std::string_view kTemporaryInfix = ".tmp.";
-
 // The user's personal vocabulary is theirs alone: a new file is readable by its owner only.
 constexpr mode_t kNewFilePermissions = 0600;
-
-// Creates a temporary file of its own beside the target, readable by its owner only; -1 when
-// none can be made. The name carries the process id and a counter, and O_EXCL makes sure no
-// other save (of this process or another) writes into it.
-int create_temporary(const std::string& target, std::string& temporary) {
-  static unsigned counter = 0;
-  for (int tries = 0; tries < kMaxNameTries; ++tries) {
-    temporary = target + std::string(kTemporaryInfix) + std::to_string(::getpid()) + "." +
-                std::to_string(counter++);
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFilePermissions);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
 
 // The process id in a temporary file name "userdata.json.tmp.<pid>.<counter>"; 0 for any other
 // name.
 pid_t temporary_owner(std::string_view name) {
-  const std::string prefix = std::string(kFileName) + std::string(kTemporaryInfix);
+  const std::string prefix = std::string(kFileName) + std::string(file_replace::kTemporaryInfix);
   if (!name.starts_with(prefix)) return 0;
   name.remove_prefix(prefix.size());
   const std::size_t dot = name.find('.');
@@ -154,15 +116,6 @@ void remove_stale_temporaries(const fs::path& folder) {
     const pid_t owner = temporary_owner(it->path().filename().native());
     if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
   }
-}
-
-// The rename is only durable once the folder itself is on the disk. The new file is complete
-// either way, so a folder that refuses the flush does not fail the save.
-void flush_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // Every save of this library, in every process, holds this lock from reading userdata.json to
@@ -216,21 +169,14 @@ std::int32_t write_over(const Existing& existing, const std::string& target, con
     return kSaveFailed;
   }
 
-  std::string temporary;
-  const int fd = create_temporary(target, temporary);
-  if (fd < 0) return kSaveFailed;
   // The replacement keeps the permissions of the file it replaces, a user's chmod 0640 stays,
   // but always with the owner's read and write: a file of mode 0200 was kept aside as one that
   // cannot be read, and a replacement of that mode would be kept aside again at every start.
-  const bool permitted = !(existing.present && existing.regular) ||
-                         ::fchmod(fd, existing.permissions | S_IRUSR | S_IWUSR) == 0;
-  const bool written = permitted && write_all(fd, text) && flush_to_disk(fd);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return kSaveFailed;
+  file_replace::Permissions permissions{kNewFilePermissions, std::nullopt};
+  if (existing.present && existing.regular) {
+    permissions.kept = existing.permissions | S_IRUSR | S_IWUSR;
   }
-  flush_folder(dir);
+  if (file_replace::replace(target, text, permissions)) return kSaveFailed;
   remove_stale_temporaries(dir);
   state.last_target = target;
   state.last_written = text;

@@ -43,10 +43,10 @@ typedef struct ImeHandle ImeHandle;
 /* A new handle over the dictionary files index.json, phrases.json, words.json and the wubi86
  * table (each must name an existing regular file), with the word packs named by a JSON array of
  * pack ids (NULL, "" or "[]" for none). wordfreq.json, bigrams.json and packs/ are read beside
- * the index file. The first creation for a set of paths and packs builds the engine and keeps it
- * for the process; later ones copy it. NULL when a path is NULL or missing, or the dictionary
- * cannot be read (a build that failed is not retried in this process). Release with
- * vorlen_ime_free. */
+ * the index file. The first creation for a set of paths and packs builds the engine (or maps
+ * its compiled image) and keeps it while a handle made from it lives; later ones copy it. NULL
+ * when a path is NULL or missing, or the dictionary cannot be read (a build that failed is not
+ * retried in this process until the files change). Release with vorlen_ime_free. */
 VORLEN_IME_API ImeHandle* vorlen_ime_create(const char* index_path, const char* phrases_path,
                                             const char* words_path, const char* wubi_path,
                                             const char* packs_json);
