@@ -1,11 +1,16 @@
 // Cost of the user data save through the C interface, which the front end runs on its save queue
 // after every change: the common case of a file that already holds the text (read and compare,
-// no write), and a real save (read, check, write, two flushes to the disk, rename). The argument
-// is the number of order lists in the text (2,000 for a common user, 20,000 for a heavy one).
+// no write), and a real save (read, check, write, two flushes to the disk, rename); then the
+// merging save of a session's snapshot, when the file holds only its own data and when another
+// process saved meanwhile (read the file, merge, write), and the snapshot the session takes on
+// its main thread. The argument is the number of order lists in the text (2,000 for a common
+// user, 20,000 for a heavy one).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "vorlen_ime.h"
@@ -54,5 +59,75 @@ void BM_SaveChanged(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveChanged)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A handle over a dictionary of two characters, loaded with `lists` order lists.
+struct Session {
+  Folder data;
+  ImeHandle* handle = nullptr;
+  explicit Session(std::int64_t lists) {
+    const auto write = [&](const char* name, const char* text) {
+      std::ofstream(data.path + "/" + name) << text;
+    };
+    write("index.json",
+          R"({"chars":[{"c":20320,"d":"ni3","o":[]},{"c":22909,"d":"ha3o","o":[]}]})");
+    write("phrases.json", R"({"你好":["ni3","ha3o"]})");
+    write("words.json", "{}");
+    write("wubi86_min.json", R"({"codes":{}})");
+    handle = vorlen_ime_create(
+        (data.path + "/index.json").c_str(), (data.path + "/phrases.json").c_str(),
+        (data.path + "/words.json").c_str(), (data.path + "/wubi86_min.json").c_str(), nullptr);
+    if (handle != nullptr) vorlen_ime_load_user(handle, user_text(lists, "\u4F60\u597D").c_str());
+  }
+  ~Session() { vorlen_ime_free(handle); }
+};
+
+// One snapshot save after one learned use of a word, as the front end's save queue runs it;
+// `other_text`, when given, is saved by another process before each save.
+void run_merged_saves(benchmark::State& state, const std::string* other_text) {
+  Folder folder;
+  Session session(state.range(0));
+  if (session.handle == nullptr) return state.SkipWithError("no engine");
+  vorlen_ime_save_user_merged(session.handle, folder.path.c_str());
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (other_text != nullptr) {
+      vorlen_ime_save_user_json("{}", folder.path.c_str());
+      vorlen_ime_save_user_json(other_text->c_str(), folder.path.c_str());
+    }
+    vorlen_ime_learn(session.handle, "haoni", "\u597D\u4F60");
+    VorlenUserSnapshot* snapshot = vorlen_ime_user_snapshot(session.handle);
+    state.ResumeTiming();
+    const std::int32_t saved = vorlen_ime_user_snapshot_save(snapshot, folder.path.c_str());
+    state.PauseTiming();
+    vorlen_ime_user_snapshot_free(snapshot);
+    state.ResumeTiming();
+    if (saved != 1) state.SkipWithError("merged save wrote nothing");
+  }
+}
+
+// What the front end's session does on the main thread before each save: the JSON snapshot it
+// took before the merging saves, and the snapshot it takes now.
+void BM_TakeJsonSnapshot(benchmark::State& state) {
+  Session session(state.range(0));
+  for (auto _ : state) std::free(vorlen_ime_user_json_snapshot(session.handle));
+}
+BENCHMARK(BM_TakeJsonSnapshot)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_TakeSnapshot(benchmark::State& state) {
+  Session session(state.range(0));
+  for (auto _ : state) vorlen_ime_user_snapshot_free(vorlen_ime_user_snapshot(session.handle));
+}
+BENCHMARK(BM_TakeSnapshot)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSnapshotOwnFile(benchmark::State& state) {
+  run_merged_saves(state, nullptr);
+}
+BENCHMARK(BM_SaveSnapshotOwnFile)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSnapshotAfterAnotherProcess(benchmark::State& state) {
+  const std::string other = user_text(state.range(0), "\u62DF\u597D");
+  run_merged_saves(state, &other);
+}
+BENCHMARK(BM_SaveSnapshotAfterAnotherProcess)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

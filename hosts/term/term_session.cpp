@@ -371,7 +371,8 @@ std::string joined(const std::vector<std::string>& characters) {
 
 void save_user_data(TermSession& session) {
   if (session.user_folder.empty()) return;
-  if (vorlen_ime_save_user(session.ime.get(), session.user_folder.c_str()) < 0) {
+  // Another host may share the folder: the merging save keeps the words it saved meanwhile.
+  if (vorlen_ime_save_user_merged(session.ime.get(), session.user_folder.c_str()) < 0) {
     session.message = "could not save the user data in " + session.user_folder;
   }
 }

@@ -66,7 +66,8 @@ std::vector<std::string> shown_characters(
 // The characters as one text.
 std::string joined(const std::vector<std::string>& characters);
 
-// Saves the handle's user data when a folder is known; a failure is left in the message.
+// Saves the handle's user data when a folder is known, merged with what another host saved
+// there since this one loaded or saved; a failure is left in the message.
 void save_user_data(TermSession& session);
 
 }  // namespace term

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,18 @@ inline constexpr const char* kBigrams = R"({"你":["好","们"]})";
 inline void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Whether a user data text holds the word among its learned words.
+inline bool holds_learned_word(const std::string& user_json, const std::string& word) {
+  return user_json.find("\"" + word + "\":{\"readings\"") != std::string::npos;
 }
 
 // Every test gets its own folder, hence its own cache key: the engine cache lives as long as

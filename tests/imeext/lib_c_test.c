@@ -15,5 +15,9 @@ int main(void) {
   if (published == NULL || strcmp(published, "1.2") != 0) return 4;
   if (vorlen_ime_scheme_count() != 2 || vorlen_ime_scheme_allowed(0) != 1) return 5;
   if (vorlen_ime_save_user_json(NULL, NULL) != 0) return 6;
+  if (vorlen_ime_user_snapshot(NULL) != NULL || vorlen_ime_user_snapshot_save(NULL, "x") != 0) {
+    return 7;
+  }
+  vorlen_ime_user_snapshot_free(NULL);
   return 0;
 }

@@ -1,15 +1,22 @@
 // The atomic save of userdata.json through the exported function: skipped identical writes,
-// folder creation, failures that leave the file alone, the unreadable file kept aside, and a
-// process killed in the middle of saving.
+// folder creation, failures that leave the file alone, the unreadable file kept aside, the lock
+// every process's save takes, and a process killed in the middle of saving.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -70,8 +77,35 @@ std::string big_user_data(int lists, const std::string& word) {
   return text + "}}";
 }
 
-bool running_as_root() {
-  return ::geteuid() == 0;
+// Every save leaves the lock file that all processes' saves take beside the user data.
+const std::set<std::string> kSavedFolder = {"userdata.json", "userdata.json.lock"};
+
+// Runs `check` as a user without privileges. Root reads and writes whatever the permission bits
+// say, and CI runs as root: there the check runs in a child process that first becomes the user
+// nobody. The child's failed expectations are printed as they happen and fail this test.
+void as_unprivileged(const std::function<void()>& check) {
+  if (::geteuid() != 0) {
+    check();
+    return;
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+      std::fprintf(stderr, "cannot give up root\n");
+      ::_exit(2);
+    }
+    check();
+    std::fflush(nullptr);
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged run failed";
 }
 
 TEST(SaveUserJson, MissingArgumentsDoNothing) {
@@ -110,7 +144,7 @@ TEST(SaveUserJson, CreatesFoldersThenSkipsAnIdenticalWrite) {
   EXPECT_EQ(vorlen_ime_save_user_json(kOther, nested.c_str()), 1);
   EXPECT_EQ(read_file(nested / "userdata.json"), kOther);
   // No temporary file is left behind.
-  EXPECT_EQ(names_in(nested), std::set<std::string>{"userdata.json"});
+  EXPECT_EQ(names_in(nested), kSavedFolder);
 }
 
 mode_t permissions_of(const fs::path& path) {
@@ -155,13 +189,15 @@ TEST(SaveUserJson, FailureLeavesTheFileAsItWas) {
   write_file(in_the_way / "userdata.json" / "keep", "x");
   EXPECT_EQ(vorlen_ime_save_user_json(kSmall, in_the_way.c_str()), -1);
   EXPECT_EQ(read_file(in_the_way / "userdata.json" / "keep"), "x");
-  EXPECT_EQ(names_in(in_the_way), std::set<std::string>{"userdata.json"});
+  EXPECT_EQ(names_in(in_the_way), kSavedFolder);
 
-  if (running_as_root()) GTEST_SKIP() << "root writes into read-only folders";
-  write_file(folder.file(), kSmall);
-  fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), -1);
-  EXPECT_EQ(read_file(folder.file()), kSmall);
+  as_unprivileged([] {
+    TempFolder read_only;
+    write_file(read_only.file(), kSmall);
+    fs::permissions(read_only.path, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(vorlen_ime_save_user_json(kOther, read_only.path.c_str()), -1);
+    EXPECT_EQ(read_file(read_only.file()), kSmall);
+  });
 }
 
 TEST(SaveUserJson, KeepsAnUnreadableFileBesideIt) {
@@ -186,18 +222,26 @@ TEST(SaveUserJson, KeepsAnUnreadableFileBesideIt) {
   // The kept files are never overwritten, and readable user data is simply replaced.
   EXPECT_EQ(read_file(folder.path / "userdata.json.unreadable"), "{\"version\":1,");
   EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), 1);
-  EXPECT_EQ(names_in(folder.path).size(), 5u);
+  EXPECT_EQ(names_in(folder.path).size(), 6u);
 }
 
+// A file its owner may not read is kept aside; its replacement keeps the mode it had but with the
+// owner's read and write, so the next start reads it and the next save keeps nothing aside.
 TEST(SaveUserJson, KeepsAFileThatCannotBeOpened) {
-  if (running_as_root()) GTEST_SKIP() << "root reads any file";
-  TempFolder folder;
-  write_file(folder.file(), kOther);
-  fs::permissions(folder.file(), fs::perms::none);
-  EXPECT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
-  fs::permissions(folder.path / "userdata.json.unreadable", fs::perms::owner_read);
-  EXPECT_EQ(read_file(folder.path / "userdata.json.unreadable"), kOther);
-  EXPECT_EQ(read_file(folder.file()), kSmall);
+  as_unprivileged([] {
+    for (const mode_t mode : {0000, 0200, 0044}) {
+      TempFolder folder;
+      write_file(folder.file(), kOther);
+      ASSERT_EQ(::chmod(folder.file().c_str(), mode), 0);
+      EXPECT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1) << mode;
+      fs::permissions(folder.path / "userdata.json.unreadable", fs::perms::owner_read);
+      EXPECT_EQ(read_file(folder.path / "userdata.json.unreadable"), kOther) << mode;
+      EXPECT_EQ(permissions_of(folder.file()), mode | 0600) << mode;
+      EXPECT_EQ(read_file(folder.file()), kSmall) << mode;
+      EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), 1) << mode;
+      EXPECT_FALSE(fs::exists(folder.path / "userdata.json.unreadable.1")) << mode;
+    }
+  });
 }
 
 TEST(SaveUserJson, RemovesTemporaryFilesOfEndedProcesses) {
@@ -211,7 +255,8 @@ TEST(SaveUserJson, RemovesTemporaryFilesOfEndedProcesses) {
   const std::string other = "userdata.json.tmp.notes";
   for (const auto& name : {dead, live, other}) write_file(folder.path / name, "{\"ver");
   ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
-  EXPECT_EQ(names_in(folder.path), (std::set<std::string>{"userdata.json", live, other}));
+  EXPECT_EQ(names_in(folder.path),
+            (std::set<std::string>{"userdata.json", "userdata.json.lock", live, other}));
 }
 
 TEST(SaveUserJson, ConcurrentSavesNeverMix) {
@@ -229,7 +274,24 @@ TEST(SaveUserJson, ConcurrentSavesNeverMix) {
   for (auto& saver : savers) saver.join();
   const std::string final_text = read_file(folder.file());
   EXPECT_NE(std::find(texts.begin(), texts.end(), final_text), texts.end());
-  EXPECT_EQ(names_in(folder.path), std::set<std::string>{"userdata.json"});
+  EXPECT_EQ(names_in(folder.path), kSavedFolder);
+}
+
+// Another process holding the folder's lock (reading the file to merge into it) keeps every save
+// waiting until it is done.
+TEST(SaveUserJson, WaitsForTheFoldersLock) {
+  TempFolder folder;
+  ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+  const int lock = ::open((folder.path / "userdata.json.lock").c_str(), O_RDWR);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  std::thread saver([&] { vorlen_ime_save_user_json(kOther, folder.path.c_str()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read_file(folder.file()), kSmall) << "saved while the lock was held";
+  ::flock(lock, LOCK_UN);
+  saver.join();
+  ::close(lock);
+  EXPECT_EQ(read_file(folder.file()), kOther);
 }
 
 TEST(SaveUserJson, KilledMidSaveLeavesACompleteFile) {
@@ -270,7 +332,7 @@ TEST(SaveUserJson, KilledMidSaveLeavesACompleteFile) {
   }
   // The next save clears what the killed savers left behind.
   ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
-  EXPECT_EQ(names_in(folder.path), std::set<std::string>{"userdata.json"});
+  EXPECT_EQ(names_in(folder.path), kSavedFolder);
 }
 
 }  // namespace

@@ -103,6 +103,28 @@ TEST_F(SessionUserData, ReadsWaitForTheSavesAlreadyQueued) {
   EXPECT_NE(VorlenSettingsWindow::shared()->_lexiconView->text.find("好好"), std::string::npos);
 }
 
+// A terminal host on the same folder and two sessions of this process each learn a word: every
+// save merges its own changes into what the others saved, so no save drops another's word.
+TEST_F(SessionUserData, WordsOfAHostBesideAndOfEverySessionAreKept) {
+  auto a = controller(newClient()), b = controller(newClient());
+  handle_fixture::Handle host(data.create());
+  vorlen_ime_load_user(host, read_file(user_file()).c_str());
+  vorlen_ime_learn(host, "haohao", "好好");
+  ASSERT_EQ(vorlen_ime_save_user_merged(host, user_folder().c_str()), 1);
+
+  vorlen_ime_learn(a->ime(), "nini", "你你");
+  a->persistUserData();
+  vorlen_ime_learn(b->ime(), "haoni", "好你");
+  b->persistUserData();
+  p->save_queue.drain();
+  vorlen_ime_learn(host, "haohaohao", "好好好");
+  ASSERT_EQ(vorlen_ime_save_user_merged(host, user_folder().c_str()), 1);
+  const std::string file = read_file(user_file());
+  for (const char* word : {"好好", "你你", "好你", "好好好"}) {
+    EXPECT_TRUE(handle_fixture::holds_learned_word(file, word)) << word;
+  }
+}
+
 TEST_F(SessionUserData, TheAboutTabsCheckReachesTheSessionsAndTheBadge) {
   save_user_data(
       [&](ImeHandle* h) { vorlen_ime_record_update_check(h, today().c_str(), "9.0.0"); });

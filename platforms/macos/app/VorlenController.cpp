@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 
 #include "VLCapturedText.h"
 #include "VLKeyState.h"
@@ -276,9 +275,11 @@ void VorlenController::persistUserData() {
   const auto folder = VorlenUserDataPath();
   if (!folder) return;
 
-  // A handle is not thread-safe: the snapshot is taken here, only the write moves off.
+  // A handle is not thread-safe: the snapshot is taken here, only the write moves off. The save
+  // merges: a terminal host, or another session of this process, may have saved words since.
   const auto snapshotStart = std::chrono::steady_clock::now();
-  std::shared_ptr<char> snapshot(vorlen_ime_user_json_snapshot(ime), std::free);
+  std::shared_ptr<VorlenUserSnapshot> snapshot(vorlen_ime_user_snapshot(ime),
+                                               vorlen_ime_user_snapshot_free);
   const auto snapshotUs = elapsedUs(snapshotStart);
   if (snapshotUs >= kSlowPersistUs)
     VLTrace("slow persist snapshot: %llu us", std::uint64_t(snapshotUs));
@@ -289,7 +290,7 @@ void VorlenController::persistUserData() {
 
   plat::platform().save_queue.async([snapshot = std::move(snapshot), folder = *folder]() mutable {
     const auto writeStart = std::chrono::steady_clock::now();
-    const std::int32_t rc = vorlen_ime_save_user_json(snapshot.get(), folder.c_str());
+    const std::int32_t rc = vorlen_ime_user_snapshot_save(snapshot.get(), folder.c_str());
     snapshot.reset();
     const auto writeUs = elapsedUs(writeStart);
     if (writeUs >= kSlowPersistUs)

@@ -179,7 +179,7 @@ void VorlenSettingsWindow::refreshAll() {
 std::optional<std::string> VorlenSettingsWindow::saveUserData(ImeHandle* handle) {
   const auto folder = VorlenUserDataPath();
   if (!folder) return "保存失败：找不到用户数据文件夹";
-  if (vorlen_ime_save_user(handle, folder->c_str()) < 0)
+  if (vorlen_ime_save_user_merged(handle, folder->c_str()) < 0)
     return plat::format("保存失败：无法写入 %@", *folder);
   return std::nullopt;
 }

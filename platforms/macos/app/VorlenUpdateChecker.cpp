@@ -75,7 +75,7 @@ void VorlenUpdateChecker::finishCheck(const std::string& today,
   VLTrace("version check: day=%@ published=%@ ours=%@ newer=%d answered=%d", today, published, ours,
           newer.empty() ? 0 : 1, text ? 1 : 0);
   const auto folder = VorlenUserDataPath();
-  vorlen_ime_save_user(ime(), folder ? folder->c_str() : nullptr);
+  vorlen_ime_save_user_merged(ime(), folder ? folder->c_str() : nullptr);
   plat::platform().default_center.post(VorlenUserDataChangedNotification);
   if (text) VorlenPanelWindow::sharedPanel()->setUpdateAvailable(!newer.empty());
   plat::log("Vorlen: version check for %@: published=%@ ours=%@ newer=%@", today, published, ours,

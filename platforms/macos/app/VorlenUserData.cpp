@@ -100,7 +100,7 @@ void VorlenLoadUserData(ImeHandle* handle) {
   if (cache.text) {
     vorlen_ime_load_user(handle, cache.text->c_str());
   } else if (!exists && vorlen_ime_seed_brand_words(handle) > 0) {
-    vorlen_ime_save_user(handle, folder->c_str());
+    vorlen_ime_save_user_merged(handle, folder->c_str());
     cache.date.reset();  // the next load reads the file just written
   }
 }

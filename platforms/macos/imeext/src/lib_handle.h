@@ -8,6 +8,7 @@
 
 #include "ime.h"
 #include "lib_boundary.h"
+#include "lib_save.h"
 
 struct ImeHandle {
   ime::Ime session;
@@ -30,6 +31,8 @@ struct ImeHandle {
   std::vector<ime::Candidate> formatted_candidates;
   std::string formatted_typed;
   bool formatted_correct = false;
+  // What this handle's saves know of userdata.json; its snapshots share it.
+  std::shared_ptr<lib::SaveChain> save_chain = std::make_shared<lib::SaveChain>();
 };
 
 namespace lib {

@@ -1,16 +1,21 @@
 // The atomic save: a uniquely named temporary file in the target's folder, written, flushed to
-// the disk, then renamed over userdata.json, all under one process-wide lock. A kill or a power
-// loss at any moment leaves either the old file or the new one, never an empty or mixed one.
+// the disk, then renamed over userdata.json, all under one process-wide lock and a lock file that
+// every process takes. A kill or a power loss at any moment leaves either the old file or the new
+// one, never an empty or mixed one. A merging save first applies its handle's own changes onto
+// the file another process wrote.
 #include "lib_save.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +23,7 @@
 #include "file_read.h"
 #include "file_replace.h"
 #include "userdata.h"
+#include "userdata_merge.h"
 #include "utf8.h"
 
 namespace lib {
@@ -26,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kFileName = "userdata.json";
+constexpr std::string_view kLockFileName = "userdata.json.lock";
 
 // Whether the text is user data this engine can read back. A file that fails this (a hand edit
 // gone wrong, a newer format version) is the user's only copy of their words, so it is kept,
@@ -111,6 +118,29 @@ void remove_stale_temporaries(const fs::path& folder) {
   }
 }
 
+// Every save of this library, in every process, holds this lock from reading userdata.json to
+// renaming the new text over it, so that a merging save never misses what another process is
+// just writing. Best effort: where the lock file cannot be opened (a folder that refuses a new
+// file fails the save anyway) or the file system has no locks, the save goes on without it,
+// still atomic.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& folder)
+      : _fd(::open((folder / kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                   kNewFilePermissions)) {
+    while (_fd >= 0 && ::flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (_fd >= 0) ::close(_fd);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int _fd;
+};
+
 // The process's one save lock, and what the last successful save wrote where. A target that still
 // holds that text needs no check for readability, which spares parsing a heavy user's file
 // (about 10 ms for 20,000 order lists) on every save.
@@ -125,40 +155,129 @@ SaveState& save_state() {
   return state;
 }
 
-}  // namespace
-
-std::int32_t save_user_text(std::string_view text, std::string_view folder) {
-  if (text.empty() || folder.empty()) return kSaveNothingToDo;
-  // One save at a time: the main thread's save and the queued saves target the same folder.
-  SaveState& state = save_state();
-  std::lock_guard lock(state.mutex);
-
-  const fs::path dir{std::string(folder)};
-  const std::string target = (dir / kFileName).string();
-  const Existing existing = look_at(target);
+// Writes `text` over the target as `existing` found it (under both locks). `readable`: the
+// caller read the existing file as user data already.
+std::int32_t write_over(const Existing& existing, const std::string& target, const fs::path& dir,
+                        std::string_view text, bool readable) {
   // The text is valid UTF-8 (the C boundary replaced invalid bytes), so an equal file is too.
-  if (existing.bytes && *existing.bytes == text) {
-    return kSaveNothingToDo;
-  }
-
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (error) return kSaveFailed;
-  const bool readable =
-      existing.bytes && ((target == state.last_target && *existing.bytes == state.last_written) ||
-                         is_user_data(*existing.bytes));
+  if (existing.bytes && *existing.bytes == text) return kSaveNothingToDo;
+  SaveState& state = save_state();
+  readable = existing.bytes &&
+             (readable || (target == state.last_target && *existing.bytes == state.last_written) ||
+              is_user_data(*existing.bytes));
   if (existing.present && existing.regular && !readable && !keep_aside(target)) {
     return kSaveFailed;
   }
 
-  // The replacement keeps the permissions of the file it replaces: a user's chmod stays.
+  // The replacement keeps the permissions of the file it replaces, a user's chmod 0640 stays,
+  // but always with the owner's read and write: a file of mode 0200 was kept aside as one that
+  // cannot be read, and a replacement of that mode would be kept aside again at every start.
   file_replace::Permissions permissions{kNewFilePermissions, std::nullopt};
-  if (existing.present && existing.regular) permissions.kept = existing.permissions;
+  if (existing.present && existing.regular) {
+    permissions.kept = existing.permissions | S_IRUSR | S_IWUSR;
+  }
   if (file_replace::replace(target, text, permissions)) return kSaveFailed;
   remove_stale_temporaries(dir);
   state.last_target = target;
   state.last_written = text;
   return kSaveWritten;
+}
+
+// What a snapshot's save reads of its chain before it starts.
+struct ChainView {
+  std::shared_ptr<const std::string> base;
+  std::shared_ptr<const std::string> own_file;
+  std::uint64_t loads = 0;
+};
+
+// The text to write for a merging save of `mine` (written as `mine_text`) over the file's
+// `existing` text: none (the snapshot as it is) when the file holds only the handle's own data
+// or no readable user data, else the file's data with the handle's changes since `view.base`
+// applied.
+std::optional<std::string> merged_text(const ChainView& view, const userdata::UserData& mine,
+                                       const std::string& mine_text, const std::string& existing) {
+  if (view.own_file && *view.own_file == existing) return std::nullopt;
+  if (!utf8::is_valid(existing)) return std::nullopt;
+  auto theirs = userdata::UserData::from_json(existing);
+  if (!theirs) return std::nullopt;
+  // No change of its own since: the file stays as the other process left it.
+  if (view.base && *view.base == mine_text) return existing;
+  const auto base = view.base ? userdata::UserData::from_json(*view.base) : userdata::UserData{};
+  if (!base) return std::nullopt;
+  return userdata::merge_own_changes(*base, mine, std::move(*theirs)).to_json();
+}
+
+// Takes the lock of the process and then the folder's, and writes `text` (or, for a snapshot,
+// what the snapshot and `merge` ask for).
+std::int32_t save(std::string_view text, std::string_view folder, const UserSnapshot* snapshot,
+                  bool merge, std::string* snapshot_text) {
+  if (folder.empty()) return kSaveNothingToDo;
+  // One save at a time: the main thread's save and the queued saves target the same folder.
+  SaveState& state = save_state();
+  std::lock_guard lock(state.mutex);
+
+  ChainView view;
+  std::string own_text;
+  if (snapshot != nullptr) {
+    {
+      std::lock_guard chain_lock(snapshot->chain->mutex);
+      if (snapshot->number <= snapshot->chain->settled) return kSaveNothingToDo;
+      view = {snapshot->chain->base, snapshot->chain->own_file, snapshot->chain->loads};
+    }
+    own_text = snapshot->record->to_json();
+    text = own_text;
+    if (snapshot_text != nullptr) *snapshot_text = own_text;
+  }
+  if (text.empty()) return kSaveNothingToDo;
+
+  const fs::path dir{std::string(folder)};
+  const std::string target = (dir / kFileName).string();
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) return kSaveFailed;
+  const FolderLock folder_lock(dir);
+  const Existing existing = look_at(target);
+
+  std::optional<std::string> merged;
+  if (merge && existing.bytes) {
+    merged = merged_text(view, *snapshot->record, own_text, *existing.bytes);
+  }
+  const std::int32_t result =
+      write_over(existing, target, dir, merged ? *merged : text, merged.has_value());
+  if (result == kSaveFailed || snapshot == nullptr) return result;
+
+  SaveChain& chain = *snapshot->chain;
+  std::lock_guard chain_lock(chain.mutex);
+  if (chain.loads != view.loads) return result;
+  chain.base = std::make_shared<const std::string>(std::move(own_text));
+  chain.own_file = !merged || *merged == *chain.base ? chain.base : nullptr;
+  chain.settled = std::max(chain.settled, snapshot->number);
+  return result;
+}
+
+}  // namespace
+
+void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record) {
+  std::lock_guard lock(chain.mutex);
+  chain.base = std::make_shared<const std::string>(std::move(record));
+  chain.own_file = loaded ? std::make_shared<const std::string>(std::move(*loaded)) : nullptr;
+  chain.settled = chain.taken;
+  ++chain.loads;
+}
+
+UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData record) {
+  auto shared = std::make_shared<const userdata::UserData>(std::move(record));
+  std::lock_guard lock(chain->mutex);
+  return {std::move(shared), ++chain->taken, chain};
+}
+
+std::int32_t save_user_text(std::string_view text, std::string_view folder) {
+  return save(text, folder, nullptr, false, nullptr);
+}
+
+std::int32_t save_snapshot(const UserSnapshot& snapshot, std::string_view folder, bool merge,
+                           std::string* snapshot_text) {
+  return save({}, folder, &snapshot, merge, snapshot_text);
 }
 
 }  // namespace lib

@@ -1,9 +1,18 @@
 // The atomic save of the user data file userdata.json: a learned word must never be lost, so the
-// file on disk is always either the old complete text or the new complete text.
+// file on disk is always either the old complete text or the new complete text. Several
+// processes may share the folder (two terminal hosts, a host beside the front end): every save
+// holds a lock on userdata.json.lock there, and a merging save applies only its handle's own
+// changes onto what another process wrote.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "userdata.h"
 
 namespace lib {
 
@@ -11,11 +20,55 @@ inline constexpr std::int32_t kSaveFailed = -1;
 inline constexpr std::int32_t kSaveNothingToDo = 0;
 inline constexpr std::int32_t kSaveWritten = 1;
 
+// What one handle's saves know of userdata.json, shared by the handle (which loads and takes
+// snapshots on its own thread) and its snapshots (saved on any thread, maybe after the handle
+// is gone). Every field is guarded by `mutex`.
+struct SaveChain {
+  std::mutex mutex;
+  // The handle's user data as JSON when it last loaded or saved: what its own changes since are
+  // measured from. Kept as text, a fifth of the record's memory (0.6 MB for 20,000 order lists).
+  // Null: the fresh record, nothing loaded or saved yet.
+  std::shared_ptr<const std::string> base;
+  // The text userdata.json holds as long as no other process wrote it since, when that text
+  // holds nothing but the handle's own data; the save then writes its snapshot without merging.
+  // Null when unknown, or once a save merged another process's data in.
+  std::shared_ptr<const std::string> own_file;
+  std::uint64_t taken = 0;    // snapshots taken so far
+  std::uint64_t settled = 0;  // snapshots numbered up to this are older than the file
+  std::uint64_t loads = 0;    // user data loads so far: a save across a load leaves no trace
+};
+
+// The handle's user data at one moment, numbered in the order the handle took them. A copy of
+// the record rather than its JSON text: the copy takes half the time on the handle's thread
+// (the text is made on the saving thread), and a merging save needs the record.
+struct UserSnapshot {
+  std::shared_ptr<const userdata::UserData> record;
+  std::uint64_t number = 0;
+  std::shared_ptr<SaveChain> chain;
+};
+
+// On the handle's thread: the handle installed user data read from `loaded` (none: no text),
+// which it now holds as `record` (its JSON). Snapshots taken before are settled: saving them
+// writes nothing.
+void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record);
+
+// On the handle's thread: the next snapshot of the handle's user data.
+UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData record);
+
 // Writes `text` (valid UTF-8) as userdata.json in `folder` (created with its parents when missing).
 // Nothing to do for an empty text or folder, or when the file already holds exactly this text.
 // Failure leaves the file as it was. An existing file that cannot be read as user data is kept
 // beside it under a new name first (userdata.json.unreadable, .unreadable.1, ...). Saves from every
 // thread of the process run one at a time.
 std::int32_t save_user_text(std::string_view text, std::string_view folder);
+
+// Saves a snapshot as its JSON text in the same way, on any thread. `merge`: when userdata.json
+// holds user data that is not the snapshot handle's own (another process or handle saved
+// since), the handle's own changes since its last load or save are applied onto that data,
+// which is then written. Without `merge` the snapshot is written as it is. Either way the chain
+// learns what the file now holds. A snapshot already settled writes nothing. `snapshot_text`,
+// when given, receives the snapshot's JSON text.
+std::int32_t save_snapshot(const UserSnapshot& snapshot, std::string_view folder, bool merge,
+                           std::string* snapshot_text = nullptr);
 
 }  // namespace lib

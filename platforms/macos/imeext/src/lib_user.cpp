@@ -24,11 +24,17 @@ const char* text_or_null(const lib::TextSlot& slot) {
 
 }  // namespace
 
+// A handle's user data taken for a merging save on another thread; it shares the handle's save
+// chain, so it stays valid after the handle is freed.
+struct VorlenUserSnapshot {
+  lib::UserSnapshot snapshot;
+};
+
 extern "C" {
 
 uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json) {
   return lib::with_handle(handle, uint8_t{0}, [&](ImeHandle& h) {
-    const auto text = lib::read_text(user_json);
+    auto text = lib::read_text(user_json);
     auto parsed = text ? userdata::UserData::from_json(*text) : std::nullopt;
     const bool read = parsed.has_value();
     if (!read) {
@@ -38,6 +44,9 @@ uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json) {
       parsed->version = 0;
     }
     h.session.apply_user_data(std::move(*parsed));
+    // Taken after the load's decay of the counts: a merging save applies only what changes
+    // from here on, so another process's file is not decayed a second time.
+    lib::note_loaded(*h.save_chain, std::move(text), h.session.user_data.to_json());
     return lib::to_c_bool(read);
   });
 }
@@ -46,11 +55,38 @@ int32_t vorlen_ime_save_user(ImeHandle* handle, const char* folder) {
   return lib::with_handle(handle, lib::kSaveNothingToDo, [&](ImeHandle& h) {
     const auto path = lib::read_text(folder);
     if (!path) return lib::kSaveNothingToDo;
-    std::string text = h.session.user_data.to_json();
-    const int32_t saved = lib::save_user_text(text, *path);
+    std::string text;
+    const int32_t saved = lib::save_snapshot(lib::take_snapshot(h.save_chain, h.session.user_data),
+                                             *path, false, &text);
     if (saved == lib::kSaveWritten) h.user_json_text.put(std::move(text));
     return saved;
   });
+}
+
+int32_t vorlen_ime_save_user_merged(ImeHandle* handle, const char* folder) {
+  return lib::with_handle(handle, lib::kSaveNothingToDo, [&](ImeHandle& h) {
+    const auto path = lib::read_text(folder);
+    if (!path) return lib::kSaveNothingToDo;
+    return lib::save_snapshot(lib::take_snapshot(h.save_chain, h.session.user_data), *path, true);
+  });
+}
+
+VorlenUserSnapshot* vorlen_ime_user_snapshot(ImeHandle* handle) {
+  return lib::with_handle(handle, static_cast<VorlenUserSnapshot*>(nullptr), [](ImeHandle& h) {
+    return new VorlenUserSnapshot{lib::take_snapshot(h.save_chain, h.session.user_data)};
+  });
+}
+
+int32_t vorlen_ime_user_snapshot_save(const VorlenUserSnapshot* snapshot, const char* folder) {
+  return lib::guarded([&] {
+    const auto path = lib::read_text(folder);
+    if (snapshot == nullptr || !path) return lib::kSaveNothingToDo;
+    return lib::save_snapshot(snapshot->snapshot, *path, true);
+  });
+}
+
+void vorlen_ime_user_snapshot_free(VorlenUserSnapshot* snapshot) {
+  lib::guarded([&] { delete snapshot; });
 }
 
 const char* vorlen_ime_user_json(ImeHandle* handle) {

@@ -13,7 +13,8 @@
  *   function says otherwise, the text lives in a slot of the handle: it stays valid until the
  *   next call that writes the same slot (named next to each function) or until the handle is
  *   freed. The caller never frees it nor writes through it. Only vorlen_ime_user_json_snapshot
- *   hands the caller text to release with free().
+ *   hands the caller text to release with free() (and vorlen_ime_user_snapshot a snapshot to
+ *   release with vorlen_ime_user_snapshot_free).
  * - Booleans are one byte: an argument is true when non-zero; results are 0 or 1.
  * - No failure crosses the interface beyond the documented results; an internal failure such as
  *   exhausted memory ends the process.
@@ -195,11 +196,13 @@ VORLEN_IME_API void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user
 
 /* Installs the user data parsed from the JSON text; NULL or unreadable text installs the empty
  * record. True when the text was read as user data, so that a host can tell an unreadable file
- * (kept aside by the next save) from a loaded one. */
+ * (kept aside by the next save) from a loaded one. The merging saves below take the text as what
+ * the file held and measure this handle's own changes from here. */
 VORLEN_IME_API uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json);
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
- * missing). 1 written (the text is then also in the user-json slot), 0 nothing to do (NULL or
- * empty folder, or the file already holds this text), -1 failure (the file is left as it was). */
+ * missing), whatever another process saved there. 1 written (the text is then also in the
+ * user-json slot), 0 nothing to do (NULL or empty folder, or the file already holds this text),
+ * -1 failure (the file is left as it was). */
 VORLEN_IME_API int32_t vorlen_ime_save_user(ImeHandle* handle, const char* folder);
 /* The same atomic save of a given text; takes no handle and may run on any thread. A
  * userdata.json that exists but cannot be read as user data is kept beside it under a new name
@@ -252,6 +255,43 @@ VORLEN_IME_API const char* vorlen_ime_get_packs(ImeHandle* handle);
 /* Replaces the enabled pack ids by a JSON array of ids (NULL or unreadable: none). The engine
  * keeps its packs; a handle created with the new list uses them. */
 VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_json);
+
+/* ---- Saving beside other processes ---------------------------------------------------------
+ * Several processes may keep their user data in one folder (two terminal hosts, a host beside
+ * the front end), and a process may hold several handles. The plain saves above write a
+ * handle's whole record, so the last save wins. The merging saves below keep what each learned:
+ * when userdata.json changed since this handle last loaded it (vorlen_ime_load_user) or saved
+ * it, they read it again and apply onto it only this handle's own changes since then (words
+ * learned or removed, their counts and pins, candidate order, settings, packs, version-check
+ * state), then save it atomically as vorlen_ime_save_user_json does. Every save of this library
+ * holds a lock on userdata.json.lock in the folder (created there) from reading the file to
+ * replacing it, in every process. A handle's data does not take in what other processes wrote;
+ * a load does. A handle's changes are measured from its last load or save wherever that went:
+ * save one handle to one folder. */
+
+/* The merging save of the handle's user data, on the handle's thread. 1 written, 0 nothing to
+ * do (NULL or empty folder, or the file already holds the result), -1 failure (the file is left
+ * as it was). The user-json slot is left alone. */
+VORLEN_IME_API int32_t vorlen_ime_save_user_merged(ImeHandle* handle, const char* folder);
+
+/* A handle's user data taken for a merging save on another thread (a serial save queue).
+ * Opaque. */
+typedef struct VorlenUserSnapshot VorlenUserSnapshot;
+
+/* Takes a snapshot of the handle's user data, on the handle's thread; NULL for a NULL handle.
+ * The snapshot does not depend on the handle: it may be saved and freed on any thread, also
+ * after the handle was freed. The caller releases it with vorlen_ime_user_snapshot_free. */
+VORLEN_IME_API VorlenUserSnapshot* vorlen_ime_user_snapshot(ImeHandle* handle);
+/* The merging save of a snapshot; any thread, no handle touched; the snapshot stays the
+ * caller's. Results as for vorlen_ime_save_user_merged; 0 also for a NULL snapshot. Save one
+ * handle's snapshots in the order they were taken (one serial queue does it): a snapshot older
+ * than one already saved, or taken before the handle's last vorlen_ime_load_user, writes nothing
+ * and gives 0. A snapshot whose save failed may be saved again or dropped: the next snapshot's
+ * save carries its changes too. */
+VORLEN_IME_API int32_t vorlen_ime_user_snapshot_save(const VorlenUserSnapshot* snapshot,
+                                                     const char* folder);
+/* Releases a snapshot; NULL is ignored. */
+VORLEN_IME_API void vorlen_ime_user_snapshot_free(VorlenUserSnapshot* snapshot);
 
 /* ---- Punctuation, Shift, version, font (no handle) ----------------------------------------- */
 

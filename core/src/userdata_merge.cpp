@@ -1,0 +1,172 @@
+// Three-way merge of user data records: the common ancestor (what this copy last loaded or
+// saved), this copy now, and the file as another process left it.
+#include "userdata_merge.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace userdata {
+namespace {
+
+template <class T>
+T own_or_theirs(const T& base, const T& mine, const T& theirs) {
+  return mine == base ? theirs : mine;
+}
+
+template <class Map>
+const typename Map::mapped_type* find_in(const Map& map, const std::string& key) {
+  const auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+bool same_word(const LearnedWord* a, const LearnedWord* b) {
+  return a == nullptr || b == nullptr ? a == b : *a == *b;
+}
+
+// The word after the merge, given that this copy changed it (mine differs from base); none
+// when it is gone.
+std::optional<LearnedWord> merge_word(const LearnedWord* base, const LearnedWord* mine,
+                                      const LearnedWord* theirs) {
+  if (mine == nullptr) return std::nullopt;  // removed here
+  if (theirs == nullptr) {
+    if (base == nullptr) return *mine;  // learned here
+    // Removed there (a lexicon cleared in the settings window): typed again here, the word
+    // comes back with the uses since; imported here, as imported.
+    if (mine->count > base->count) {
+      LearnedWord again = *mine;
+      again.count = mine->count - base->count;
+      return again;
+    }
+    if (mine->pinned && !base->pinned) return *mine;
+    return std::nullopt;
+  }
+  LearnedWord merged = *theirs;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+  if (base == nullptr) {
+    // Learned on both sides since: both sets of uses count.
+    merged.count = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{theirs->count} + mine->count, kMax));
+    merged.pinned = theirs->pinned || mine->pinned;
+    return merged;
+  }
+  // "好你" at 5 when loaded, 7 here, 6 there: 8. A count brought down here (an import's line
+  // count, a decay) never goes below what either side holds.
+  const std::int64_t moved =
+      std::int64_t{theirs->count} + std::int64_t{mine->count} - std::int64_t{base->count};
+  const std::int64_t floor = std::min(theirs->count, mine->count);
+  merged.count = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(moved, floor, static_cast<std::int64_t>(kMax)));
+  if (mine->pinned != base->pinned) merged.pinned = mine->pinned;
+  if (mine->readings != base->readings) merged.readings = mine->readings;
+  return merged;
+}
+
+bool holds(const std::vector<std::string>& list, const std::string& word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// How many words at the front of `mine` were promoted since `base`: the rest of `mine` is in
+// base's order. Base [a b c] and mine [c a b]: 1 (c). The longest such rest is found from the
+// back, each word matched as late in base as it can be.
+std::size_t promoted_count(const std::vector<std::string>& base,
+                           const std::vector<std::string>& mine) {
+  std::size_t in_base = base.size();
+  std::size_t rest = mine.size();
+  while (rest > 0) {
+    std::size_t at = in_base;
+    while (at > 0 && base[at - 1] != mine[rest - 1]) --at;
+    if (at == 0) break;
+    in_base = at - 1;
+    --rest;
+  }
+  return rest;
+}
+
+// The key's list after the merge, given that this copy changed it (mine differs from base).
+std::vector<std::string> merge_list(const std::vector<std::string>& base,
+                                    const std::vector<std::string>& mine,
+                                    const std::vector<std::string>& theirs) {
+  if (theirs == base) return mine;
+  const std::size_t promoted = promoted_count(base, mine);
+  std::vector<std::string> merged(mine.begin(), mine.begin() + static_cast<long>(promoted));
+  // A full list may have lost its last words to a promotion rather than to a removal.
+  const bool may_be_cut = promoted > 0 && mine.size() == kOrderListLength;
+  for (const std::string& word : theirs) {
+    const bool taken_out = !may_be_cut && holds(base, word) && !holds(mine, word);
+    if (!taken_out && !holds(merged, word)) merged.push_back(word);
+  }
+  if (promoted > 0 && merged.size() > kOrderListLength) merged.resize(kOrderListLength);
+  return merged;
+}
+
+const std::vector<std::string>& list_or_empty(const std::vector<std::string>* list) {
+  static const std::vector<std::string> kEmpty;
+  return list ? *list : kEmpty;
+}
+
+Settings merge_settings(const Settings& base, const Settings& mine, const Settings& theirs) {
+  Settings out;
+  out.mode = own_or_theirs(base.mode, mine.mode, theirs.mode);
+  out.scheme = own_or_theirs(base.scheme, mine.scheme, theirs.scheme);
+  out.full_width = own_or_theirs(base.full_width, mine.full_width, theirs.full_width);
+  out.cn_punct = own_or_theirs(base.cn_punct, mine.cn_punct, theirs.cn_punct);
+  out.correct = own_or_theirs(base.correct, mine.correct, theirs.correct);
+  out.scheme_pinyin = own_or_theirs(base.scheme_pinyin, mine.scheme_pinyin, theirs.scheme_pinyin);
+  out.scheme_wubi = own_or_theirs(base.scheme_wubi, mine.scheme_wubi, theirs.scheme_wubi);
+  out.suggest = own_or_theirs(base.suggest, mine.suggest, theirs.suggest);
+  out.typo = own_or_theirs(base.typo, mine.typo, theirs.typo);
+  out.fuzzy = own_or_theirs(base.fuzzy, mine.fuzzy, theirs.fuzzy);
+  out.auto_hide_secs =
+      own_or_theirs(base.auto_hide_secs, mine.auto_hide_secs, theirs.auto_hide_secs);
+  return out;
+}
+
+// Calls `visit` once for every key of `base` or `mine`: keys found in neither were not changed
+// here, so theirs stands for them as it is.
+template <class Map, class Visit>
+void for_each_own_key(const Map& base, const Map& mine, Visit&& visit) {
+  for (const auto& [key, value] : mine) visit(key);
+  for (const auto& [key, value] : base) {
+    if (!mine.contains(key)) visit(key);
+  }
+}
+
+}  // namespace
+
+UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs) {
+  UserData out = std::move(theirs);
+  out.version = own_or_theirs(base.version, mine.version, out.version);
+  out.settings = merge_settings(base.settings, mine.settings, out.settings);
+  out.packs = own_or_theirs(base.packs, mine.packs, out.packs);
+  out.version_checked_on =
+      own_or_theirs(base.version_checked_on, mine.version_checked_on, out.version_checked_on);
+  out.update_available =
+      own_or_theirs(base.update_available, mine.update_available, out.update_available);
+
+  for_each_own_key(base.words, mine.words, [&](const std::string& word) {
+    const LearnedWord* own = find_in(mine.words, word);
+    const LearnedWord* before = find_in(base.words, word);
+    if (same_word(before, own)) return;
+    auto merged = merge_word(before, own, find_in(out.words, word));
+    if (merged) {
+      out.words.insert_or_assign(word, std::move(*merged));
+    } else {
+      out.words.erase(word);
+    }
+  });
+  for_each_own_key(base.freq, mine.freq, [&](const std::string& key) {
+    const auto& own = list_or_empty(find_in(mine.freq, key));
+    const auto& before = list_or_empty(find_in(base.freq, key));
+    if (own == before) return;
+    auto merged = merge_list(before, own, list_or_empty(find_in(out.freq, key)));
+    if (merged.empty()) {
+      out.freq.erase(key);
+    } else {
+      out.freq.insert_or_assign(key, std::move(merged));
+    }
+  });
+  return out;
+}
+
+}  // namespace userdata

@@ -1,0 +1,156 @@
+// Merging one copy's own changes into the user data another process saved meanwhile: learned
+// words, their counts and pins, order lists, settings and the other fields, each changed on one
+// side, on both, or on neither.
+#include "userdata_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using userdata::LearnedWord;
+using userdata::merge_own_changes;
+using userdata::UserData;
+using Word = std::optional<LearnedWord>;
+using Words = std::vector<std::string>;
+
+const std::vector<std::string> kReadings = {"ha3o", "ni3"};
+
+Word word(std::uint32_t count, bool pinned = false) {
+  return LearnedWord{kReadings, count, pinned};
+}
+
+UserData with_word(const Word& w) {
+  UserData u;
+  if (w) u.words["好你"] = *w;
+  return u;
+}
+
+TEST(MergeOwnChanges, OneLearnedWord) {
+  struct Case {
+    const char* name;
+    Word base, mine, theirs, merged;
+  };
+  const Case cases[] = {
+      {"untouched here: theirs stands", word(2), word(2), word(5), word(5)},
+      {"removed there, untouched here", word(2), word(2), std::nullopt, std::nullopt},
+      {"learned here only", std::nullopt, word(1), std::nullopt, word(1)},
+      {"removed here, counted there", word(2), std::nullopt, word(4), std::nullopt},
+      {"counted here only", word(2), word(4), word(2), word(4)},
+      {"counted on both sides", word(5), word(7), word(6), word(8)},
+      {"learned new on both sides", std::nullopt, word(1), word(2), word(3)},
+      {"pinned here by an import", word(5), word(3, true), word(6), word(4, true)},
+      {"an import's lower count, no lower than either side", word(9), word(1, true), word(2),
+       word(1, true)},
+      {"removed there, typed twice again here", word(4), word(6), std::nullopt, word(2)},
+      {"removed there, imported here", word(4), word(3, true), std::nullopt, word(3, true)},
+      {"removed there, only decayed here", word(9), word(6), std::nullopt, std::nullopt},
+      {"count saturates", word(5), word(4294967295u), word(4294967290u), word(4294967295u)},
+  };
+  for (const Case& c : cases) {
+    const UserData merged =
+        merge_own_changes(with_word(c.base), with_word(c.mine), with_word(c.theirs));
+    EXPECT_EQ(merged.words, with_word(c.merged).words) << c.name;
+  }
+}
+
+TEST(MergeOwnChanges, WordsLearnedOnEachSideAreAllKept) {
+  UserData base;
+  base.words["好你"] = *word(3);
+  base.words["你你"] = *word(1);
+  UserData mine = base, theirs = base;
+  mine.words["好好"] = *word(1);
+  mine.words.erase("你你");
+  theirs.words["你好好"] = LearnedWord{{"ni3", "ha3o", "ha3o"}, 1, false};
+  const UserData merged = merge_own_changes(base, mine, theirs);
+  std::vector<std::string> kept;
+  for (const auto& [text, learned] : merged.words) kept.push_back(text);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"你好好", "好你", "好好"}));
+}
+
+TEST(MergeOwnChanges, OrderLists) {
+  struct Case {
+    const char* name;
+    Words base, mine, theirs, merged;  // empty: no list under the key
+  };
+  const Words sixteen = {"a", "b", "c", "d", "e", "f", "g", "h",
+                         "i", "j", "k", "l", "m", "n", "o", "p"};
+  Words promoted_into_full = {"x"};
+  promoted_into_full.insert(promoted_into_full.end(), sixteen.begin(), sixteen.end() - 1);
+  Words theirs_promoted_q = {"q"};
+  theirs_promoted_q.insert(theirs_promoted_q.end(), sixteen.begin(), sixteen.end() - 1);
+  const Case cases[] = {
+      {"untouched here", {"a", "b"}, {"a", "b"}, {"b", "a"}, {"b", "a"}},
+      {"promoted here only", {"a", "b"}, {"b", "a"}, {"a", "b"}, {"b", "a"}},
+      {"promoted on both sides",
+       {"a", "b", "c"},
+       {"c", "a", "b"},
+       {"d", "a", "b", "c"},
+       {"c", "d", "a", "b"}},
+      {"two promoted here, latest first",
+       {"a", "b", "c"},
+       {"a", "c", "b"},
+       {"b", "a", "c"},
+       {"a", "c", "b"}},
+      {"taken out here, promoted there", {"a", "b"}, {"a"}, {"c", "a", "b"}, {"c", "a"}},
+      {"the key emptied here", {"a"}, {}, {"c", "a"}, {"c"}},
+      {"a new key here", {}, {"a"}, {}, {"a"}},
+      {"a new key on both sides", {}, {"a"}, {"b"}, {"a", "b"}},
+      // The promotion cut "p" from the full list here; there it still stands, and the merged
+      // list is cut to 16 again.
+      {"a full list", sixteen, promoted_into_full, theirs_promoted_q,
+       [&] {
+         Words w = {"x", "q"};
+         w.insert(w.end(), sixteen.begin(), sixteen.begin() + 14);
+         return w;
+       }()},
+  };
+  for (const Case& c : cases) {
+    UserData base, mine, theirs, expected;
+    if (!c.base.empty()) base.freq["key"] = c.base;
+    if (!c.mine.empty()) mine.freq["key"] = c.mine;
+    if (!c.theirs.empty()) theirs.freq["key"] = c.theirs;
+    if (!c.merged.empty()) expected.freq["key"] = c.merged;
+    EXPECT_EQ(merge_own_changes(base, mine, theirs).freq, expected.freq) << c.name;
+  }
+}
+
+TEST(MergeOwnChanges, SettingsAndTheOtherFieldsChangedOnOneSide) {
+  UserData base;
+  base.settings.mode = 0;
+  base.settings.fuzzy = true;
+  base.packs = {"chengyu"};
+  base.version_checked_on = "2026-01-01";
+  UserData mine = base, theirs = base;
+  // Here: annotation off, fuzzy unset again, a newer check found a version.
+  mine.settings.correct = false;
+  mine.settings.fuzzy.reset();
+  mine.version_checked_on = "2026-01-02";
+  mine.update_available = "1.2.3";
+  // There: English mode, another pack list, the panel's fade.
+  theirs.settings.mode = 1;
+  theirs.settings.auto_hide_secs = 0;
+  theirs.packs = {"diming"};
+
+  const UserData merged = merge_own_changes(base, mine, theirs);
+  EXPECT_EQ(merged.settings.mode, 1);
+  EXPECT_EQ(merged.settings.correct, false);
+  EXPECT_FALSE(merged.settings.fuzzy.has_value());
+  EXPECT_EQ(merged.settings.auto_hide_secs, 0u);
+  EXPECT_EQ(merged.packs, Words{"diming"});
+  EXPECT_EQ(merged.version_checked_on, "2026-01-02");
+  EXPECT_EQ(merged.update_available, "1.2.3");
+
+  // The same setting changed on both sides: this copy's value, the one saved last.
+  mine.settings.mode = 2;
+  EXPECT_EQ(merge_own_changes(base, mine, theirs).settings.mode, 2);
+  // Nothing changed here: theirs exactly.
+  EXPECT_EQ(merge_own_changes(base, base, theirs), theirs);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Merging saves through the C interface: handles and processes that share one user folder, each
+// learning, removing or changing its own things, keep what every one of them did; snapshots
+// saved on another thread, after their handle is gone, out of order, after a failure or after a
+// load.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imeext/handle_fixture.h"
+#include "vorlen_ime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using handle_fixture::DataSet;
+using handle_fixture::Handle;
+using handle_fixture::holds_learned_word;
+using handle_fixture::read_file;
+
+// The 24 words of three and four characters 你 and 好: the tiny data set has none of them, so
+// it learns each as a user word.
+std::vector<std::string> learnable_words() {
+  std::vector<std::string> words;
+  for (unsigned length = 3; length <= 4; ++length) {
+    for (unsigned bits = 0; bits < (1u << length); ++bits) {
+      std::string word;
+      for (unsigned i = 0; i < length; ++i) word += (bits >> i & 1) ? "好" : "你";
+      words.push_back(word);
+    }
+  }
+  return words;
+}
+
+// The letters typed for a word of 你 and 好.
+std::string letters_of(const std::string& word) {
+  std::string letters;
+  for (std::size_t i = 0; i < word.size(); i += 3)
+    letters += word.substr(i, 3) == "你" ? "ni" : "hao";
+  return letters;
+}
+
+void learn(ImeHandle* h, const std::string& word) {
+  vorlen_ime_learn(h, letters_of(word).c_str(), word.c_str());
+}
+
+constexpr const char* kLoaded =
+    R"({"version":1,"words":{"好你":{"readings":["ha3o","ni3"],"count":2},)"
+    R"("你你":{"readings":["ni3","ni3"],"count":1}}})";
+
+// Two handles over one folder, as two hosts: both loaded the same file.
+struct TwoHosts {
+  DataSet set;
+  fs::path folder = set.dir / "user";
+  Handle a{set.create()}, b{set.create()};
+
+  TwoHosts() {
+    handle_fixture::write_file(folder / "userdata.json", kLoaded);
+    vorlen_ime_load_user(a, kLoaded);
+    vorlen_ime_load_user(b, kLoaded);
+  }
+  std::string file() const { return read_file(folder / "userdata.json"); }
+};
+
+TEST(MergingSave, TwoHostsLearningInTurnsKeepEveryWord) {
+  TwoHosts hosts;
+  ASSERT_NE(hosts.a.h, nullptr);
+  const std::vector<std::string> words = learnable_words();
+  for (std::size_t i = 0; i + 1 < 12; i += 2) {
+    learn(hosts.a, words[i]);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1) << words[i];
+    learn(hosts.b, words[i + 1]);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1) << words[i + 1];
+  }
+  const std::string file = hosts.file();
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_TRUE(holds_learned_word(file, words[i])) << words[i];
+  EXPECT_TRUE(holds_learned_word(file, "好你")) << "the loaded words stay";
+  // Nothing changed since: saving again writes nothing.
+  EXPECT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 0);
+  EXPECT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 0);
+}
+
+// What one host changed reaches the file; what it left alone does not undo the other's change.
+TEST(MergingSave, EachHostsOwnChangesSurvive) {
+  struct Case {
+    const char* name;
+    std::function<void(ImeHandle*)> change_a, change_b;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"a word counted here, a setting there",
+       [](ImeHandle* h) { learn(h, "好你"); },
+       [](ImeHandle* h) { vorlen_ime_set_mode(h, 1); },
+       {R"("好你":{"readings":["ha3o","ni3"],"count":3,)", R"("mode":1)"},
+       {}},
+      {"words removed here, a setting there",
+       [](ImeHandle* h) { vorlen_ime_lexicon_replace(h, "好好,ha3o,ha3o"); },
+       [](ImeHandle* h) { vorlen_ime_set_full_width(h, 1); },
+       {R"("好好":{"readings":["ha3o","ha3o"],"count":3,"pinned":true})", R"("full_width":true)"},
+       {R"("好你":{)", R"("你你":{)"}},
+      {"a word pinned here, another counted there",
+       [](ImeHandle* h) { vorlen_ime_lexicon_import(h, "好你\tha3o,ni3\t3"); },
+       [](ImeHandle* h) { learn(h, "你你"); },
+       {R"("好你":{"readings":["ha3o","ni3"],"count":3,"pinned":true})",
+        R"("你你":{"readings":["ni3","ni3"],"count":2,)"},
+       {}},
+      {"one word counted on both sides",
+       [](ImeHandle* h) {
+         learn(h, "好你");
+         learn(h, "好你");
+       },
+       [](ImeHandle* h) { learn(h, "好你"); },
+       {R"("好你":{"readings":["ha3o","ni3"],"count":5,)"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    TwoHosts hosts;
+    ASSERT_NE(hosts.a.h, nullptr);
+    c.change_a(hosts.a);
+    c.change_b(hosts.b);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1) << c.name;
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1) << c.name;
+    const std::string file = hosts.file();
+    for (const std::string& piece : c.present) {
+      EXPECT_NE(file.find(piece), std::string::npos) << c.name << ": " << piece << " in " << file;
+    }
+    for (const std::string& piece : c.absent) {
+      EXPECT_EQ(file.find(piece), std::string::npos) << c.name << ": " << piece << " in " << file;
+    }
+  }
+}
+
+// The front end's way: a snapshot taken on the main thread, saved on the save queue, possibly
+// after the session that took it is gone.
+TEST(MergingSave, SnapshotsSaveOnAnotherThreadInOrder) {
+  TwoHosts hosts;
+  ASSERT_NE(hosts.a.h, nullptr);
+  const std::string folder = hosts.folder.string();
+  EXPECT_EQ(vorlen_ime_user_snapshot(nullptr), nullptr);
+  EXPECT_EQ(vorlen_ime_user_snapshot_save(nullptr, folder.c_str()), 0);
+  vorlen_ime_user_snapshot_free(nullptr);
+
+  ImeHandle* a = hosts.set.create();
+  vorlen_ime_load_user(a, kLoaded);
+  learn(a, "好好");
+  VorlenUserSnapshot* older = vorlen_ime_user_snapshot(a);
+  learn(a, "你你你");
+  VorlenUserSnapshot* newer = vorlen_ime_user_snapshot(a);
+  vorlen_ime_free(a);
+  EXPECT_EQ(vorlen_ime_user_snapshot_save(newer, nullptr), 0);
+  EXPECT_EQ(vorlen_ime_user_snapshot_save(newer, ""), 0);
+
+  learn(hosts.b, "好好好");
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, folder.c_str()), 1);
+  std::int32_t saved = -2;
+  std::thread([&] { saved = vorlen_ime_user_snapshot_save(newer, folder.c_str()); }).join();
+  EXPECT_EQ(saved, 1);
+  const std::string file = hosts.file();
+  for (const char* word : {"好好", "你你你", "好好好", "好你"}) {
+    EXPECT_TRUE(holds_learned_word(file, word)) << word;
+  }
+  // The older snapshot comes too late: what it holds is on disk already.
+  EXPECT_EQ(vorlen_ime_user_snapshot_save(older, folder.c_str()), 0);
+  EXPECT_EQ(hosts.file(), file);
+  vorlen_ime_user_snapshot_free(older);
+  vorlen_ime_user_snapshot_free(newer);
+}
+
+TEST(MergingSave, AFailedSaveIsCarriedByTheNextAndALoadSettlesOlderSnapshots) {
+  TwoHosts hosts;
+  ASSERT_NE(hosts.a.h, nullptr);
+  // A folder named userdata.json stands in the way: the rename fails.
+  const fs::path blocked = hosts.set.dir / "blocked";
+  fs::create_directories(blocked / "userdata.json");
+
+  learn(hosts.a, "好好");
+  VorlenUserSnapshot* failed = vorlen_ime_user_snapshot(hosts.a);
+  EXPECT_EQ(vorlen_ime_user_snapshot_save(failed, blocked.c_str()), -1);
+  vorlen_ime_user_snapshot_free(failed);
+  learn(hosts.a, "你你你");
+  learn(hosts.b, "好好好");
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  VorlenUserSnapshot* next = vorlen_ime_user_snapshot(hosts.a);
+  EXPECT_EQ(vorlen_ime_user_snapshot_save(next, hosts.folder.c_str()), 1);
+  vorlen_ime_user_snapshot_free(next);
+  const std::string file = hosts.file();
+  for (const char* word : {"好好", "你你你", "好好好"})
+    EXPECT_TRUE(holds_learned_word(file, word)) << word;
+
+  // A snapshot taken before the handle loaded the file again holds data the load replaced.
+  learn(hosts.a, "你好好");
+  VorlenUserSnapshot* before_load = vorlen_ime_user_snapshot(hosts.a);
+  vorlen_ime_load_user(hosts.a, file.c_str());
+  EXPECT_EQ(vorlen_ime_user_snapshot_save(before_load, hosts.folder.c_str()), 0);
+  vorlen_ime_user_snapshot_free(before_load);
+  EXPECT_EQ(hosts.file(), file);
+}
+
+// Processes saving at the same moment: each reads the file, merges and renames under the lock
+// every save takes, so none renames over a file it did not read.
+TEST(MergingSave, ProcessesSavingAtOnceKeepEveryWord) {
+  DataSet set;
+  const fs::path folder = set.dir / "user";
+  Handle warm(set.create());  // the children copy this process's engine
+  ASSERT_NE(warm.h, nullptr);
+  const std::vector<std::string> words = learnable_words();
+  constexpr std::size_t kProcesses = 4, kWordsEach = 6;
+  std::vector<pid_t> children;
+  for (std::size_t p = 0; p < kProcesses; ++p) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ImeHandle* h = set.create();
+      bool saved = h != nullptr;
+      for (std::size_t i = 0; saved && i < kWordsEach; ++i) {
+        learn(h, words[p * kWordsEach + i]);
+        saved = vorlen_ime_save_user_merged(h, folder.c_str()) == 1;
+      }
+      ::_exit(saved ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string file = read_file(folder / "userdata.json");
+  for (std::size_t i = 0; i < kProcesses * kWordsEach; ++i) {
+    EXPECT_TRUE(holds_learned_word(file, words[i])) << words[i];
+  }
+}
+
+}  // namespace
