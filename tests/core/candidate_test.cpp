@@ -93,7 +93,7 @@ TEST(Candidates, PinyinSteps) {
        {"你好|ab|0|-", "你|py|0|-"}},
       {"late abbreviations under 6 candidates, before far completions",
        "xia",
-       {"下|py|0|L", "先|ab|0|-", "西安|ab|0|-"}},
+       {"下|py|0|L", "西安|ab|0|-", "先|py|0|-"}},
       {"no abbreviations with the feature off",
        "xia",
        {"下|py|0|L", "先|py|0|-", "西安|py|0|-"},
