@@ -19,6 +19,10 @@ inline constexpr std::size_t kFuzzyLimit = 8;
 // Abbreviations come late, after exact words and near completions, only while the list is
 // shorter than this: "ni" lists many characters, and nh's words would only bury them.
 inline constexpr std::size_t kLateAbbrevBelow = 6;
+// The most used characters of a syllable begun ("zh"): this many in all, of which the first
+// rows come ahead of the key's own words.
+inline constexpr std::size_t kStartedChars = 64;
+inline constexpr std::size_t kStartedCharsAhead = 8;
 // The sentence candidate is planned only for queries of at least this many bytes.
 inline constexpr std::size_t kSentenceMinBytes = 6;
 
