@@ -286,11 +286,9 @@ void add_key_sets(const PhraseKeys& keys, PinyinTables& tables) {
 }
 
 // Each phrase under its toneless key and, when that differs and is long enough, its
-// default-reading key; gives the word id of each phrase, in phrase order. The words and the
-// index keys are two pools, each filled in phrase order as before: the words fill on a thread
-// of their own.
-std::vector<std::uint32_t> add_phrases(const PhraseKeys& keys, PinyinTables& tables,
-                                       BuildIndex& index) {
+// default-reading key. The words and the index keys are two pools, each filled in phrase order
+// as before: the words fill on a thread of their own.
+void add_phrases(const PhraseKeys& keys, PinyinTables& tables, BuildIndex& index) {
   const std::size_t count = keys.phrases.size();
   auto word_ids = background::start([&] {
     std::vector<std::uint32_t> ids;
@@ -313,7 +311,6 @@ std::vector<std::uint32_t> add_phrases(const PhraseKeys& keys, PinyinTables& tab
     index.lists[key_ids[at++]].push_back(words[i]);
     if (!keys.alt(i).empty()) index.lists[key_ids[at++]].push_back(words[i]);
   }
-  return words;
 }
 
 void add_extra_words(const data::CorrectorData& record, PinyinTables& tables, BuildIndex& index) {
@@ -366,14 +363,6 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
   tables.index_syllables();
 }
 
-// Where the readings of a word come from, by word id: its phrase readings, its per-character
-// alternatives (an extra word) and the default readings of its characters.
-struct OwnReadings {
-  const DefaultReadings& defaults;
-  std::vector<const std::vector<std::string>*> phrase;  // null for a word that is no phrase
-  std::unordered_map<std::uint32_t, const std::vector<std::vector<std::string>>*> alternatives;
-};
-
 // The length of `reading` without its digits when `key` continues with that at `at`; 0 when it
 // does not (or the reading is all digits).
 std::size_t spelled_at(std::string_view key, std::size_t at, std::string_view reading) {
@@ -386,64 +375,70 @@ std::size_t spelled_at(std::string_view key, std::size_t at, std::string_view re
   return length;
 }
 
-// Adds to `out` each split of `key` into one piece per character, each piece a reading that
-// `choices(i)` offers for character i, unless `out` holds that split already.
-template <class Choices>
-void add_spellings(std::string_view key, std::size_t chars, const Choices& choices,
-                   Segmentation& pieces, std::size_t at, std::vector<Segmentation>& out) {
-  if (pieces.size() == chars) {
-    if (at == key.size() && !contains(out, pieces)) out.push_back(pieces);
-    return;
-  }
-  for (std::string_view reading : choices(pieces.size())) {
-    const std::size_t length = spelled_at(key, at, reading);
-    if (length == 0) continue;
-    pieces.push_back(key.substr(at, length));
-    add_spellings(key, chars, choices, pieces, at + length, out);
-    pieces.pop_back();
-  }
-}
-
-// The splits of `key` that the word's own readings spell: 点击 under "dianji" is dian + ji,
-// never di + an + ji, which would file it under the initials "daj" of 大家.
-std::vector<Segmentation> own_splits(std::string_view key, std::uint32_t word,
-                                     const PinyinTables& tables, const OwnReadings& own) {
-  std::vector<Segmentation> splits;
-  const std::string_view text = tables.words.word(word);
-  const std::size_t chars = utf8::count(text);
-  if (chars < 2) return splits;  // a character has one syllable under any key
-  std::vector<std::string_view> defaults;
-  bool has_defaults = true;
-  for_each_char(text, [&](char32_t c) {
-    const std::uint32_t* id = own.defaults.ids.find(c);
-    if (id == nullptr) {
-      has_defaults = false;
-    } else {
-      defaults.push_back(own.defaults.readings.word(*id));
-    }
-  });
+// The splits of a key that one word's own readings spell, with the buffers kept from word to
+// word while a run of keys is split.
+struct OwnSplits {
+  std::string word;
+  std::vector<std::string_view> defaults;  // the default reading of each of its characters
   Segmentation pieces;
-  if (const auto* readings = own.phrase[word]; readings != nullptr && readings->size() == chars) {
-    add_spellings(
-        key, chars,
-        [&](std::size_t i) { return std::views::single(std::string_view((*readings)[i])); }, pieces,
-        0, splits);
-  }
-  if (has_defaults) {
-    add_spellings(
-        key, chars, [&](std::size_t i) { return std::views::single(defaults[i]); }, pieces, 0,
-        splits);
-  }
-  if (const auto it = own.alternatives.find(word); it != own.alternatives.end()) {
-    const auto& alternatives = *it->second;
-    if (alternatives.size() == chars) {
-      add_spellings(
-          key, chars,
-          [&](std::size_t i) -> const std::vector<std::string>& { return alternatives[i]; }, pieces,
-          0, splits);
+  std::vector<Segmentation> splits;  // the first `count` are the word's
+  std::size_t count = 0;
+
+  // Adds each split of `key` into one piece per character, each piece a reading that
+  // `choices(i)` offers for character i, that is not there yet.
+  template <class Choices>
+  void add_spellings(std::string_view key, std::size_t chars, const Choices& choices,
+                     std::size_t at = 0) {
+    if (pieces.size() == chars) {
+      const auto end = splits.begin() + static_cast<std::ptrdiff_t>(count);
+      if (at != key.size() || std::find(splits.begin(), end, pieces) != end) return;
+      if (count == splits.size()) splits.emplace_back();
+      splits[count++] = pieces;
+      return;
+    }
+    for (std::string_view reading : choices(pieces.size())) {
+      const std::size_t length = spelled_at(key, at, reading);
+      if (length == 0) continue;
+      pieces.push_back(key.substr(at, length));
+      add_spellings(key, chars, choices, at + length);
+      pieces.pop_back();
     }
   }
-  return splits;
+};
+
+// Fills `own` with the splits of `key` that the readings of `word` spell: its phrase readings,
+// its default readings (under its default-reading key) and the combinations of its alternatives
+// (an extra word). 点击 under "dianji" is dian + ji, never di + an + ji, which would file it under
+// the initials "daj" of 大家.
+void own_splits(std::string_view key, std::string_view word, const data::CorrectorData& record,
+                const DefaultReadings& defaults, OwnSplits& own) {
+  own.count = 0;
+  const std::size_t chars = utf8::count(word);
+  if (chars < 2) return;  // a character has one syllable under any key
+  own.word.assign(word);
+  if (const auto it = record.phrase_readings.find(own.word);
+      it != record.phrase_readings.end() && it->second.size() == chars) {
+    const std::vector<std::string>& readings = it->second;
+    own.add_spellings(key, chars, [&](std::size_t i) {
+      return std::views::single(std::string_view(readings[i]));
+    });
+  }
+  own.defaults.clear();
+  for_each_char(word, [&](char32_t c) {
+    const std::uint32_t* id = defaults.ids.find(c);
+    if (id != nullptr) own.defaults.push_back(defaults.readings.word(*id));
+  });
+  if (own.defaults.size() == chars) {
+    own.add_spellings(key, chars,
+                      [&](std::size_t i) { return std::views::single(own.defaults[i]); });
+  }
+  if (const auto it = record.word_alternatives.find(own.word);
+      it != record.word_alternatives.end() && it->second.size() == chars) {
+    const auto& alternatives = it->second;
+    own.add_spellings(key, chars, [&](std::size_t i) -> const std::vector<std::string>& {
+      return alternatives[i];
+    });
+  }
 }
 
 // Abbreviation or mixed keys of a run of main keys: each key once in a pool of the run's own,
@@ -484,13 +479,16 @@ ShortKeys short_keys_room(std::uint32_t count) {
 // tables, which nothing changes meanwhile.
 template <class Known>
 void add_short_keys(const BuildIndex& index, std::uint32_t begin, std::uint32_t end,
-                    const PinyinTables& tables, const OwnReadings& own, const Known& known,
-                    ShortKeys& out) {
+                    const data::CorrectorData& record, const PinyinTables& tables,
+                    const DefaultReadings& defaults, const Known& known, ShortKeys& out) {
+  OwnSplits own;
   for (std::uint32_t k = begin; k < end; ++k) {
     const std::string_view key = index.key(k);
     if (utf8::count(key) < kMinShortKeySource) continue;
     for (const std::uint32_t word : index.lists[k]) {
-      for (const Segmentation& split : own_splits(key, word, tables, own)) {
+      own_splits(key, tables.words.word(word), record, defaults, own);
+      for (std::size_t i = 0; i < own.count; ++i) {
+        const Segmentation& split = own.splits[i];
         const std::string initials = initials_of(split);
         if (initials.size() < 2 || initials.size() >= key.size()) continue;
         out.abbrev.add(out.abbrev.keys.add(initials), word);
@@ -797,7 +795,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   BuildIndex index;
   index.keys.reserve(record.phrase_readings.size() + record.char_count());
   add_characters(record, inputs, tables, index);
-  const std::vector<std::uint32_t> phrase_ids = add_phrases(phrase_keys, tables, index);
+  add_phrases(phrase_keys, tables, index);
   key_sets.get();
   add_extra_words(record, tables, index);
   ReadingCounts counts = counted.get();
@@ -820,13 +818,6 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
   };
   const DefaultReadings defaults(tables);
-  OwnReadings own{defaults, std::vector<const std::vector<std::string>*>(tables.words.size()), {}};
-  for (std::size_t i = 0; i < phrase_ids.size(); ++i) {
-    own.phrase[phrase_ids[i]] = &phrase_keys.phrases[i]->second;
-  }
-  for (const auto& [word, alternatives] : record.word_alternatives) {
-    if (const auto id = tables.words.find(word)) own.alternatives.emplace(*id, &alternatives);
-  }
   std::vector<ShortKeys> runs;
   std::vector<std::future<void>> short_runs;
   const std::uint32_t keys_per_run = index.size() / kShortKeyRuns + 1;
@@ -837,7 +828,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     const std::uint32_t begin = run * keys_per_run;
     const std::uint32_t end = std::min<std::uint32_t>(begin + keys_per_run, index.size());
     short_runs.push_back(background::start([&, begin, end, run] {
-      add_short_keys(index, begin, end, tables, own, known, runs[run]);
+      add_short_keys(index, begin, end, record, tables, defaults, known, runs[run]);
     }));
   }
   // The keys in byte order for the main index, all but the aliases' to come.
