@@ -87,8 +87,9 @@ void Ime::update_candidates() {
     // first, a page's worth ahead of the key's own words (a lone "n" lists only rare ones),
     // the rest after them, ahead of initials words ("zh" as z-h lists 最后 and five hundred
     // more) and of completions in spelling order ("w" would list 哇 and 娃 before 我).
-    std::vector<std::string> started;
-    if (unfinished == 0) started = pinyin.syllable_start_chars(query, kStartedChars);
+    const std::vector<std::string> none;
+    const std::vector<std::string>& started =
+        unfinished == 0 ? started_chars.of(query, pinyin) : none;
     const std::size_t ahead = std::min(started.size(), kStartedCharsAhead);
     for (std::size_t i = 0; i < ahead; ++i) b.add(started[i], "py", 0, true);
 
@@ -192,6 +193,23 @@ void Ime::update_candidates() {
   }
   candidates = std::move(b.list);
   apply_freq_order();
+}
+
+const std::vector<std::string>& StartedChars::of(std::string_view key,
+                                                 const pinyin::PinyinEngine& engine) {
+  if (engine.revision != engine_revision) {
+    by_key.clear();
+    engine_revision = engine.revision;
+  }
+  if (key.size() > kStartedCharsKeptBytes) {
+    unkept = engine.syllable_start_chars(key, kStartedChars);
+    return unkept;
+  }
+  auto kept = by_key.find(key);
+  if (kept == by_key.end()) {
+    kept = by_key.emplace(key, engine.syllable_start_chars(key, kStartedChars)).first;
+  }
+  return kept->second;
 }
 
 void Ime::apply_freq_order() {

@@ -168,6 +168,19 @@ TEST(Candidates, ASyllableBegun) {
   for (const Begun& b : cases) check(b.f, b.c);
 }
 
+// The characters kept for "w" are those of the engine the session has now.
+TEST(Candidates, KeptCharactersFollowTheEngine) {
+  Fixture f;
+  f.ch("我", {"wo3"}).ch("外", {"wa4i"}).freq("我", 900).freq("外", 50);
+  Ime s = session(f);
+  type(s, "w");
+  ASSERT_EQ(s.candidates.front().text, "我");
+  f.freq("外", 1000);
+  s.pinyin = pinyin::PinyinEngine::build(f.record);
+  s.refresh();
+  EXPECT_EQ(s.candidates.front().text, "外");
+}
+
 // Six characters read xia fill the list before the abbreviations would come late, so 西安
 // comes only as a far completion.
 TEST(Candidates, LateAbbreviationsOnlyUnderSix) {
