@@ -10,17 +10,17 @@
 // begins the line and whose reading begins its pinyin, else the first character. Prints a table,
 // then the same figures as one JSON object on the last line.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_keys.h"
 #include "bench_memory.h"
 #include "data.h"
 #include "pinyin.h"
@@ -30,12 +30,6 @@
 namespace {
 
 constexpr std::size_t kPageRows = 9;
-
-struct Options {
-  std::string data_dir = VORLEN_COREDATA_DIR;
-  std::string tsv = std::string(VORLEN_SHARED_DIR) + "/data/pinyin-dev.tsv";
-  std::size_t limit = 0;  // 0: every line
-};
 
 // What the line begins with, as the dictionary reads it.
 struct Target {
@@ -54,46 +48,6 @@ struct Tally {
   std::size_t page1 = 0;
   std::vector<double> ms;  // every key typed for these inputs
 };
-
-struct Latency {
-  std::size_t keys = 0;
-  double mean = 0, p50 = 0, p95 = 0, max = 0;
-};
-
-bool parse_options(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--data" && i + 1 < argc) {
-      options.data_dir = argv[++i];
-    } else if (arg == "--limit" && i + 1 < argc) {
-      options.limit = std::strtoul(argv[++i], nullptr, 10);
-    } else if (!arg.empty() && arg[0] != '-') {
-      options.tsv = arg;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// (letters of the pinyin column, hanzi) per usable line.
-std::vector<std::pair<std::string, std::string>> read_lines(const Options& options) {
-  std::vector<std::pair<std::string, std::string>> lines;
-  std::ifstream in(options.tsv);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab == 0 || tab + 1 == line.size()) continue;
-    std::string keys;
-    for (char c : std::string_view(line).substr(0, tab)) {
-      if (c >= 'a' && c <= 'z') keys += c;
-      if (c >= 'A' && c <= 'Z') keys += static_cast<char>(c - 'A' + 'a');
-    }
-    lines.emplace_back(std::move(keys), line.substr(tab + 1));
-    if (options.limit != 0 && lines.size() == options.limit) break;
-  }
-  return lines;
-}
 
 // The first `n` characters of the text, none when it has fewer.
 std::optional<std::string> first_chars(std::string_view text, std::size_t n) {
@@ -145,23 +99,6 @@ std::optional<std::string> initial_of(const std::string& syllable) {
   return syllable.substr(0, 1);
 }
 
-double ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-// The display texts of the first rows of the candidate lines ("text TAB tag", joined by LF).
-std::vector<std::string> first_rows(std::string_view lines, std::size_t rows) {
-  std::vector<std::string> out;
-  while (!lines.empty() && out.size() < rows) {
-    const std::size_t end = std::min(lines.find('\n'), lines.size());
-    const std::string_view line = lines.substr(0, end);
-    out.emplace_back(line.substr(0, line.find('\t')));
-    lines.remove_prefix(std::min(end + 1, lines.size()));
-  }
-  return out;
-}
-
 void type_input(ImeHandle* ime, const std::string& input, const Target& t, Tally& tally) {
   vorlen_ime_cancel(ime);
   const char* lines = "";
@@ -170,34 +107,15 @@ void type_input(ImeHandle* ime, const std::string& input, const Target& t, Tally
     const auto start = std::chrono::steady_clock::now();
     vorlen_ime_key(ime, key);
     lines = vorlen_ime_candidates(ime);
-    tally.ms.push_back(ms_since(start));
+    tally.ms.push_back(bench::ms_since(start));
   }
-  const std::vector<std::string> rows = first_rows(lines, kPageRows);
+  const std::vector<std::string> rows = bench::candidate_texts(lines, kPageRows);
   const auto wanted = [&](const std::string& text) {
     return text == t.first_char || text == t.first_word;
   };
   ++tally.inputs;
   if (!rows.empty() && wanted(rows.front())) ++tally.row1;
   if (std::any_of(rows.begin(), rows.end(), wanted)) ++tally.page1;
-}
-
-Latency summarise(std::vector<double> ms) {
-  Latency out;
-  out.keys = ms.size();
-  if (ms.empty()) return out;
-  std::sort(ms.begin(), ms.end());
-  double sum = 0;
-  for (double m : ms) sum += m;
-  // Nearest rank: the smallest time that at least p of the keys do not exceed.
-  const auto rank = [&](double p) {
-    const auto n = static_cast<std::size_t>(std::ceil(p * static_cast<double>(ms.size())));
-    return ms[std::max<std::size_t>(n, 1) - 1];
-  };
-  out.mean = sum / static_cast<double>(ms.size());
-  out.p50 = rank(0.50);
-  out.p95 = rank(0.95);
-  out.max = ms.back();
-  return out;
 }
 
 double percent(std::size_t part, std::size_t whole) {
@@ -207,15 +125,20 @@ double percent(std::size_t part, std::size_t whole) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!parse_options(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--data DIR] [--limit N] [FILE.tsv]\n", argv[0]);
+  bench::TypingOptions options;
+  if (!bench::parse_typing_options(argc, argv, options)) {
+    std::fprintf(stderr, "usage: %s [--data DIR] [--cache DIR] [--limit N] [FILE.tsv]\n", argv[0]);
     return 2;
   }
-  const auto lines = read_lines(options);
+  std::size_t skipped = 0;
+  std::vector<bench::TypedLine> lines = bench::read_typed_lines(options, skipped);
   if (lines.empty()) {
     std::fprintf(stderr, "first_page: no \"pinyin TAB hanzi\" lines in %s\n", options.tsv.c_str());
     return 1;
+  }
+  // Readings are lower case; the C interface lower-cases what it is given.
+  for (bench::TypedLine& line : lines) {
+    for (char& c : line.keys) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   const std::string& dir = options.data_dir;
   auto record =
@@ -225,9 +148,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Never the user's own cache folder: the engine is built, or its image written, here.
+  // Never the user's own cache folder unless asked: the engine is built, or its image written,
+  // in a scratch one.
   const bench::ScratchCacheHome scratch;
-  ::setenv("XDG_CACHE_HOME", scratch.path.c_str(), 1);
+  const std::string& cache_home = options.cache_home.empty() ? scratch.path : options.cache_home;
+  ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
   ImeHandle* ime =
       vorlen_ime_create((dir + "/index.json").c_str(), (dir + "/phrases.json").c_str(),
                         (dir + "/words.json").c_str(), (dir + "/wubi86_min.json").c_str(), nullptr);
@@ -240,8 +165,9 @@ int main(int argc, char** argv) {
 
   Tally tallies[kKinds];
   std::size_t unread = 0;
-  for (const auto& [keys, hanzi] : lines) {
-    const auto target = target_of(record.value(), keys, hanzi);
+  for (const bench::TypedLine& line : lines) {
+    const std::string& keys = line.keys;
+    const auto target = target_of(record.value(), keys, line.expected);
     if (!target) {
       ++unread;
       continue;
@@ -266,7 +192,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < kKinds; ++k) {
     const Tally& t = tallies[k];
     all_ms.insert(all_ms.end(), t.ms.begin(), t.ms.end());
-    const Latency l = summarise(t.ms);
+    const bench::Latency l = bench::summarise(t.ms);
     std::printf("  %-8s %7zu %7.1f%% (%5zu) %7.1f%% (%5zu) %7zu %8.3f %8.3f %8.3f %8.3f\n",
                 kKindNames[k], t.inputs, percent(t.row1, t.inputs), t.row1,
                 percent(t.page1, t.inputs), t.page1, l.keys, l.mean, l.p50, l.p95, l.max);
@@ -278,7 +204,7 @@ int main(int argc, char** argv) {
                   percent(t.page1, t.inputs) / 100, l.keys, l.mean, l.p95);
     json += part;
   }
-  const Latency all = summarise(all_ms);
+  const bench::Latency all = bench::summarise(all_ms);
   std::printf("  %-8s %7s %16s %16s %7zu %8.3f %8.3f %8.3f %8.3f\n", "all keys", "", "", "",
               all.keys, all.mean, all.p50, all.p95, all.max);
   char part[160];
