@@ -4,13 +4,13 @@
 #include "pinyin.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <limits>
 #include <optional>
-#include <ranges>
 #include <tuple>
 
 #include "background.h"
@@ -419,9 +419,8 @@ void own_splits(std::string_view key, std::string_view word, const data::Correct
   if (const auto it = record.phrase_readings.find(own.word);
       it != record.phrase_readings.end() && it->second.size() == chars) {
     const std::vector<std::string>& readings = it->second;
-    own.add_spellings(key, chars, [&](std::size_t i) {
-      return std::views::single(std::string_view(readings[i]));
-    });
+    own.add_spellings(key, chars,
+                      [&](std::size_t i) { return std::array<std::string_view, 1>{readings[i]}; });
   }
   own.defaults.clear();
   for_each_char(word, [&](char32_t c) {
@@ -429,8 +428,9 @@ void own_splits(std::string_view key, std::string_view word, const data::Correct
     if (id != nullptr) own.defaults.push_back(defaults.readings.word(*id));
   });
   if (own.defaults.size() == chars) {
-    own.add_spellings(key, chars,
-                      [&](std::size_t i) { return std::views::single(own.defaults[i]); });
+    own.add_spellings(key, chars, [&](std::size_t i) {
+      return std::array<std::string_view, 1>{own.defaults[i]};
+    });
   }
   if (const auto it = record.word_alternatives.find(own.word);
       it != record.word_alternatives.end() && it->second.size() == chars) {
