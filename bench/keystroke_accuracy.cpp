@@ -4,34 +4,26 @@
 // expected text. Prints a table, then the same figures as one JSON object on the last line.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_keys.h"
 #include "bench_memory.h"
 #include "utf8.h"
 #include "vorlen_ime.h"
 
 namespace {
 
-struct Options {
-  std::string data_dir = VORLEN_COREDATA_DIR;
-  std::string tsv = std::string(VORLEN_SHARED_DIR) + "/data/pinyin-dev.tsv";
-  std::size_t limit = 0;  // 0: every line
-  // XDG_CACHE_HOME for the creation: the compiled image is taken from there when it matches
-  // the files, else written there. Empty: a scratch folder, so that the engine is built.
-  std::string cache_home;
-};
-
-struct Sample {
-  std::string keys;
-  std::string expected;
-};
+using bench::candidate_texts;
+using bench::Latency;
+using bench::ms_since;
+using bench::summarise;
+using bench::TypedLine;
+using bench::TypingOptions;
 
 // Per-key times of one composition-length band; `last` 0 means no upper bound.
 struct Band {
@@ -39,11 +31,6 @@ struct Band {
   std::size_t first;
   std::size_t last;
   std::vector<double> ms;
-};
-
-struct Latency {
-  std::size_t keys = 0;
-  double mean = 0, p50 = 0, p95 = 0, p99 = 0, max = 0;
 };
 
 struct Report {
@@ -61,11 +48,6 @@ struct Report {
   double rss_after_typing_mb = 0;
   double rss_file_after_typing_mb = 0;
 };
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 double megabytes(std::size_t bytes) {
   return static_cast<double>(bytes) / (1 << 20);
@@ -101,77 +83,6 @@ std::size_t edit_distance(std::string_view got, std::string_view want) {
   return row[b.size()];
 }
 
-// The display texts of the candidate lines ("text TAB tag", joined by LF).
-std::vector<std::string> candidate_texts(std::string_view lines, std::size_t at_most) {
-  std::vector<std::string> out;
-  while (!lines.empty() && out.size() < at_most) {
-    const std::size_t end = std::min(lines.find('\n'), lines.size());
-    const std::string_view line = lines.substr(0, end);
-    out.emplace_back(line.substr(0, line.find('\t')));
-    lines.remove_prefix(std::min(end + 1, lines.size()));
-  }
-  return out;
-}
-
-Latency summarise(std::vector<double> ms) {
-  Latency out;
-  out.keys = ms.size();
-  if (ms.empty()) return out;
-  std::sort(ms.begin(), ms.end());
-  double sum = 0;
-  for (double m : ms) sum += m;
-  // Nearest rank: the smallest time that at least p of the keys do not exceed.
-  const auto rank = [&](double p) {
-    const auto n = static_cast<std::size_t>(std::ceil(p * static_cast<double>(ms.size())));
-    return ms[std::max<std::size_t>(n, 1) - 1];
-  };
-  out.mean = sum / static_cast<double>(ms.size());
-  out.p50 = rank(0.50);
-  out.p95 = rank(0.95);
-  out.p99 = rank(0.99);
-  out.max = ms.back();
-  return out;
-}
-
-bool parse_options(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--data" && i + 1 < argc) {
-      options.data_dir = argv[++i];
-    } else if (arg == "--cache" && i + 1 < argc) {
-      options.cache_home = argv[++i];
-    } else if (arg == "--limit" && i + 1 < argc) {
-      options.limit = std::strtoul(argv[++i], nullptr, 10);
-    } else if (!arg.empty() && arg[0] != '-') {
-      options.tsv = arg;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::vector<Sample> read_samples(const Options& options, Report& report) {
-  std::vector<Sample> samples;
-  std::ifstream in(options.tsv);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab == 0 || tab + 1 == line.size()) {
-      if (!line.empty()) ++report.skipped_lines;
-      continue;
-    }
-    Sample sample;
-    for (char c : std::string_view(line).substr(0, tab)) {
-      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) sample.keys += c;
-    }
-    sample.expected = line.substr(tab + 1);
-    samples.push_back(std::move(sample));
-    if (options.limit != 0 && samples.size() == options.limit) break;
-  }
-  return samples;
-}
-
 void print_latency_row(const char* name, const Latency& l) {
   std::printf("  %-8s %8zu %8.3f %8.3f %8.3f %8.3f %8.3f\n", name, l.keys, l.mean, l.p50, l.p95,
               l.p99, l.max);
@@ -191,13 +102,13 @@ double share(std::size_t part, std::size_t whole) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!parse_options(argc, argv, options)) {
+  TypingOptions options;
+  if (!bench::parse_typing_options(argc, argv, options)) {
     std::fprintf(stderr, "usage: %s [--data DIR] [--cache DIR] [--limit N] [FILE.tsv]\n", argv[0]);
     return 2;
   }
   Report report;
-  const std::vector<Sample> samples = read_samples(options, report);
+  const std::vector<TypedLine> samples = bench::read_typed_lines(options, report.skipped_lines);
   if (samples.empty()) {
     std::fprintf(stderr, "keystroke_accuracy: no \"pinyin TAB hanzi\" lines in %s\n",
                  options.tsv.c_str());
@@ -229,7 +140,7 @@ int main(int argc, char** argv) {
   std::vector<double> all_ms;
   std::vector<Band> bands = {
       {"1-10", 1, 10, {}}, {"11-20", 11, 20, {}}, {"21-40", 21, 40, {}}, {"41+", 41, 0, {}}};
-  for (const Sample& sample : samples) {
+  for (const TypedLine& sample : samples) {
     vorlen_ime_cancel(ime);
     const char* lines = "";
     for (std::size_t i = 0; i < sample.keys.size(); ++i) {

@@ -179,7 +179,7 @@ class Build:
         with open(TABLE_LIST, "w", encoding="utf-8", newline="\n") as f:
             f.write("".join(chr(cp) + "\n" for cp in self.table))
         self.unihan = read_unihan("Unihan_Readings.txt.bz2",
-                                  {"kMandarin", "kTGHZ2013"})
+                                  {"kMandarin", "kTGHZ2013", "kXHC1983"})
         self.overrides = {}
         for ch, reading, *_ in read_tsv("default_readings.tsv"):
             if not notation.is_reading(reading):
@@ -224,6 +224,16 @@ class Build:
                     further.append(first)  # the neutral tone it gave up: 桌子 zi, 地 de
             else:
                 further = listed  # no glyph codes here, so Taiwan values do no harm
+                if notation.toneless(default) == "n":
+                    # No character of the 8105 reads a bare n (㕶 ň) by default, so such a
+                    # character would stand first under the one-letter key n, ahead of 你 and
+                    # 那 for every typist. Its ng form (ňg) is the default instead; without
+                    # one the character stays out.
+                    ng = [r for r in unihan_readings(self.unihan["kXHC1983"].get(cp, ""))
+                          if notation.toneless(r) == "ng"]
+                    if not ng:
+                        continue
+                    default = ng[0]
             # The tone sandhi targets, which no dictionary lists as readings of their own.
             further += {"一": ["yi2", "yi4"], "不": ["bu2"]}.get(ch, [])
             ordered = [default]

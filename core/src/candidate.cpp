@@ -1,10 +1,14 @@
-// The candidate list, rebuilt whole from the composition on every keystroke: the sentence
-// candidate, exact words, abbreviations, typo and fuzzy words, near completions, late
-// abbreviations, prefix tiers, far completions, wubi86 words, the fallbacks and the typed text
-// itself, in that order; then the user's order over the leading learnable run.
+// The candidate list, rebuilt whole from the composition on every keystroke: the most used
+// characters of a syllable begun, the sentence candidate, exact words, abbreviations, typo and
+// fuzzy words, near completions, late abbreviations, prefix tiers, far completions, wubi86 words,
+// the fallbacks and the typed text itself, in that order (a key ending in a syllable begun takes
+// its near completions before the typo words); then the user's order over the leading learnable
+// run.
 #include "candidate.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "ime.h"
@@ -29,11 +33,11 @@ struct ListBuilder {
 
   // Empty texts are never listed: the front end skips an empty row, which would shift the
   // index of every later candidate it commits.
-  bool add(const std::string& text, const char* source, std::size_t consumed, bool learnable,
+  bool add(std::string_view text, const char* source, std::size_t consumed, bool learnable,
            const std::string& note = {}) {
     if (text.empty() || seen.contains(text)) return false;
     const bool moves = list.size() == list.capacity();
-    list.push_back(Candidate{text, source, note, consumed, learnable});
+    list.push_back(Candidate{std::string(text), source, note, consumed, learnable});
     if (moves) {
       seen = pinyin::SeenWords{};
       for (const Candidate& c : list) seen.insert(c.text);
@@ -44,8 +48,9 @@ struct ListBuilder {
   }
   // The capped steps check before each word, so they stop at exactly kCandidateCap.
   bool full() const { return list.size() >= kCandidateCap; }
-  void add_capped(const std::vector<std::string>& words, const char* source, std::size_t consumed) {
-    for (const std::string& word : words) {
+  template <class Words>
+  void add_capped(const Words& words, const char* source, std::size_t consumed) {
+    for (std::string_view word : words) {
       if (full()) return;
       add(word, source, consumed, false);
     }
@@ -75,6 +80,18 @@ void Ime::update_candidates() {
   if (scheme != kSchemeWubi) {
     const pinyin::GroupedWords grouped = pinyin.query_grouped(query, kMainQueryLimit);
     const std::vector<std::string>& exact = grouped.exact;
+    // "da|j": the letters after da begin a syllable; completions would stand for the rest.
+    const std::optional<std::size_t> unfinished = inside ? std::nullopt : grouped.unfinished_from;
+
+    // "w", "zh", "zho": a syllable begun and no syllable yet. Its most used characters come
+    // first, a page's worth ahead of the key's own words (a lone "n" lists only rare ones),
+    // the rest after them, ahead of initials words ("zh" as z-h lists 最后 and five hundred
+    // more) and of completions in spelling order ("w" would list 哇 and 娃 before 我).
+    const std::vector<std::string> none;
+    const std::vector<std::string>& started =
+        unfinished == 0 ? started_chars.of(query, pinyin) : none;
+    const std::size_t ahead = std::min(started.size(), kStartedCharsAhead);
+    for (std::size_t i = 0; i < ahead; ++i) b.add(started[i], "py", 0, true);
 
     if ((features & kSentence) && !inside && exact.empty() && query.size() >= kSentenceMinBytes) {
       // One word is no sentence: that is what the exact, prefix and abbreviation steps offer.
@@ -82,6 +99,7 @@ void Ime::update_candidates() {
       if (plan && word_piece_count(*plan) >= 2) b.add(plan_text(*plan), "py", 0, true);
     }
     for (const std::string& word : exact) b.add(word, "py", consumed, true);
+    for (std::size_t i = ahead; i < started.size(); ++i) b.add(started[i], "py", 0, true);
 
     std::vector<std::string> abbrev;
     if ((features & kAbbrev) && query.size() >= 2 && all_lowercase_letters(query)) {
@@ -92,6 +110,20 @@ void Ime::update_candidates() {
       b.add_capped(abbrev, "ab", consumed);
       abbrev_added = true;
     }
+
+    // Completions would stand for letters past the caret that the user has not reached.
+    std::vector<std::string_view> near;
+    std::vector<std::string_view> far;
+    if (!inside) {
+      pinyin::SeenWords split;
+      for (const pinyin::Completion& completion : grouped.completions) {
+        if (!split.insert(completion.word)) continue;
+        (is_far(completion) ? far : near).push_back(completion.word);
+      }
+    }
+    // "zhon" is zhong begun, not zhan mistyped: its completions come before the typo words,
+    // within the cap, as "zh" begins some five hundred of them.
+    if (unfinished) b.add_capped(near, "py", 0);
 
     // A lone letter is the start of a syllable, not a typo: "y" offering 啊 and 鄂 (the keys
     // "a" and "e" one substitution away) ahead of 呀 and 一 would meet every first keystroke.
@@ -115,18 +147,8 @@ void Ime::update_candidates() {
       }
     }
 
-    // Completions would stand for letters past the caret that the user has not reached.
-    std::vector<std::string> far;
-    if (!inside) {
-      pinyin::SeenWords split;
-      for (const pinyin::Completion& completion : grouped.completions) {
-        if (!split.insert(completion.word)) continue;
-        if (is_far(completion)) {
-          far.push_back(completion.word);
-        } else {
-          b.add(completion.word, "py", 0, false);
-        }
-      }
+    if (!unfinished) {
+      for (std::string_view word : near) b.add(word, "py", 0, false);
     }
 
     if (!abbrev_added && b.list.size() < kLateAbbrevBelow) b.add_capped(abbrev, "ab", consumed);
@@ -171,6 +193,23 @@ void Ime::update_candidates() {
   }
   candidates = std::move(b.list);
   apply_freq_order();
+}
+
+const std::vector<std::string>& StartedChars::of(std::string_view key,
+                                                 const pinyin::PinyinEngine& engine) {
+  if (engine.revision != engine_revision) {
+    by_key.clear();
+    engine_revision = engine.revision;
+  }
+  if (key.size() > kStartedCharsKeptBytes) {
+    unkept = engine.syllable_start_chars(key, kStartedChars);
+    return unkept;
+  }
+  auto kept = by_key.find(key);
+  if (kept == by_key.end()) {
+    kept = by_key.emplace(key, engine.syllable_start_chars(key, kStartedChars)).first;
+  }
+  return kept->second;
 }
 
 void Ime::apply_freq_order() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bigram_table.h"
+#include "candidate.h"
 #include "composer.h"
 #include "data.h"
 #include "pinyin.h"
@@ -74,6 +75,8 @@ struct Ime {
   // The sentence lattice's state for the last key planned; only plan_lattice reads or writes
   // it, so it changes nothing that the session shows.
   mutable LatticeCache lattice_cache;
+  // Only the candidate rebuild reads or writes it, and it keeps only what the engine gives.
+  StartedChars started_chars;
 
   // Builds the pinyin engine from the record, then takes both over. Builds no candidates.
   static Ime new_with_wubi(data::CorrectorData record, wubi86::WubiEngine wubi);

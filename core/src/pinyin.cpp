@@ -4,6 +4,7 @@
 #include "pinyin.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -362,6 +363,84 @@ void collect_syllables(const data::CorrectorData& record, PinyinTables& tables) 
   tables.index_syllables();
 }
 
+// The length of `reading` without its digits when `key` continues with that at `at`; 0 when it
+// does not (or the reading is all digits).
+std::size_t spelled_at(std::string_view key, std::size_t at, std::string_view reading) {
+  std::size_t length = 0;
+  for (const char c : reading) {
+    if (c >= '0' && c <= '9') continue;
+    if (at + length >= key.size() || key[at + length] != c) return 0;
+    ++length;
+  }
+  return length;
+}
+
+// The splits of a key that one word's own readings spell, with the buffers kept from word to
+// word while a run of keys is split.
+struct OwnSplits {
+  std::string word;
+  std::vector<std::string_view> defaults;  // the default reading of each of its characters
+  Segmentation pieces;
+  std::vector<Segmentation> splits;  // the first `count` are the word's
+  std::size_t count = 0;
+
+  // Adds each split of `key` into one piece per character, each piece a reading that
+  // `choices(i)` offers for character i, that is not there yet.
+  template <class Choices>
+  void add_spellings(std::string_view key, std::size_t chars, const Choices& choices,
+                     std::size_t at = 0) {
+    if (pieces.size() == chars) {
+      const auto end = splits.begin() + static_cast<std::ptrdiff_t>(count);
+      if (at != key.size() || std::find(splits.begin(), end, pieces) != end) return;
+      if (count == splits.size()) splits.emplace_back();
+      splits[count++] = pieces;
+      return;
+    }
+    for (std::string_view reading : choices(pieces.size())) {
+      const std::size_t length = spelled_at(key, at, reading);
+      if (length == 0) continue;
+      pieces.push_back(key.substr(at, length));
+      add_spellings(key, chars, choices, at + length);
+      pieces.pop_back();
+    }
+  }
+};
+
+// Fills `own` with the splits of `key` that the readings of `word` spell: its phrase readings,
+// its default readings (under its default-reading key) and the combinations of its alternatives
+// (an extra word). 点击 under "dianji" is dian + ji, never di + an + ji, which would file it under
+// the initials "daj" of 大家.
+void own_splits(std::string_view key, std::string_view word, const data::CorrectorData& record,
+                const DefaultReadings& defaults, OwnSplits& own) {
+  own.count = 0;
+  const std::size_t chars = utf8::count(word);
+  if (chars < 2) return;  // a character has one syllable under any key
+  own.word.assign(word);
+  if (const auto it = record.phrase_readings.find(own.word);
+      it != record.phrase_readings.end() && it->second.size() == chars) {
+    const std::vector<std::string>& readings = it->second;
+    own.add_spellings(key, chars,
+                      [&](std::size_t i) { return std::array<std::string_view, 1>{readings[i]}; });
+  }
+  own.defaults.clear();
+  for_each_char(word, [&](char32_t c) {
+    const std::uint32_t* id = defaults.ids.find(c);
+    if (id != nullptr) own.defaults.push_back(defaults.readings.word(*id));
+  });
+  if (own.defaults.size() == chars) {
+    own.add_spellings(key, chars, [&](std::size_t i) {
+      return std::array<std::string_view, 1>{own.defaults[i]};
+    });
+  }
+  if (const auto it = record.word_alternatives.find(own.word);
+      it != record.word_alternatives.end() && it->second.size() == chars) {
+    const auto& alternatives = it->second;
+    own.add_spellings(key, chars, [&](std::size_t i) -> const std::vector<std::string>& {
+      return alternatives[i];
+    });
+  }
+}
+
 // Abbreviation or mixed keys of a run of main keys: each key once in a pool of the run's own,
 // and a (key id, word id) pair for each word it lists.
 struct ShortPairs {
@@ -393,29 +472,29 @@ ShortKeys short_keys_room(std::uint32_t count) {
   return room;
 }
 
-// Adds to `out` the initials keys ("nh") and mixed keys ("nih", "nhao") of the main keys
-// [begin, end) of four letters or more, from each of their splits into two syllables or more;
-// only words `known` admits make mixed keys. Runs of keys are split apart on threads while the
-// word order is taken: they read the index and the word marks, which nothing changes meanwhile.
+// Adds to `out` the initials keys ("nh") and mixed keys ("nih", "nhao") of the words of the
+// main keys [begin, end) of four letters or more, from each split of the key into two syllables
+// or more that the word's own readings spell; only words `known` admits make mixed keys. Runs
+// of keys are split apart on threads while the word order is taken: they read the index and the
+// tables, which nothing changes meanwhile.
 template <class Known>
 void add_short_keys(const BuildIndex& index, std::uint32_t begin, std::uint32_t end,
-                    const SyllableTable& syllables, const Known& known, ShortKeys& out) {
+                    const data::CorrectorData& record, const PinyinTables& tables,
+                    const DefaultReadings& defaults, const Known& known, ShortKeys& out) {
+  OwnSplits own;
   for (std::uint32_t k = begin; k < end; ++k) {
     const std::string_view key = index.key(k);
-    const std::vector<std::uint32_t>& words = index.lists[k];
     if (utf8::count(key) < kMinShortKeySource) continue;
-    const std::size_t key_chars = key.size();  // a key that splits is ASCII
-    for (const Segmentation& split : segment_syllables(key, syllables)) {
-      if (split.size() < 2) continue;
-      const std::string initials = initials_of(split);
-      if (initials.size() < 2 || initials.size() >= key_chars) continue;
-      const std::uint32_t initials_id = out.abbrev.keys.add(initials);
-      for (std::uint32_t word : words) out.abbrev.add(initials_id, word);
-      if (std::none_of(words.begin(), words.end(), known)) continue;
-      for (const std::string& form : mixed_forms(key, split)) {
-        const std::uint32_t form_id = out.mixed.keys.add(form);
-        for (std::uint32_t word : words) {
-          if (known(word)) out.mixed.add(form_id, word);
+    for (const std::uint32_t word : index.lists[k]) {
+      own_splits(key, tables.words.word(word), record, defaults, own);
+      for (std::size_t i = 0; i < own.count; ++i) {
+        const Segmentation& split = own.splits[i];
+        const std::string initials = initials_of(split);
+        if (initials.size() < 2 || initials.size() >= key.size()) continue;
+        out.abbrev.add(out.abbrev.keys.add(initials), word);
+        if (!known(word)) continue;
+        for (const std::string& form : mixed_forms(key, split)) {
+          out.mixed.add(out.mixed.keys.add(form), word);
         }
       }
     }
@@ -738,6 +817,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   const auto known = [&](std::uint32_t id) {
     return !has_corpus || (tables.word_marks[id] & kHasFreq) != 0;
   };
+  const DefaultReadings defaults(tables);
   std::vector<ShortKeys> runs;
   std::vector<std::future<void>> short_runs;
   const std::uint32_t keys_per_run = index.size() / kShortKeyRuns + 1;
@@ -748,7 +828,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
     const std::uint32_t begin = run * keys_per_run;
     const std::uint32_t end = std::min<std::uint32_t>(begin + keys_per_run, index.size());
     short_runs.push_back(background::start([&, begin, end, run] {
-      add_short_keys(index, begin, end, tables.syllables_by_letter, known, runs[run]);
+      add_short_keys(index, begin, end, record, tables, defaults, known, runs[run]);
     }));
   }
   // The keys in byte order for the main index, all but the aliases' to come.

@@ -261,6 +261,11 @@ struct PinyinEngine {
   // Syllables in the key after byte `from`, taking the longest each time; 0 for an empty tail
   // (or `from` past the end), kNoSplit when the tail does not split.
   std::size_t extra_syllables(std::string_view key, std::size_t from) const;
+  // Whether a syllable longer than `text` begins with it: "zho" begins zhong, "zhong" none.
+  bool begins_syllable(std::string_view text) const;
+  // Where the syllable that the key ends inside begins: 0 for "zho", 2 for "daj" (da, then a j
+  // begun); none for a key that splits whole, one of more than 24 bytes or not all a to z.
+  std::optional<std::size_t> unfinished_syllable_start(std::string_view key) const;
   // Length of the longest syllable that is a proper prefix of the key.
   std::optional<std::size_t> longest_syllable_prefix_cut(std::string_view key) const;
   // A shorter first cut than the greedy one when the key's words all begin with a shorter
@@ -282,6 +287,10 @@ struct PinyinEngine {
   GroupedWords query_grouped(std::string_view key, std::size_t limit) const;
   // The exact words of query_grouped alone, for typo and fuzzy keys whose completions go unused.
   std::vector<std::string> query_exact(std::string_view key, std::size_t limit) const;
+  // The most used characters of the syllables that `key`, a syllable begun, can still become
+  // ("w": 我, 为, 问, ...) and of the key itself: those read so by default by frequency, then
+  // the others by frequency; only characters with a frequency.
+  std::vector<std::string> syllable_start_chars(std::string_view key, std::size_t limit) const;
   std::vector<std::string> query_abbrev(std::string_view key, std::size_t limit) const;
   std::vector<std::string> query_mixed(std::string_view key, std::size_t limit) const;
   // Abbreviation words, then mixed-key words.

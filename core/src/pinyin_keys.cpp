@@ -225,6 +225,33 @@ std::size_t PinyinEngine::extra_syllables(std::string_view key, std::size_t from
   return count;
 }
 
+bool PinyinEngine::begins_syllable(std::string_view text) const {
+  if (text.empty()) return false;
+  const auto bucket = tables->syllables_by_letter.find(text.front());
+  if (bucket == tables->syllables_by_letter.end()) return false;
+  return std::any_of(bucket->second.begin(), bucket->second.end(), [&](const std::string& s) {
+    return s.size() > text.size() && begins_with(s, text);
+  });
+}
+
+std::optional<std::size_t> PinyinEngine::unfinished_syllable_start(std::string_view key) const {
+  const auto is_letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  if (key.empty() || key.size() > kMaxVariantKeyBytes ||
+      !std::all_of(key.begin(), key.end(), is_letter)) {
+    return std::nullopt;
+  }
+  const SyllableTable& table = tables->syllables_by_letter;
+  if (!segment_syllables(key, table).empty()) return std::nullopt;
+  // The shortest tail first: "nih" is ni and an h begun, not a syllable "nih..." begun.
+  const std::size_t longest = longest_syllable();
+  for (std::size_t tail = 1; tail < longest && tail <= key.size(); ++tail) {
+    const std::size_t from = key.size() - tail;
+    if (!begins_syllable(key.substr(from))) continue;
+    if (from == 0 || !segment_syllables(key.substr(0, from), table).empty()) return from;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::size_t> PinyinEngine::longest_syllable_prefix_cut(std::string_view key) const {
   if (key.size() < 2 || !text::is_ascii(key) || tables->syllable_list.empty()) return std::nullopt;
   for (const std::string& s : syllables_starting(key)) {

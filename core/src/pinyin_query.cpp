@@ -93,6 +93,14 @@ GroupedWords PinyinEngine::query_grouped(std::string_view key, std::size_t limit
   GroupedWords out;
   if (key.empty()) return out;
   out.exact = query_exact(key, limit);
+  out.unfinished_from = unfinished_syllable_start(key);
+  // A key that ends inside a syllable is measured from where that syllable begins: "w" to
+  // "wo" finishes the syllable and adds none, where the tail "o" alone would split into none.
+  const auto count_of = [&](std::string_view longer) {
+    if (!out.unfinished_from) return extra_syllables(longer, key.size());
+    const std::size_t from_start = extra_syllables(longer, *out.unfinished_from);
+    return from_start == kNoSplit || from_start == 0 ? kNoSplit : from_start - 1;
+  };
   // Completions are only deduplicated among themselves and kept in walk order, so the first
   // `limit` of 2 x limit gathered are the first `limit` gathered: the walk stops there.
   SeenWords seen;
@@ -102,12 +110,93 @@ GroupedWords PinyinEngine::query_grouped(std::string_view key, std::size_t limit
     for (std::string_view word : list) {
       if (out.completions.size() >= limit) return false;
       if (!seen.insert(word)) continue;
-      if (!count) count = extra_syllables(longer, key.size());
+      if (!count) count = count_of(longer);
       out.completions.push_back({std::string(word), *count});
     }
     return true;
   });
   return out;
+}
+
+std::vector<std::string> PinyinEngine::syllable_start_chars(std::string_view key,
+                                                            std::size_t limit) const {
+  std::vector<std::string> chars;
+  if (key.empty() || limit == 0) return chars;
+  const auto bucket = tables->syllables_by_letter.find(key.front());
+  if (bucket == tables->syllables_by_letter.end()) return chars;
+  // One cursor per list, on its next character with a frequency: the key's own list ("e"
+  // lists 饿) and that of each longer syllable it begins.
+  struct Cursor {
+    std::string_view key;
+    WordList list;
+    std::size_t at = 0;
+    std::uint32_t freq = 0;
+  };
+  std::vector<Cursor> cursors;
+  const auto open = [&](std::string_view list_key) {
+    if (auto list = list_of(IndexName::main, list_key)) cursors.push_back({list_key, *list});
+  };
+  open(key);
+  for (const std::string& syllable : bucket->second) {
+    if (syllable.size() > key.size() && syllable.starts_with(key)) open(syllable);
+  }
+  // A list runs through its words with a frequency, most used first, then the rest: the
+  // first character without one ends it. Words learned and put first are passed over.
+  const auto advance = [&](Cursor& c) {
+    for (; c.at < c.list.size(); ++c.at) {
+      const std::string_view word = c.list[c.at];
+      if (word.empty() || utf8::count(word) != 1) continue;
+      const auto id = c.list.id(c.at);
+      const std::uint8_t marks = id ? tables->word_marks[*id] : tables->marks_of(word);
+      if ((marks & kHasFreq) == 0) {
+        if (!user_promoted.empty() && user_promoted.contains(std::string(word))) continue;
+        break;
+      }
+      c.freq = id ? tables->word_freq[*id] : *tables->freq_of(word);
+      return true;
+    }
+    c.at = c.list.size();
+    return false;
+  };
+  const auto later = [&](const Cursor* a, const Cursor* b) {
+    if (a->freq != b->freq) return a->freq < b->freq;
+    const std::string_view wa = a->list[a->at];
+    const std::string_view wb = b->list[b->at];
+    const std::int64_t ra = text_rank(wa);
+    const std::int64_t rb = text_rank(wb);
+    return ra != rb ? ra > rb : wa > wb;
+  };
+  std::vector<Cursor*> heads;
+  for (Cursor& c : cursors) {
+    if (advance(c)) heads.push_back(&c);
+  }
+  std::make_heap(heads.begin(), heads.end(), later);
+  // Characters read otherwise under their key (长 under zhang), most used first, for when the
+  // characters read so by default run out.
+  std::vector<std::string_view> others;
+  SeenWords taken;
+  while (!heads.empty() && chars.size() < limit) {
+    std::pop_heap(heads.begin(), heads.end(), later);
+    Cursor* c = heads.back();
+    const std::string_view word = c->list[c->at];
+    std::size_t pos = 0;
+    if (tables->default_reading_of(utf8::decode(word, pos)) != c->key) {
+      others.push_back(word);
+    } else if (taken.insert(word)) {
+      chars.emplace_back(word);
+    }
+    ++c->at;
+    if (advance(*c)) {
+      std::push_heap(heads.begin(), heads.end(), later);
+    } else {
+      heads.pop_back();
+    }
+  }
+  for (const std::string_view word : others) {
+    if (chars.size() >= limit) break;
+    if (taken.insert(word)) chars.emplace_back(word);
+  }
+  return chars;
 }
 
 std::vector<std::string> PinyinEngine::query_abbrev(std::string_view key, std::size_t limit) const {

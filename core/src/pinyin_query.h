@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace pinyin {
 inline constexpr std::size_t kNoLengthBound = std::numeric_limits<std::size_t>::max();
 
 // A word of a longer key and how many syllables the rest of that key adds ("zhongguo" typed as
-// "zhong": 1); kNoSplit when the rest does not split.
+// "zhong": 1); kNoSplit when the rest does not split. Typed inside a syllable, the syllable it
+// finishes adds none ("women" typed as "w": 1).
 struct Completion {
   std::string word;
   std::size_t extra_syllables = 0;
@@ -30,7 +32,10 @@ struct PrefixResult {
 
 struct GroupedWords {
   std::vector<std::string> exact;
+  // Counted from the start of the syllable the key ends inside, when it ends inside one.
   std::vector<Completion> completions;
+  // Where that syllable begins: 0 for "zho", 2 for "daj"; none for a key that splits whole.
+  std::optional<std::size_t> unfinished_from;
 };
 
 }  // namespace pinyin

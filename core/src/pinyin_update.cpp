@@ -39,12 +39,16 @@ void PinyinEngine::add_word(const std::string& word, const std::vector<std::stri
   }
   user_promoted.insert(word);
 
-  const std::vector<Segmentation> splits = segment_syllables(key, tables->syllables_by_letter);
-  if (splits.empty() || splits.front().size() < 2) return;
-  for (const std::string& form : mixed_forms(key, splits.front())) {
-    put_first(IndexName::mixed, form, word);
+  // Under the split its own readings make: 西安 learned as xi an goes under "xa", where the
+  // first split of "xian" would be the one syllable of 先.
+  Segmentation own;
+  for (std::size_t at = 0, i = 0; i < readings.size(); ++i) {
+    const std::size_t length = toneless(readings[i]).size();
+    own.push_back(std::string_view(key).substr(at, length));
+    at += length;
   }
-  const std::string initials = initials_of(splits.front());
+  for (const std::string& form : mixed_forms(key, own)) put_first(IndexName::mixed, form, word);
+  const std::string initials = initials_of(own);
   if (initials.size() > 1 && initials.size() < key.size()) {
     put_first(IndexName::abbrev, initials, word);
   }

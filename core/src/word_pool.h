@@ -83,6 +83,11 @@ class WordList {
     return words_ != nullptr ? std::string_view((*words_)[i]) : pool_->word(ids_[i]);
   }
   std::string_view front() const { return (*this)[0]; }
+  // The pool id of word i; none in a list of words.
+  std::optional<std::uint32_t> id(std::size_t i) const {
+    if (words_ != nullptr) return std::nullopt;
+    return ids_[i];
+  }
   std::vector<std::string> to_vector() const;
 
   class iterator {

@@ -93,7 +93,7 @@ TEST(Candidates, PinyinSteps) {
        {"你好|ab|0|-", "你|py|0|-"}},
       {"late abbreviations under 6 candidates, before far completions",
        "xia",
-       {"下|py|0|L", "先|ab|0|-", "西安|ab|0|-"}},
+       {"下|py|0|L", "西安|ab|0|-", "先|py|0|-"}},
       {"no abbreviations with the feature off",
        "xia",
        {"下|py|0|L", "先|py|0|-", "西安|py|0|-"},
@@ -129,6 +129,56 @@ TEST(Candidates, ALoneLetterGetsNoTypoWords) {
   check(f, {"lone letter", "y", {"呀|py|0|-"}});
   check(f,
         {"two letters may be a typo", "yx", {"呀|py|0|-"}, ime::kDefaultFeatures & ~ime::kAbbrev});
+}
+
+// "w", "zh", "zhon": a syllable begun, no syllable yet.
+TEST(Candidates, ASyllableBegun) {
+  struct Begun {
+    Case c;
+    Fixture f;
+  };
+  Fixture w;  // 我 is wo, whose o alone is no syllable; 外 is wai, whose ai is one
+  w.ch("我", {"wo3"}).ch("外", {"wa4i"}).ch("爱", {"a4i"});
+  Fixture w_used = w;  // by spelling 哇 (wa) would come first
+  w_used.ch("哇", {"wa1"}).freq("我", 900).freq("外", 50).freq("哇", 10);
+  Fixture n;  // no character but a rare one reads a bare n
+  n.ch("你", {"ni3"}).ch("㕶", {"n3"}).freq("你", 800);
+  Fixture zh;
+  zh.ch("中", {"zho1ng"}).ch("站", {"zha4n"}).ch("国", {"guo2"}).phrase("中国", {"zho1ng", "guo2"});
+  Fixture zh_used;
+  zh_used.ch("这", {"zhe4"}).ch("中", {"zho1ng"}).ch("最", {"zui4"}).ch("后", {"ho4u"});
+  zh_used.phrase("最后", {"zui4", "ho4u"}).freq("这", 500).freq("中", 400).freq("最后", 100);
+  const Begun cases[] = {
+      {{"a one-vowel syllable finishes it as a longer final does, shorter first",
+        "w",
+        {"我|py|0|-", "外|py|0|-"}},
+       w},
+      {{"the most used characters first, not by spelling",
+        "w",
+        {"我|py|0|L", "外|py|0|L", "哇|py|0|L"}},
+       w_used},
+      {{"a rare character of the key itself no longer first", "n", {"你|py|0|L", "㕶|py|0|L"}}, n},
+      {{"completions before typo words (zhan)", "zhon", {"中|py|0|-", "中国|py|0|-", "站|py|0|-"}},
+       zh},
+      {{"characters before initials words (zui hou)",
+        "zh",
+        {"这|py|0|L", "中|py|0|L", "最后|ab|0|-"}},
+       zh_used},
+  };
+  for (const Begun& b : cases) check(b.f, b.c);
+}
+
+// The characters kept for "w" are those of the engine the session has now.
+TEST(Candidates, KeptCharactersFollowTheEngine) {
+  Fixture f;
+  f.ch("我", {"wo3"}).ch("外", {"wa4i"}).freq("我", 900).freq("外", 50);
+  Ime s = session(f);
+  type(s, "w");
+  ASSERT_EQ(s.candidates.front().text, "我");
+  f.freq("外", 1000);
+  s.pinyin = pinyin::PinyinEngine::build(f.record);
+  s.refresh();
+  EXPECT_EQ(s.candidates.front().text, "外");
 }
 
 // Six characters read xia fill the list before the abbreviations would come late, so 西安

@@ -3,6 +3,9 @@
 // abbreviation and mixed keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "pinyin.h"
 #include "pinyin_fixture.h"
 
@@ -138,10 +141,10 @@ Fixture short_key_fixture() {
 
 TEST(Build, AbbreviationAndMixedKeys) {
   const auto e = PinyinEngine::build(short_key_fixture().record);
-  // xian splits as [xian] (one syllable: nothing) and [xi an]; xia has only 3 letters.
-  EXPECT_EQ(list_of(e, IndexName::abbrev, "xa"), (Words{"先", "西安"}));
-  EXPECT_EQ(list_of(e, IndexName::mixed, "xia"), (Words{"先", "西安"}));
-  EXPECT_EQ(list_of(e, IndexName::mixed, "xan"), (Words{"先", "西安"}));
+  // xian is 西安's xi an; 先 is read xian, one syllable: nothing. xia has only 3 letters.
+  EXPECT_EQ(list_of(e, IndexName::abbrev, "xa"), Words{"西安"});
+  EXPECT_EQ(list_of(e, IndexName::mixed, "xia"), Words{"西安"});
+  EXPECT_EQ(list_of(e, IndexName::mixed, "xan"), Words{"西安"});
   EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});
   EXPECT_EQ(e.key_count(IndexName::abbrev), 2u);
   EXPECT_EQ(e.key_count(IndexName::mixed), 4u);  // xia, xan, anx, axi
@@ -153,12 +156,46 @@ TEST(Build, CorpusLimitsMixedKeys) {
   auto f = short_key_fixture();
   f.freq("西安", 5);
   const auto e = PinyinEngine::build(f.record);
-  EXPECT_EQ(list_of(e, IndexName::abbrev, "xa"), (Words{"西安", "先"}));
   EXPECT_EQ(list_of(e, IndexName::mixed, "xia"), Words{"西安"});  // only words with a frequency
-  EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});
-  EXPECT_FALSE(e.list_of(IndexName::mixed, "anx").has_value());  // no word of anxi has a frequency
+  EXPECT_EQ(list_of(e, IndexName::abbrev, "ax"), Words{"安西"});  // initials take every word
+  EXPECT_FALSE(e.list_of(IndexName::mixed, "anx").has_value());   // no word of anxi has a frequency
   EXPECT_EQ(e.tables->freq_of("西安"), 5u);
   EXPECT_EQ(e.tables->freq_of("安西"), std::nullopt);
+}
+
+// The keys of one index whose lists hold the word.
+std::set<std::string> keys_holding(const PinyinEngine& e, IndexName which, std::string_view word) {
+  std::set<std::string> keys;
+  for (const auto& [key, words] : e.index_copy(which)) {
+    if (std::find(words.begin(), words.end(), word) != words.end()) keys.insert(key);
+  }
+  return keys;
+}
+
+// "dianji" also splits di an ji and "fangan" fan gan, but 点击 is read dian ji and 方案
+// fang an: filed under di-an-ji's "daj", 点击 would stand among the words of 大家 (da jia).
+TEST(Build, AWordIsFiledUnderItsOwnInitialsOnly) {
+  Fixture f;
+  f.ch("点", {"dia3n"}).ch("击", {"ji1"}).ch("地", {"di4"}).ch("安", {"a1n"});
+  f.ch("方", {"fa1ng"}).ch("案", {"a4n"}).ch("反", {"fa3n"}).ch("感", {"ga3n"});
+  f.ch("行", {"xi2ng", "ha2ng"}).ch("银", {"yi2n"}).ch("长", {"cha2ng"});
+  f.phrase("点击", {"dia3n", "ji1"}).phrase("方案", {"fa1ng", "a4n"});
+  f.phrase("银行", {"yi2n", "ha2ng"});  // also under its default-reading key yinxing
+  f.extra("长行", {{"cha2ng", "zha3ng"}, {"xi2ng"}});
+  const auto e = PinyinEngine::build(f.record);
+  const struct {
+    const char* word;
+    std::set<std::string> abbrev, mixed;
+  } cases[] = {
+      {"点击", {"dj"}, {"dianj", "dji"}},
+      {"方案", {"fa"}, {"fanga", "fan"}},
+      {"银行", {"yh", "yx"}, {"yinh", "yhang", "yinx", "yxing"}},
+      {"长行", {"cx", "zx"}, {"changx", "cxing", "zhangx", "zxing"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keys_holding(e, IndexName::abbrev, c.word), c.abbrev) << c.word;
+    EXPECT_EQ(keys_holding(e, IndexName::mixed, c.word), c.mixed) << c.word;
+  }
 }
 
 TEST(Build, SplitHelpers) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 #include "pinyin.h"
 #include "pinyin_fixture.h"
@@ -137,6 +138,29 @@ TEST(Keys, SplitSyllable) {
   };
   ASSERT_EQ(engine().list_of(pinyin::IndexName::main, "qie")->front(), "企鹅");
   for (const auto& c : cases) EXPECT_EQ(engine().split_syllable(c.key), c.want) << c.key;
+}
+
+TEST(Keys, UnfinishedSyllableStart) {
+  const struct {
+    const char* key;
+    std::optional<std::size_t> want;
+  } cases[] = {
+      {"zh", 0},
+      {"zho", 0},
+      {"a", 0},  // a alone is no syllable; an is
+      {"zhongg", 5},
+      {"fanga", 4},  // fang and an a begun, not fan and ga
+      {"zhong", {}},
+      {"zhongguo", {}},  // whole syllables
+      {"x", {}},
+      {"zhongx", {}},                     // no syllable begins x here
+      {"zhongguozhongguozhongguoz", {}},  // 25 bytes
+      {"Zh", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine().unfinished_syllable_start(c.key), c.want) << c.key;
+  }
 }
 
 TEST(Keys, ExtraSyllables) {

@@ -134,7 +134,9 @@ TEST(Query, CompletionsShorterKeysFirst) {
       // zhonggu, zhongguo, zhongren (8 bytes) before zhongguoren (11); 中国 once, from zhongguo.
       {"zhong", 8, {{"中古", 1}, {"中国", 1}, {"众人", 1}, {"中国人", 2}}},
       {"zhong", 1, {{"中古", 1}}},
-      {"zhongg", 8, {{"中古", kNoSplit}, {"中国", kNoSplit}, {"中国人", kNoSplit}}},
+      // A syllable begun is counted whole, as the one the word finishes: gu, guo, guo ren.
+      {"zhongg", 8, {{"中古", 0}, {"中国", 0}, {"中国人", 1}}},
+      {"zh", 8, {{"中", 0}, {"众", 0}, {"中古", 1}, {"中国", 1}, {"众人", 1}, {"中国人", 2}}},
       {"zhongguoren", 8, {}},
   };
   for (const auto& c : cases) {

@@ -78,19 +78,25 @@ TEST(Update, LearnedWordLeadsEveryListItBelongsTo) {
        {"zhongguohua"},
        {"zhonggh", "zguoh", "zghua"},
        {"zgh"}},
+      // Under the split its readings make, though no syllable here splits "xian".
+      {"西安", {"xi1", "a1n"}, {"xian"}, {"xia", "xan"}, {"xa"}},
   };
   for (const auto& c : cases) {
     PinyinEngine e = built();
     const std::size_t mixed_before = e.key_count(IndexName::mixed);
     e.add_word(c.word, c.readings);
+    const auto first = [&](IndexName which, const std::string& key) {
+      const Words words = list(e, which, key);
+      return words.empty() ? std::string() : words.front();
+    };
     for (const std::string& key : c.main_keys) {
-      EXPECT_EQ(list(e, IndexName::main, key).front(), c.word) << c.word << " " << key;
+      EXPECT_EQ(first(IndexName::main, key), c.word) << c.word << " " << key;
     }
     for (const std::string& key : c.mixed_keys) {
-      EXPECT_EQ(list(e, IndexName::mixed, key).front(), c.word) << c.word << " " << key;
+      EXPECT_EQ(first(IndexName::mixed, key), c.word) << c.word << " " << key;
     }
     for (const std::string& key : c.abbrev_keys) {
-      EXPECT_EQ(list(e, IndexName::abbrev, key).front(), c.word) << c.word << " " << key;
+      EXPECT_EQ(first(IndexName::abbrev, key), c.word) << c.word << " " << key;
     }
     EXPECT_EQ(e.key_count(IndexName::mixed), mixed_before + c.mixed_keys.size()) << c.word;
     EXPECT_EQ(e.key_count(IndexName::abbrev),
