@@ -20,8 +20,11 @@
 
 namespace engine_image {
 
-// Raised whenever the layout of the body or of any table in it changes.
-inline constexpr std::uint64_t kFormatVersion = 2;
+// Raised whenever the layout of the body or of any table in it changes, and whenever the build
+// files or orders words otherwise from the same dictionary files: the key holds the files' content
+// and not the code, so an image written by the older build would still be mapped.
+// 3: initials and mixed keys only from a word's own readings; twin lists ranked by their v key.
+inline constexpr std::uint64_t kFormatVersion = 3;
 
 // The files one engine build reads.
 struct Sources {
