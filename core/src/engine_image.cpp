@@ -316,7 +316,8 @@ std::string image_path(const std::string& folder, const Sources& sources) {
     hasher.add_number(id.size());
     hasher.add(id);
   }
-  return folder + "/engine-" + hex(hasher.digest()) + ".image";
+  return folder + "/" + std::string(image_sweep::kImagePrefix) + hex(hasher.digest()) +
+         std::string(image_sweep::kImageSuffix);
 }
 
 bool is_network_file_system_type(std::uint64_t type) {

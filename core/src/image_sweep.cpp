@@ -17,8 +17,6 @@
 namespace image_sweep {
 namespace {
 
-constexpr std::string_view kPrefix = "engine-";
-constexpr std::string_view kSuffix = ".image";
 constexpr std::size_t kHexDigits = 32;
 constexpr std::size_t kTemporaryTail = 7;  // "." and six characters
 
@@ -46,12 +44,12 @@ struct Image {
 }  // namespace
 
 bool is_image_name(std::string_view name) {
-  if (name.size() != kPrefix.size() + kHexDigits + kSuffix.size()) return false;
-  if (name.substr(0, kPrefix.size()) != kPrefix ||
-      name.substr(name.size() - kSuffix.size()) != kSuffix) {
+  if (name.size() != kImagePrefix.size() + kHexDigits + kImageSuffix.size()) return false;
+  if (name.substr(0, kImagePrefix.size()) != kImagePrefix ||
+      name.substr(name.size() - kImageSuffix.size()) != kImageSuffix) {
     return false;
   }
-  const std::string_view digits = name.substr(kPrefix.size(), kHexDigits);
+  const std::string_view digits = name.substr(kImagePrefix.size(), kHexDigits);
   return std::all_of(digits.begin(), digits.end(), is_hex);
 }
 

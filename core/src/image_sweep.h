@@ -11,6 +11,10 @@
 
 namespace image_sweep {
 
+// An image is named "engine-<32 hex digits>.image" (engine_image::image_path).
+inline constexpr std::string_view kImagePrefix = "engine-";
+inline constexpr std::string_view kImageSuffix = ".image";
+
 // An image not used (read or written) for this long is removed.
 inline constexpr std::time_t kUnusedSeconds = 28 * 24 * 60 * 60;
 // Of the images that are left, the most recently used are kept up to this many bytes in all,
@@ -18,7 +22,7 @@ inline constexpr std::time_t kUnusedSeconds = 28 * 24 * 60 * 60;
 // the shipped dictionary with different pack lists.
 inline constexpr std::uint64_t kKeptBytes = std::uint64_t{256} << 20;
 
-// "engine-<32 hex digits>.image", as engine_image::image_path names images.
+// An image's name: kImagePrefix, 32 hex digits, kImageSuffix.
 bool is_image_name(std::string_view name);
 // An image's name followed by "." and the six characters mkostemp puts there.
 bool is_temporary_name(std::string_view name);

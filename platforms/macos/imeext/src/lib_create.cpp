@@ -159,9 +159,9 @@ Built served(ime::Ime session, std::string notes) {
 
 // The session over the data set, from its image when a valid one matches the files, else built
 // and then written as the image for later processes; no session when the dictionary cannot be
-// read.
-Built build_prototype(const engine_image::Sources& sources) {
-  const auto image_key = engine_image::key_of(sources);
+// read. `image_key`: what the files hash to now (engine_image::key_of).
+Built build_prototype(const engine_image::Sources& sources,
+                      const std::optional<content_hash::Digest>& image_key) {
   const auto folder = engine_image::cache_folder();
   const std::optional<std::string> image =
       image_key && folder ? std::optional(engine_image::image_path(*folder, sources))
@@ -209,8 +209,9 @@ Built prototype_for(const DataSetKey& key, const std::vector<std::string>& pack_
       if (entry.failed_on) failed = Built{nullptr, entry.notes, entry.failed_on};
     }
   }
-  if (failed && engine_image::key_of(sources) == failed->failed_on) return *failed;
-  auto built = build_prototype(sources);
+  const auto files_key = engine_image::key_of(sources);
+  if (failed && files_key == failed->failed_on) return *failed;
+  auto built = build_prototype(sources, files_key);
   std::lock_guard<std::mutex> held(cache.lock);
   std::erase_if(cache.entries, [](const auto& kept) {
     return kept.second.session.expired() && !kept.second.failed_on;
