@@ -373,10 +373,9 @@ bool write(const std::string& path, const Sources& sources, const content_hash::
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || !make_folders(path.substr(0, slash))) return false;
   image_sweep::sweep(path.substr(0, slash), path.substr(slash + 1), std::time(nullptr));
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  const int fd = image_sweep::create_temporary(path, temporary);
   if (fd < 0) return false;
-  image_sweep::hold_temporary(fd);
   // Hashing the files again takes a thread of its own, beside the writing; where no thread can
   // be had it runs at get().
   auto unchanged = background::start([&] { return key_of(sources) == key; });

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,8 @@ namespace image_sweep {
 namespace {
 
 constexpr std::size_t kHexDigits = 32;
-constexpr std::size_t kTemporaryTail = 7;  // "." and six characters
+// mkostemp's template: a temporary file is the image's name, "." and six characters.
+constexpr std::string_view kTemporaryTemplate = ".XXXXXX";
 
 bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -54,12 +56,16 @@ bool is_image_name(std::string_view name) {
 }
 
 bool is_temporary_name(std::string_view name) {
-  return name.size() > kTemporaryTail && name[name.size() - kTemporaryTail] == '.' &&
-         is_image_name(name.substr(0, name.size() - kTemporaryTail));
+  const std::size_t tail = kTemporaryTemplate.size();
+  return name.size() > tail && name[name.size() - tail] == '.' &&
+         is_image_name(name.substr(0, name.size() - tail));
 }
 
-void hold_temporary(int fd) {
-  ::flock(fd, LOCK_EX | LOCK_NB);
+int create_temporary(const std::string& image_path, std::string& temporary) {
+  temporary = image_path + std::string(kTemporaryTemplate);
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
 }
 
 void sweep(const std::string& folder, const std::string& kept_name, std::time_t now) {

@@ -27,9 +27,11 @@ bool is_image_name(std::string_view name);
 // An image's name followed by "." and the six characters mkostemp puts there.
 bool is_temporary_name(std::string_view name);
 
-// Takes the lock that marks the temporary image file open at `fd` as being written; the lock
-// goes with the descriptor, so a killed writer leaves its file without one.
-void hold_temporary(int fd);
+// Creates the temporary file that the image for `image_path` is written into, beside it (its
+// name: the image's, "." and six characters), and takes the lock that marks it as being written
+// from its first moment; the lock goes with the descriptor, so a killed writer leaves its file
+// without one. The descriptor, -1 when no file could be made; `temporary` names the file.
+int create_temporary(const std::string& image_path, std::string& temporary);
 
 // In `folder`: removes every temporary image file no writer holds, and every image but
 // `kept_name` that was last used more than kUnusedSeconds before `now`, then the least recently

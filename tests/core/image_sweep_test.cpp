@@ -5,7 +5,6 @@
 #include "image_sweep.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,16 +54,16 @@ TEST(ImageSweep, RemovesWhatNoWriterHoldsAndImagesLongUnused) {
   put(dir / image_name('1'), 1000, now, 27);
   put(dir / image_name('2'), 1000, now, 29);
   put(dir / (image_name('3') + ".Ab12Cd"), 1000, now, 0);
-  put(dir / (image_name('4') + ".Xy34Zw"), 1000, now, 0);
   put(dir / "notes.txt", 1000, now, 400);
   put(dir / "engine-3333.image", 1000, now, 400);
   fs::create_directory(dir / image_name('5'));
   last_used(dir / image_name('5'), now, 400);
   fs::create_symlink(dir / image_name('1'), dir / image_name('6'));
   last_used(dir / image_name('6'), now, 400);
-  // The writer of the second temporary file is alive: it holds the file's lock.
-  const int writer = ::open((dir / (image_name('4') + ".Xy34Zw")).c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  // The writer of the second temporary file is alive: it made the file as a writer does.
+  std::string live;
+  const int writer = image_sweep::create_temporary((dir / image_name('4')).string(), live);
+  ASSERT_GE(writer, 0);
 
   image_sweep::sweep(dir.string(), written, now);
   ::close(writer);
@@ -77,7 +76,7 @@ TEST(ImageSweep, RemovesWhatNoWriterHoldsAndImagesLongUnused) {
       {image_name('1'), true, "used 27 days ago"},
       {image_name('2'), false, "unused for 29 days"},
       {image_name('3') + ".Ab12Cd", false, "left by a killed writer"},
-      {image_name('4') + ".Xy34Zw", true, "a live writer's"},
+      {fs::path(live).filename().string(), true, "a live writer's"},
       {"notes.txt", true, "not the engine's"},
       {"engine-3333.image", true, "not an image name"},
       {image_name('5'), true, "a folder"},
