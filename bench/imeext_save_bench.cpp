@@ -83,17 +83,21 @@ struct Session {
 
 // One snapshot save after one learned use of a word, as the front end's save queue runs it;
 // `other_text`, when given, is saved by another process before each save.
-void run_merged_saves(benchmark::State& state, const std::string* other_text) {
+// `other_once`: another process saves it once, before the first timed save only.
+void run_merged_saves(benchmark::State& state, const std::string* other_text,
+                      bool other_once = false) {
   Folder folder;
   Session session(state.range(0));
   if (session.handle == nullptr) return state.SkipWithError("no engine");
   vorlen_ime_save_user_merged(session.handle, folder.path.c_str());
+  bool first = true;
   for (auto _ : state) {
     state.PauseTiming();
-    if (other_text != nullptr) {
+    if (other_text != nullptr && (first || !other_once)) {
       vorlen_ime_save_user_json("{}", folder.path.c_str());
       vorlen_ime_save_user_json(other_text->c_str(), folder.path.c_str());
     }
+    first = false;
     vorlen_ime_learn(session.handle, "haoni", "\u597D\u4F60");
     VorlenUserSnapshot* snapshot = vorlen_ime_user_snapshot(session.handle);
     state.ResumeTiming();
@@ -129,5 +133,13 @@ void BM_SaveSnapshotAfterAnotherProcess(benchmark::State& state) {
   run_merged_saves(state, &other);
 }
 BENCHMARK(BM_SaveSnapshotAfterAnotherProcess)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Another process saved once, long ago: every later save but the first finds the file as this
+// handle's own merged save left it.
+void BM_SaveSnapshotAfterOneOtherSave(benchmark::State& state) {
+  const std::string other = user_text(state.range(0), "\u62DF\u597D");
+  run_merged_saves(state, &other, true);
+}
+BENCHMARK(BM_SaveSnapshotAfterOneOtherSave)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -112,6 +112,20 @@ bool read_learned_word(json::Reader& r, LearnedWord& word) {
   return (seen & 1) != 0 || r.fail("a learned word without \"readings\"");
 }
 
+bool read_removals(json::Reader& r, Removals& removed) {
+  std::uint32_t seen = 0;
+  return r.read_record({"words", "freq"}, 0, seen, [&](std::size_t i) {
+    auto& map = i == 0 ? removed.words : removed.freq;
+    return r.read_map(map, [&](std::uint64_t& at) { return r.read_uint(at); });
+  });
+}
+
+void write_removed_at(json::Writer& w, const std::unordered_map<std::string, std::uint64_t>& map) {
+  w.begin_object();
+  for (const auto* member : sorted_members(map)) w.key(member->first).number(member->second);
+  w.end_object();
+}
+
 bool read_optional_text(json::Reader& r, std::optional<std::string>& out) {
   out.reset();
   if (r.peek() == json::Kind::Null) return r.read_null();
@@ -122,7 +136,8 @@ bool read_user_data(json::Reader& r, UserData& u) {
   if (r.peek() != json::Kind::Object) return r.fail("expected an object");
   std::uint32_t seen = 0;
   return r.read_record(
-      {"version", "freq", "words", "settings", "packs", "version_checked_on", "update_available"},
+      {"version", "freq", "words", "settings", "packs", "version_checked_on", "update_available",
+       "removed"},
       0, seen, [&](std::size_t i) {
         switch (i) {
           case 0:
@@ -137,8 +152,10 @@ bool read_user_data(json::Reader& r, UserData& u) {
             return r.read_strings(u.packs);
           case 5:
             return read_optional_text(r, u.version_checked_on);
-          default:
+          case 6:
             return read_optional_text(r, u.update_available);
+          default:
+            return read_removals(r, u.removed);
         }
       });
 }
@@ -189,6 +206,14 @@ std::string UserData::to_json() const {
   write_strings(w, packs);
   w.key("version_checked_on").optional(version_checked_on);
   w.key("update_available").optional(update_available);
+  if (!removed.empty()) {
+    w.key("removed").begin_object();
+    w.key("words");
+    write_removed_at(w, removed.words);
+    w.key("freq");
+    write_removed_at(w, removed.freq);
+    w.end_object();
+  }
   w.end_object();
   return w.take();
 }
@@ -242,7 +267,10 @@ void UserData::demote(std::string_view key, std::string_view word) {
   const auto it = freq.find(std::string(key));
   if (it == freq.end()) return;
   remove_all(it->second, word);
-  if (it->second.empty()) freq.erase(it);
+  if (it->second.empty()) {
+    removed.freq.insert_or_assign(it->first, 0);
+    freq.erase(it);
+  }
 }
 
 bool UserData::decay() {
@@ -262,12 +290,20 @@ bool UserData::decay() {
 }
 
 void UserData::clear() {
-  words.clear();
+  clear_words();
+  for (const auto& [key, list] : freq) removed.freq.insert_or_assign(key, 0);
   freq.clear();
 }
 
 void UserData::clear_words() {
-  words.clear();
+  replace_words({});
+}
+
+void UserData::replace_words(std::unordered_map<std::string, LearnedWord> replacement) {
+  for (const auto& [word, learned] : words) {
+    if (!replacement.contains(word)) removed.words.insert_or_assign(word, 0);
+  }
+  words = std::move(replacement);
 }
 
 std::size_t UserData::seed_brand_words() {

@@ -40,6 +40,18 @@ struct LearnedWord {
   bool operator==(const LearnedWord&) const = default;
 };
 
+// Learned words and order-list keys that this record's owner removed, each with when: seconds
+// since 1970, 0 until a save stamps it. Another process's file may lack a word for two reasons:
+// its writer removed it, or never had it (a fresh start over an unreadable file, an older build
+// saving its whole record). A merge lets a word leave only where the file records its removal.
+struct Removals {
+  std::unordered_map<std::string, std::uint64_t> words;
+  std::unordered_map<std::string, std::uint64_t> freq;
+
+  bool empty() const { return words.empty() && freq.empty(); }
+  bool operator==(const Removals&) const = default;
+};
+
 inline constexpr std::size_t kMinWordChars = 2;
 inline constexpr std::size_t kOrderListLength = 16;
 inline constexpr std::uint32_t kDecayFloor = 3;
@@ -54,6 +66,8 @@ struct UserData {
   std::vector<std::string> packs;
   std::optional<std::string> version_checked_on;  // yyyy-MM-dd
   std::optional<std::string> update_available;
+  // Written only when it holds any; readers that do not know the key skip it.
+  Removals removed;
 
   bool operator==(const UserData&) const = default;
 
@@ -82,8 +96,12 @@ struct UserData {
   // Brings counts above 3 halfway down to 3 and drops unpinned words of count 0; true when
   // any word was dropped.
   bool decay();
+  // The removals below are recorded in `removed`; decay's are not (a word of count 0 that
+  // comes back from another file is dropped again at the next load).
   void clear();        // learned words and order lists
   void clear_words();  // learned words only
+  // The learned words become `replacement`; the words it lacks are recorded as removed.
+  void replace_words(std::unordered_map<std::string, LearnedWord> replacement);
   // Adds the built-in words that are not learned yet; gives how many were added.
   std::size_t seed_brand_words();
 };

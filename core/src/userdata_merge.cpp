@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace userdata {
 namespace {
@@ -122,19 +125,67 @@ Settings merge_settings(const Settings& base, const Settings& mine, const Settin
   return out;
 }
 
-// Calls `visit` once for every key of `base` or `mine`: keys found in neither were not changed
-// here, so theirs stands for them as it is.
+// Calls `visit(key, in base, in mine)` once for every key of `base` or `mine`: keys found in
+// neither were not changed here, so theirs stands for them as it is.
+
 template <class Map, class Visit>
 void for_each_own_key(const Map& base, const Map& mine, Visit&& visit) {
-  for (const auto& [key, value] : mine) visit(key);
-  for (const auto& [key, value] : base) {
-    if (!mine.contains(key)) visit(key);
+  std::size_t in_base = 0;
+  for (const auto& [key, value] : mine) {
+    const auto* before = find_in(base, key);
+    in_base += before != nullptr;
+    visit(key, before, &value);
   }
+  if (in_base == base.size()) return;  // no key of base is missing here
+  for (const auto& [key, value] : base) {
+    if (!mine.contains(key)) visit(key, &value, static_cast<decltype(&value)>(nullptr));
+  }
+}
+
+// Puts back into `theirs` what it lacks of `base` without recording its removal.
+template <class Map, class Removed>
+void restore_unrecorded(const Map& base, Map& theirs, const Removed& removed) {
+  for (const auto& [key, value] : base) {
+    if (!removed.contains(key)) theirs.try_emplace(key, value);
+  }
+}
+
+// Removals of `from` that `into` lacks or stamped earlier.
+void add_removals(std::unordered_map<std::string, std::uint64_t>& into,
+                  const std::unordered_map<std::string, std::uint64_t>& from) {
+  for (const auto& [key, at] : from) {
+    auto [it, added] = into.try_emplace(key, at);
+    // Not yet stamped (0) is the newest of all.
+    if (!added && it->second != 0 && (at == 0 || at > it->second)) it->second = at;
+  }
+}
+
+// Forgets the removals of what `held` holds again and, when `now` is given, those stamped more
+// than kRemovalKeptSeconds before it.
+template <class Map>
+void forget_removals(std::unordered_map<std::string, std::uint64_t>& removed, const Map& held,
+                     std::optional<std::uint64_t> now) {
+  std::erase_if(removed, [&](const auto& removal) {
+    const auto& [key, at] = removal;
+    return held.contains(key) || (now && at != 0 && at + kRemovalKeptSeconds < *now);
+  });
 }
 
 }  // namespace
 
+void settle_removals(UserData& record, std::uint64_t now) {
+  for (auto* removed : {&record.removed.words, &record.removed.freq}) {
+    for (auto& [key, at] : *removed) {
+      if (at == 0) at = now;
+    }
+  }
+  forget_removals(record.removed.words, record.words, now);
+  forget_removals(record.removed.freq, record.freq, now);
+}
+
 UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs) {
+  restore_unrecorded(base.words, theirs.words, theirs.removed.words);
+  restore_unrecorded(base.freq, theirs.freq, theirs.removed.freq);
   UserData out = std::move(theirs);
   out.version = own_or_theirs(base.version, mine.version, out.version);
   out.settings = merge_settings(base.settings, mine.settings, out.settings);
@@ -144,28 +195,32 @@ UserData merge_own_changes(const UserData& base, const UserData& mine, UserData 
   out.update_available =
       own_or_theirs(base.update_available, mine.update_available, out.update_available);
 
-  for_each_own_key(base.words, mine.words, [&](const std::string& word) {
-    const LearnedWord* own = find_in(mine.words, word);
-    const LearnedWord* before = find_in(base.words, word);
-    if (same_word(before, own)) return;
-    auto merged = merge_word(before, own, find_in(out.words, word));
-    if (merged) {
-      out.words.insert_or_assign(word, std::move(*merged));
-    } else {
-      out.words.erase(word);
-    }
-  });
-  for_each_own_key(base.freq, mine.freq, [&](const std::string& key) {
-    const auto& own = list_or_empty(find_in(mine.freq, key));
-    const auto& before = list_or_empty(find_in(base.freq, key));
-    if (own == before) return;
-    auto merged = merge_list(before, own, list_or_empty(find_in(out.freq, key)));
-    if (merged.empty()) {
-      out.freq.erase(key);
-    } else {
-      out.freq.insert_or_assign(key, std::move(merged));
-    }
-  });
+  for_each_own_key(base.words, mine.words,
+                   [&](const std::string& word, const LearnedWord* before, const LearnedWord* own) {
+                     if (same_word(before, own)) return;
+                     auto merged = merge_word(before, own, find_in(out.words, word));
+                     if (merged) {
+                       out.words.insert_or_assign(word, std::move(*merged));
+                     } else {
+                       out.words.erase(word);
+                     }
+                   });
+  for_each_own_key(base.freq, mine.freq,
+                   [&](const std::string& key, const auto* base_list, const auto* own_list) {
+                     const auto& own = list_or_empty(own_list);
+                     const auto& before = list_or_empty(base_list);
+                     if (own == before) return;
+                     auto merged = merge_list(before, own, list_or_empty(find_in(out.freq, key)));
+                     if (merged.empty()) {
+                       out.freq.erase(key);
+                     } else {
+                       out.freq.insert_or_assign(key, std::move(merged));
+                     }
+                   });
+  add_removals(out.removed.words, mine.removed.words);
+  add_removals(out.removed.freq, mine.removed.freq);
+  forget_removals(out.removed.words, out.words, std::nullopt);
+  forget_removals(out.removed.freq, out.freq, std::nullopt);
   return out;
 }
 

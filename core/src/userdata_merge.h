@@ -3,9 +3,15 @@
 // Pure operations on records: no file, no clock.
 #pragma once
 
+#include <cstdint>
+
 #include "userdata.h"
 
 namespace userdata {
+
+// How long a removal stays recorded: a copy of the user data that still holds the word and saves
+// within this time leaves it removed; one that saves later brings it back.
+inline constexpr std::uint64_t kRemovalKeptSeconds = 28 * 24 * 60 * 60;
 
 // `theirs` with this copy's own changes applied: the changes that turned `base` (the record as
 // this copy last loaded or saved it) into `mine`. What this copy did not change since `base`
@@ -20,6 +26,13 @@ namespace userdata {
 // - an order list: mine where theirs did not change it, theirs where this copy did not; else the
 //   words this copy moved to the front, then theirs without the words this copy took out, at
 //   most 16 when this copy promoted any.
+// A word or order list of base that theirs lacks counts as removed there only when theirs
+// records the removal (`removed`); otherwise theirs was written by a copy that never had it, and
+// it stands as in base. The removals of both are kept, but of what the result holds.
 UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs);
+
+// Stamps the removals not yet stamped with `now` (seconds since 1970) and forgets those stamped
+// more than kRemovalKeptSeconds before it, and those of words and keys the record holds again.
+void settle_removals(UserData& record, std::uint64_t now);
 
 }  // namespace userdata

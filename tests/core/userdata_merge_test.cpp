@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -24,16 +25,21 @@ Word word(std::uint32_t count, bool pinned = false) {
   return LearnedWord{kReadings, count, pinned};
 }
 
-UserData with_word(const Word& w) {
+// `removed_at`: the record holds no such word and records its removal at that time.
+UserData with_word(const Word& w, std::optional<std::uint64_t> removed_at = std::nullopt) {
   UserData u;
   if (w) u.words["好你"] = *w;
+  if (removed_at) u.removed.words["好你"] = *removed_at;
   return u;
 }
+
+constexpr std::uint64_t kRemovedThere = 1765000000;
 
 TEST(MergeOwnChanges, OneLearnedWord) {
   struct Case {
     const char* name;
     Word base, mine, theirs, merged;
+    bool removal_recorded_there = true;  // when theirs lacks the word
   };
   const Case cases[] = {
       {"untouched here: theirs stands", word(2), word(2), word(5), word(5)},
@@ -50,12 +56,59 @@ TEST(MergeOwnChanges, OneLearnedWord) {
       {"removed there, imported here", word(4), word(3, true), std::nullopt, word(3, true)},
       {"removed there, only decayed here", word(9), word(6), std::nullopt, std::nullopt},
       {"count saturates", word(5), word(4294967295u), word(4294967290u), word(4294967295u)},
+      // A file written by a copy that never had the word (a fresh start over an unreadable
+      // file, an older version saving its whole record) does not take it away.
+      {"never had there, untouched here", word(2), word(2), std::nullopt, word(2), false},
+      {"never had there, typed again here", word(4), word(6), std::nullopt, word(6), false},
+      {"never had there, removed here", word(4), std::nullopt, std::nullopt, std::nullopt, false},
   };
   for (const Case& c : cases) {
+    const auto removed_there =
+        !c.theirs && c.removal_recorded_there ? std::optional(kRemovedThere) : std::nullopt;
     const UserData merged =
-        merge_own_changes(with_word(c.base), with_word(c.mine), with_word(c.theirs));
+        merge_own_changes(with_word(c.base), with_word(c.mine), with_word(c.theirs, removed_there));
     EXPECT_EQ(merged.words, with_word(c.merged).words) << c.name;
   }
+}
+
+TEST(MergeOwnChanges, RemovalsAreKeptButOfWhatTheResultHolds) {
+  UserData base;
+  base.words["好你"] = *word(2);
+  base.words["你你"] = *word(2);
+  base.freq["nini"] = {"你你"};
+  base.freq["haoni"] = {"好你"};
+  UserData mine = base;
+  mine.clear();                   // both words and both lists, recorded here unstamped
+  mine.words["你你"] = *word(1);  // and one word learned again
+  UserData theirs = base;
+  theirs.removed.words["好好"] = kRemovedThere;
+  theirs.removed.freq["haoni"] = kRemovedThere;  // taken out there too, earlier
+  theirs.freq.erase("haoni");
+
+  const UserData merged = merge_own_changes(base, mine, theirs);
+  EXPECT_EQ(merged.words, (std::unordered_map<std::string, LearnedWord>{{"你你", *word(1)}}));
+  EXPECT_TRUE(merged.freq.empty());
+  EXPECT_EQ(merged.removed.words,
+            (std::unordered_map<std::string, std::uint64_t>{{"好你", 0}, {"好好", kRemovedThere}}));
+  EXPECT_EQ(merged.removed.freq,
+            (std::unordered_map<std::string, std::uint64_t>{{"nini", 0}, {"haoni", 0}}));
+  // A list whose removal theirs records, untouched here, stays out.
+  EXPECT_FALSE(merge_own_changes(base, base, theirs).freq.contains("haoni"));
+}
+
+TEST(SettleRemovals, StampsNewRemovalsAndForgetsOldOnesAndWhatIsHeldAgain) {
+  constexpr std::uint64_t kNow = 1800000000;
+  UserData u;
+  u.words["好你"] = *word(1);
+  u.removed.words = {{"好你", kNow - 5},  // learned again since
+                     {"你你", 0},
+                     {"好好", kNow - userdata::kRemovalKeptSeconds},
+                     {"你好", kNow - userdata::kRemovalKeptSeconds - 1}};
+  u.removed.freq = {{"haoni", 0}};
+  userdata::settle_removals(u, kNow);
+  EXPECT_EQ(u.removed.words, (std::unordered_map<std::string, std::uint64_t>{
+                                 {"你你", kNow}, {"好好", kNow - userdata::kRemovalKeptSeconds}}));
+  EXPECT_EQ(u.removed.freq, (std::unordered_map<std::string, std::uint64_t>{{"haoni", kNow}}));
 }
 
 TEST(MergeOwnChanges, WordsLearnedOnEachSideAreAllKept) {
@@ -86,6 +139,9 @@ TEST(MergeOwnChanges, OrderLists) {
   theirs_promoted_q.insert(theirs_promoted_q.end(), sixteen.begin(), sixteen.end() - 1);
   const Case cases[] = {
       {"untouched here", {"a", "b"}, {"a", "b"}, {"b", "a"}, {"b", "a"}},
+      // Without a record of its removal there, the key was never there: not taken away.
+      {"never there, untouched here", {"a", "b"}, {"a", "b"}, {}, {"a", "b"}},
+      {"never there, promoted here", {"a", "b"}, {"b", "a"}, {}, {"b", "a"}},
       {"promoted here only", {"a", "b"}, {"b", "a"}, {"a", "b"}, {"b", "a"}},
       {"promoted on both sides",
        {"a", "b", "c"},

@@ -42,6 +42,15 @@ TEST(UserDataJson, CanonicalFileRoundTripsByteForByte) {
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->words.count("a\"b\tc\x01/\xF0\x9F\x98\x80"), 1u);
   EXPECT_EQ(read->to_json(), text);
+
+  // Recorded removals follow the other keys; a record without any writes no such key.
+  const std::string with_removals =
+      text.substr(0, text.size() - 1) +
+      R"(,"removed":{"words":{"我们":1765000000},"freq":{"nihao":0,"wq":1765000001}}})";
+  auto removals = UserData::parse(with_removals);
+  ASSERT_TRUE(removals) << removals.error();
+  EXPECT_EQ(removals->removed.words.at("我们"), 1765000000u);
+  EXPECT_EQ(removals->to_json(), with_removals);
 }
 
 TEST(UserDataJson, VersionZeroRecordReadsBackEqual) {
@@ -347,7 +356,20 @@ TEST(UserDataRules, ClearKeepsSettingsAndClearWordsKeepsOrder) {
   UserData want = u;
   want.words.clear();
   want.freq.clear();
+  // Recorded, unstamped, so that another process's copy lets them go too.
+  want.removed.words = {{"词语", 0}};
+  want.removed.freq = {{"ciyu", 0}};
   EXPECT_EQ(cleared, want);
+
+  UserData replaced = u;
+  replaced.words["字词"] = {{"zi4", "ci2"}, 1, true};
+  replaced.replace_words({{"字词", {{"zi4", "ci2"}, 3, true}}});
+  EXPECT_EQ(replaced.words.at("字词").count, 3u);
+  EXPECT_EQ(replaced.removed.words, (std::unordered_map<std::string, std::uint64_t>{{"词语", 0}}));
+
+  UserData demoted = u;
+  demoted.demote("ciyu", "词语");
+  EXPECT_EQ(demoted.removed.freq, want.removed.freq);
 }
 
 TEST(UserDataRules, SeedAddsOnlyMissingBuiltInWords) {

@@ -294,6 +294,83 @@ TEST(SaveUserJson, WaitsForTheFoldersLock) {
   EXPECT_EQ(read_file(folder.file()), kOther);
 }
 
+// A save that another process keeps waiting (stopped, hung) gives up after a bounded wait and
+// writes nothing; the next save, once the lock is free, writes. The holder is an earlier
+// version's save on the lock file, or a save of this version on the folder.
+TEST(SaveUserJson, GivesUpOnALockHeldTooLong) {
+  for (const bool lock_file : {true, false}) {
+    TempFolder folder;
+    ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
+    std::fflush(nullptr);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      const fs::path locked = lock_file ? folder.path / "userdata.json.lock" : folder.path;
+      const int fd = ::open(locked.c_str(), O_RDONLY);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(held[1], "h", 1) != 1) ::_exit(1);
+      ::sleep(30);
+      ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+    EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), -1) << lock_file;
+    EXPECT_EQ(read_file(folder.file()), kSmall) << lock_file;
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    ::close(held[0]);
+    ::close(held[1]);
+    EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), 1) << lock_file;
+    EXPECT_EQ(read_file(folder.file()), kOther) << lock_file;
+  }
+}
+
+// Without any lock a save could rename over a file another process just wrote: it fails instead.
+// Here the folder cannot be opened to read, so neither it nor anything in it can be locked.
+TEST(SaveUserJson, FailsWhereNoLockCanBeHad) {
+  as_unprivileged([] {
+    TempFolder folder;
+    ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+    ASSERT_EQ(::chmod(folder.path.c_str(), 0300), 0);
+    EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), -1);
+    ASSERT_EQ(::chmod(folder.path.c_str(), 0700), 0);
+    EXPECT_EQ(read_file(folder.file()), kSmall);
+  });
+}
+
+// A symbolic link left as the lock file is not followed: no save creates its target.
+TEST(SaveUserJson, NeverFollowsALinkAsTheLockFile) {
+  TempFolder folder;
+  const fs::path elsewhere = folder.path / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::create_symlink(elsewhere / "created", folder.path / "userdata.json.lock");
+  EXPECT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+  EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), 1);
+  EXPECT_FALSE(fs::exists(elsewhere / "created"));
+  EXPECT_TRUE(fs::is_symlink(folder.path / "userdata.json.lock"));
+  EXPECT_EQ(read_file(folder.file()), kOther);
+}
+
+// userdata.json as a link into a dotfiles or synced folder: the file it names is replaced, in
+// that file's own folder, and the link stays.
+TEST(SaveUserJson, ReplacesTheFileALinkNamesAndKeepsTheLink) {
+  for (const bool dangling : {false, true}) {
+    TempFolder folder;
+    const fs::path dotfiles = folder.path / "dotfiles";
+    fs::create_directory(dotfiles);
+    const fs::path user = folder.path / "user";
+    fs::create_directory(user);
+    if (!dangling) write_file(dotfiles / "vorlen.json", kSmall);
+    fs::create_symlink("../dotfiles/vorlen.json", user / "userdata.json");
+    EXPECT_EQ(vorlen_ime_save_user_json(kOther, user.c_str()), 1) << dangling;
+    EXPECT_TRUE(fs::is_symlink(user / "userdata.json")) << dangling;
+    EXPECT_EQ(read_file(dotfiles / "vorlen.json"), kOther) << dangling;
+    EXPECT_EQ(names_in(dotfiles), std::set<std::string>{"vorlen.json"}) << dangling;
+    EXPECT_EQ(vorlen_ime_save_user_json(kOther, user.c_str()), 0) << dangling;
+  }
+}
+
 TEST(SaveUserJson, KilledMidSaveLeavesACompleteFile) {
   TempFolder folder;
   const std::string texts[] = {big_user_data(5000, "a"), big_user_data(7000, "b")};

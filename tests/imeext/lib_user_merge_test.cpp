@@ -2,7 +2,10 @@
 // learning, removing or changing its own things, keep what every one of them did; snapshots
 // saved on another thread, after their handle is gone, out of order, after a failure or after a
 // load.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +138,107 @@ TEST(MergingSave, EachHostsOwnChangesSurvive) {
   }
 }
 
+// A session activation takes the settings another process saved (vorlen_ime_apply_toggles):
+// values only read are not this handle's changes, so its next save does not write them back.
+TEST(MergingSave, SettingsTakenFromTheFileAreNotWrittenBack) {
+  TwoHosts hosts;
+  ASSERT_NE(hosts.a.h, nullptr);
+  vorlen_ime_set_full_width(hosts.b, 1);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  vorlen_ime_apply_toggles(hosts.a, hosts.file().c_str());
+  vorlen_ime_set_full_width(hosts.b, 0);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  learn(hosts.a, "好好好");
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  EXPECT_NE(hosts.file().find(R"("full_width":false)"), std::string::npos) << hosts.file();
+  EXPECT_TRUE(holds_learned_word(hosts.file(), "好好好"));
+
+  // A setting this handle changes after taking the file's is its own again.
+  vorlen_ime_apply_toggles(hosts.a, hosts.file().c_str());
+  vorlen_ime_set_full_width(hosts.a, 1);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  EXPECT_NE(hosts.file().find(R"("full_width":true)"), std::string::npos) << hosts.file();
+}
+
+// A file whose writer never had this handle's words does not take them away: a host started
+// over an unreadable file (kept aside) writes its own small file, a host of an earlier version
+// saves its whole record. Removals the file records still go.
+TEST(MergingSave, WordsAFileNeverHadStayAndRecordedRemovalsGo) {
+  struct Case {
+    const char* name;
+    std::function<void(const TwoHosts&)> other_writes;
+    std::vector<std::string> kept, gone;
+  };
+  const Case cases[] = {
+      {"a fresh host over an unreadable file",
+       [](const TwoHosts& hosts) {
+         handle_fixture::write_file(hosts.folder / "userdata.json", "{broken");
+         Handle fresh(hosts.set.create());
+         vorlen_ime_load_user(fresh, "{broken");
+         learn(fresh, "你好你");
+         vorlen_ime_save_user_merged(fresh, hosts.folder.c_str());
+       },
+       {"好你", "你你", "好好好", "你好你"},
+       {}},
+      {"an earlier version saving its whole record",
+       [](const TwoHosts& hosts) {
+         vorlen_ime_save_user_json(
+             R"({"version":1,"words":{"你好你":{"readings":["ni3","ha3o","ni3"],"count":1}}})",
+             hosts.folder.c_str());
+       },
+       {"好你", "你你", "好好好", "你好你"},
+       {}},
+      {"the lexicon cleared by the other",
+       [](const TwoHosts& hosts) {
+         vorlen_ime_lexicon_clear(hosts.b);
+         vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str());
+       },
+       {"好好好"},
+       {"好你", "你你"}},
+  };
+  for (const Case& c : cases) {
+    TwoHosts hosts;
+    ASSERT_NE(hosts.a.h, nullptr);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1) << c.name;
+    c.other_writes(hosts);
+    learn(hosts.a, "好好好");
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1) << c.name;
+    const std::string file = hosts.file();
+    for (const auto& word : c.kept) EXPECT_TRUE(holds_learned_word(file, word)) << c.name << word;
+    for (const auto& word : c.gone) EXPECT_FALSE(holds_learned_word(file, word)) << c.name << word;
+  }
+}
+
+// After a merged save the file holds what this handle wrote: the saves that follow go on from
+// that, until another process writes again.
+TEST(MergingSave, SavesAfterAMergeKeepTheOtherProcessesData) {
+  TwoHosts hosts;
+  ASSERT_NE(hosts.a.h, nullptr);
+  learn(hosts.b, "你好你");
+  vorlen_ime_set_mode(hosts.b, 1);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  const std::vector<std::string> words = learnable_words();
+  for (std::size_t i = 0; i < 4; ++i) {
+    learn(hosts.a, words[i]);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1) << words[i];
+  }
+  // A save that fails on the way (the folder refuses the file) is carried by the next.
+  learn(hosts.a, words[4]);
+  const fs::path moved = hosts.set.dir / "moved";
+  fs::rename(hosts.folder, moved);
+  handle_fixture::write_file(hosts.folder, "");
+  EXPECT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), -1);
+  fs::remove(hosts.folder);
+  fs::rename(moved, hosts.folder);
+  learn(hosts.a, words[5]);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  const std::string file = hosts.file();
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_TRUE(holds_learned_word(file, words[i])) << words[i];
+  EXPECT_TRUE(holds_learned_word(file, "你好你"));
+  EXPECT_NE(file.find(R"("mode":1)"), std::string::npos);
+  EXPECT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 0);
+}
+
 // The front end's way: a snapshot taken on the main thread, saved on the save queue, possibly
 // after the session that took it is gone.
 TEST(MergingSave, SnapshotsSaveOnAnotherThreadInOrder) {
@@ -234,6 +338,56 @@ TEST(MergingSave, ProcessesSavingAtOnceKeepEveryWord) {
   for (std::size_t i = 0; i < kProcesses * kWordsEach; ++i) {
     EXPECT_TRUE(holds_learned_word(file, words[i])) << words[i];
   }
+}
+
+// A lock file its user may not write (left root's, mode 0600, by one run under sudo): the saves
+// of two processes of that user still take turns, and no word is lost.
+TEST(MergingSave, ProcessesBesideALockFileTheyCannotWriteKeepEveryWord) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave a lock file the user cannot write";
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  DataSet set;
+  std::string pattern = (fs::path(testing::TempDir()) / "vorlen_shared_XXXXXX").string();
+  const fs::path folder = ::mkdtemp(pattern.data());
+  ASSERT_EQ(::chown(folder.c_str(), uid, gid), 0);
+  const int lock = ::open((folder / "userdata.json.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(lock, 0);
+  ::close(lock);
+  Handle warm(set.create());  // the children copy this process's engine
+  ASSERT_NE(warm.h, nullptr);
+  const std::vector<std::string> words = learnable_words();
+  constexpr std::size_t kProcesses = 2, kWordsEach = 12;
+  std::vector<pid_t> children;
+  std::fflush(nullptr);
+  for (std::size_t p = 0; p < kProcesses; ++p) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ImeHandle* h = set.create();
+      if (h == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 ||
+          ::setuid(uid) != 0) {
+        ::_exit(2);
+      }
+      bool saved = true;
+      for (std::size_t i = 0; saved && i < kWordsEach; ++i) {
+        learn(h, words[p * kWordsEach + i]);
+        saved = vorlen_ime_save_user_merged(h, folder.c_str()) == 1;
+      }
+      ::_exit(saved ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string file = read_file(folder / "userdata.json");
+  for (std::size_t i = 0; i < kProcesses * kWordsEach; ++i) {
+    EXPECT_TRUE(holds_learned_word(file, words[i])) << words[i];
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

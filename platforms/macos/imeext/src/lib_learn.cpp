@@ -46,7 +46,7 @@ int32_t take_lexicon(ImeHandle& h, const char* text, bool replace) {
       lexicon::import_lexicon(replace ? scratch : user, lib::read_text_or_empty(text));
   h.last_error.put(report.first_error);
   const bool replaced = replace && (report.imported > 0 || report.rejected == 0);
-  if (replaced) user.words = std::move(scratch.words);
+  if (replaced) user.replace_words(std::move(scratch.words));
   // Reloading also decays the counts, so words that did not change are not reloaded.
   if (replaced || report.imported > 0) h.session.reindex_user_words();
   return folded_result(report);

@@ -14,14 +14,20 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "file_read.h"
 #include "file_replace.h"
+#include "lib_toggles.h"
 #include "userdata.h"
 #include "userdata_merge.h"
 #include "utf8.h"
@@ -87,10 +93,10 @@ bool keep_aside(const std::string& target) {
 // The user's personal vocabulary is theirs alone: a new file is readable by its owner only.
 constexpr mode_t kNewFilePermissions = 0600;
 
-// The process id in a temporary file name "userdata.json.tmp.<pid>.<counter>"; 0 for any other
-// name.
-pid_t temporary_owner(std::string_view name) {
-  const std::string prefix = std::string(kFileName) + std::string(file_replace::kTemporaryInfix);
+// The process id in a temporary file name "{name}.tmp.<pid>.<counter>" of the file `name`; 0 for
+// any other name.
+pid_t temporary_owner(std::string_view name, std::string_view file_name) {
+  const std::string prefix = std::string(file_name) + std::string(file_replace::kTemporaryInfix);
   if (!name.starts_with(prefix)) return 0;
   name.remove_prefix(prefix.size());
   const std::size_t dot = name.find('.');
@@ -107,39 +113,84 @@ pid_t temporary_owner(std::string_view name) {
   return parsed.ec == std::errc() ? pid : 0;
 }
 
-// A process killed in the middle of a save leaves its temporary file behind; once that process
-// is gone, nobody will rename it, so it goes. Files of running processes are theirs to finish.
-// Best effort: a folder that cannot be listed keeps its leftovers.
-void remove_stale_temporaries(const fs::path& folder) {
+// A process killed in the middle of a save leaves its temporary file beside `target`; once that
+// process is gone, nobody will rename it, so it goes. Files of running processes are theirs to
+// finish. Best effort: a folder that cannot be listed keeps its leftovers.
+void remove_stale_temporaries(const fs::path& target) {
+  const std::string file_name = target.filename().string();
   std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const pid_t owner = temporary_owner(it->path().filename().native());
+  for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    const pid_t owner = temporary_owner(it->path().filename().native(), file_name);
     if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
   }
 }
 
+// Takes an exclusive flock on `fd`, waiting until `deadline` at most.
+bool lock_until(int fd, std::chrono::steady_clock::time_point deadline) {
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 // Every save of this library, in every process, holds this lock from reading userdata.json to
 // renaming the new text over it, so that a merging save never misses what another process is
-// just writing. Best effort: where the lock file cannot be opened (a folder that refuses a new
-// file fails the save anyway) or the file system has no locks, the save goes on without it,
-// still atomic.
+// just writing. It is the folder's own lock, which its owner can always take, and then the lock
+// file's, which earlier versions take alone. The lock file may be left unwritable (a run under
+// sudo leaves it root's, mode 0600): it is then opened to read, and where even that is refused,
+// the folder's lock still keeps this version's saves apart. The lock file is never followed
+// through a symbolic link: a dangling link would make every save create a file at its target.
 class FolderLock {
  public:
-  explicit FolderLock(const fs::path& folder)
-      : _fd(::open((folder / kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
-                   kNewFilePermissions)) {
-    while (_fd >= 0 && ::flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
+  explicit FolderLock(const fs::path& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + kFolderLockWait;
+    _folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (_folder < 0 || !lock_until(_folder, deadline)) return;
+    _file = ::openat(_folder, std::string(kLockFileName).c_str(),
+                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kNewFilePermissions);
+    if (_file < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      _file =
+          ::openat(_folder, std::string(kLockFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
+    _held = _file < 0 || lock_until(_file, deadline);
   }
   ~FolderLock() {
-    if (_fd >= 0) ::close(_fd);
+    if (_file >= 0) ::close(_file);
+    if (_folder >= 0) ::close(_folder);
   }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
+  // False when the save must not go on: another save held the lock for kFolderLockWait, or the
+  // folder cannot be opened or locked.
+  bool held() const { return _held; }
+
  private:
-  int _fd;
+  int _folder = -1;
+  int _file = -1;
+  bool _held = false;
 };
+
+// The file a save of `path` replaces: the file itself or, where it is a symbolic link (a dotfiles
+// or synced folder), the file the link names, so that the link stays and its target keeps
+// receiving the words. A dangling link names the file to create.
+std::string replacement_target(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(path, error))) return path.string();
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+  }
+  const fs::path named = fs::read_symlink(path, error);
+  if (error) return path.string();
+  return (path.parent_path() / named).lexically_normal().string();
+}
 
 // The process's one save lock, and what the last successful save wrote where. A target that still
 // holds that text needs no check for readability, which spares parsing a heavy user's file
@@ -157,8 +208,8 @@ SaveState& save_state() {
 
 // Writes `text` over the target as `existing` found it (under both locks). `readable`: the
 // caller read the existing file as user data already.
-std::int32_t write_over(const Existing& existing, const std::string& target, const fs::path& dir,
-                        std::string_view text, bool readable) {
+std::int32_t write_over(const Existing& existing, const std::string& target, std::string_view text,
+                        bool readable) {
   // The text is valid UTF-8 (the C boundary replaced invalid bytes), so an equal file is too.
   if (existing.bytes && *existing.bytes == text) return kSaveNothingToDo;
   SaveState& state = save_state();
@@ -177,7 +228,7 @@ std::int32_t write_over(const Existing& existing, const std::string& target, con
     permissions.kept = existing.permissions | S_IRUSR | S_IWUSR;
   }
   if (file_replace::replace(target, text, permissions)) return kSaveFailed;
-  remove_stale_temporaries(dir);
+  remove_stale_temporaries(target);
   state.last_target = target;
   state.last_written = text;
   return kSaveWritten;
@@ -186,71 +237,130 @@ std::int32_t write_over(const Existing& existing, const std::string& target, con
 // What a snapshot's save reads of its chain before it starts.
 struct ChainView {
   std::shared_ptr<const std::string> base;
+  std::shared_ptr<const userdata::UserData> base_record;
   std::shared_ptr<const std::string> own_file;
+  std::shared_ptr<const std::string> merged_file;
+  std::vector<userdata::Settings> toggles;  // taken before the snapshot, in order
   std::uint64_t loads = 0;
 };
 
-// The text to write for a merging save of `mine` (written as `mine_text`) over the file's
-// `existing` text: none (the snapshot as it is) when the file holds only the handle's own data
-// or no readable user data, else the file's data with the handle's changes since `view.base`
-// applied.
-std::optional<std::string> merged_text(const ChainView& view, const userdata::UserData& mine,
-                                       const std::string& mine_text, const std::string& existing) {
+ChainView view_of(const UserSnapshot& snapshot) {
+  const SaveChain& chain = *snapshot.chain;
+  ChainView view{chain.base, chain.base_record, chain.own_file, chain.merged_file, {}, chain.loads};
+  for (const auto& [taken_at, settings] : chain.toggles) {
+    if (taken_at < snapshot.number) view.toggles.push_back(settings);
+  }
+  return view;
+}
+
+std::uint64_t seconds_now() {
+  return static_cast<std::uint64_t>(std::max<std::time_t>(std::time(nullptr), 0));
+}
+
+// A merging save's plan: the record to write, the file's data with the handle's changes applied,
+// and its text.
+struct Merge {
+  std::shared_ptr<userdata::UserData> record;
+  std::string text;
+};
+
+// `theirs`: the user data in the file, which the handle's changes go onto; none when the base
+// text no longer reads.
+std::optional<Merge> merge_onto(const ChainView& view, const userdata::UserData& mine,
+                                userdata::UserData theirs) {
+  // The base with the settings the handle took from the file since: those are not its changes.
+  const userdata::UserData* base = view.base_record.get();
+  std::optional<userdata::UserData> own_copy;
+  if (base == nullptr || !view.toggles.empty()) {
+    own_copy = base != nullptr ? std::optional(*base)
+               : view.base     ? userdata::UserData::from_json(*view.base)
+                               : std::optional(userdata::UserData{});
+    if (!own_copy) return std::nullopt;
+    for (const userdata::Settings& taken : view.toggles) take_toggles(taken, own_copy->settings);
+    base = &*own_copy;
+  }
+  auto merged = std::make_shared<userdata::UserData>(
+      userdata::merge_own_changes(*base, mine, std::move(theirs)));
+  userdata::settle_removals(*merged, seconds_now());
+  std::string text = merged->to_json();
+  return Merge{std::move(merged), std::move(text)};
+}
+
+// The merge for the file as `existing` holds it. The file as the handle's own last merged save
+// left it is taken from the chain, not read again: `merged_record` is that save's record, moved
+// out of the chain (null once used).
+std::optional<Merge> plan_merge(const ChainView& view, const userdata::UserData& mine,
+                                const std::string& existing,
+                                std::shared_ptr<userdata::UserData> merged_record) {
   if (view.own_file && *view.own_file == existing) return std::nullopt;
+  if (merged_record && view.merged_file && *view.merged_file == existing) {
+    return merge_onto(view, mine, std::move(*merged_record));
+  }
   if (!utf8::is_valid(existing)) return std::nullopt;
   auto theirs = userdata::UserData::from_json(existing);
   if (!theirs) return std::nullopt;
-  // No change of its own since: the file stays as the other process left it.
-  if (view.base && *view.base == mine_text) return existing;
-  const auto base = view.base ? userdata::UserData::from_json(*view.base) : userdata::UserData{};
-  if (!base) return std::nullopt;
-  return userdata::merge_own_changes(*base, mine, std::move(*theirs)).to_json();
+  return merge_onto(view, mine, std::move(*theirs));
 }
 
 // Takes the lock of the process and then the folder's, and writes `text` (or, for a snapshot,
 // what the snapshot and `merge` ask for).
 std::int32_t save(std::string_view text, std::string_view folder, const UserSnapshot* snapshot,
                   bool merge, std::string* snapshot_text) {
-  if (folder.empty()) return kSaveNothingToDo;
+  if (folder.empty() || (snapshot == nullptr && text.empty())) return kSaveNothingToDo;
   // One save at a time: the main thread's save and the queued saves target the same folder.
   SaveState& state = save_state();
   std::lock_guard lock(state.mutex);
 
   ChainView view;
-  std::string own_text;
+  std::shared_ptr<userdata::UserData> merged_record;
   if (snapshot != nullptr) {
-    {
-      std::lock_guard chain_lock(snapshot->chain->mutex);
-      if (snapshot->number <= snapshot->chain->settled) return kSaveNothingToDo;
-      view = {snapshot->chain->base, snapshot->chain->own_file, snapshot->chain->loads};
-    }
-    own_text = snapshot->record->to_json();
-    text = own_text;
-    if (snapshot_text != nullptr) *snapshot_text = own_text;
+    std::lock_guard chain_lock(snapshot->chain->mutex);
+    if (snapshot->number <= snapshot->chain->settled) return kSaveNothingToDo;
+    view = view_of(*snapshot);
+    // Taken out for the merge to change in place; a save that fails leaves the chain without it.
+    if (merge) merged_record = std::move(snapshot->chain->merged_record);
   }
-  if (text.empty()) return kSaveNothingToDo;
 
   const fs::path dir{std::string(folder)};
-  const std::string target = (dir / kFileName).string();
   std::error_code error;
   fs::create_directories(dir, error);
   if (error) return kSaveFailed;
   const FolderLock folder_lock(dir);
+  if (!folder_lock.held()) return kSaveFailed;
+  const std::string target = replacement_target(dir / kFileName);
   const Existing existing = look_at(target);
 
-  std::optional<std::string> merged;
-  if (merge && existing.bytes) {
-    merged = merged_text(view, *snapshot->record, own_text, *existing.bytes);
+  std::optional<Merge> merged;
+  if (snapshot != nullptr && merge && existing.bytes) {
+    merged = plan_merge(view, *snapshot->record, *existing.bytes, std::move(merged_record));
   }
-  const std::int32_t result =
-      write_over(existing, target, dir, merged ? *merged : text, merged.has_value());
+  std::string own_text;
+  if (snapshot != nullptr && (!merged || snapshot_text != nullptr)) {
+    own_text = snapshot->record->to_json();
+    text = own_text;
+    if (snapshot_text != nullptr) *snapshot_text = own_text;
+  }
+  const std::int32_t result = write_over(
+      existing, target, merged ? std::string_view(merged->text) : text, merged.has_value());
   if (result == kSaveFailed || snapshot == nullptr) return result;
 
   SaveChain& chain = *snapshot->chain;
   std::lock_guard chain_lock(chain.mutex);
   if (chain.loads != view.loads) return result;
-  chain.base = std::make_shared<const std::string>(std::move(own_text));
-  chain.own_file = !merged || *merged == *chain.base ? chain.base : nullptr;
+  if (merged) {
+    chain.base = nullptr;
+    chain.base_record = snapshot->record;
+    chain.own_file = nullptr;
+    chain.merged_file = std::make_shared<const std::string>(std::move(merged->text));
+    chain.merged_record = std::move(merged->record);
+  } else {
+    chain.base = std::make_shared<const std::string>(std::move(own_text));
+    chain.base_record = nullptr;
+    chain.own_file = chain.base;
+    chain.merged_file = nullptr;
+    chain.merged_record = nullptr;
+  }
+  std::erase_if(chain.toggles, [&](const auto& taken) { return taken.first < snapshot->number; });
   chain.settled = std::max(chain.settled, snapshot->number);
   return result;
 }
@@ -260,13 +370,27 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
 void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record) {
   std::lock_guard lock(chain.mutex);
   chain.base = std::make_shared<const std::string>(std::move(record));
+  chain.base_record = nullptr;
   chain.own_file = loaded ? std::make_shared<const std::string>(std::move(*loaded)) : nullptr;
+  chain.merged_file = nullptr;
+  chain.merged_record = nullptr;
+  chain.toggles.clear();
   chain.settled = chain.taken;
   ++chain.loads;
 }
 
-UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData record) {
-  auto shared = std::make_shared<const userdata::UserData>(std::move(record));
+void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken) {
+  std::lock_guard lock(chain.mutex);
+  chain.toggles.emplace_back(chain.taken, taken);
+}
+
+void stamp_removals(userdata::UserData& record) {
+  if (!record.removed.empty()) userdata::settle_removals(record, seconds_now());
+}
+
+UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData& record) {
+  stamp_removals(record);
+  auto shared = std::make_shared<const userdata::UserData>(record);
   std::lock_guard lock(chain->mutex);
   return {std::move(shared), ++chain->taken, chain};
 }

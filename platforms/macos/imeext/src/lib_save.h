@@ -5,12 +5,15 @@
 // changes onto what another process wrote.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "userdata.h"
 
@@ -20,19 +23,33 @@ inline constexpr std::int32_t kSaveFailed = -1;
 inline constexpr std::int32_t kSaveNothingToDo = 0;
 inline constexpr std::int32_t kSaveWritten = 1;
 
+// How long a save waits for another save of the folder (in this or another process) to finish.
+// A holder that is stopped or hung must not freeze the settings window, which saves on its UI
+// thread: past this the save fails, writes nothing, and the next save carries its changes.
+inline constexpr std::chrono::milliseconds kFolderLockWait{2000};
+
 // What one handle's saves know of userdata.json, shared by the handle (which loads and takes
 // snapshots on its own thread) and its snapshots (saved on any thread, maybe after the handle
 // is gone). Every field is guarded by `mutex`.
 struct SaveChain {
   std::mutex mutex;
-  // The handle's user data as JSON when it last loaded or saved: what its own changes since are
-  // measured from. Kept as text, a fifth of the record's memory (0.6 MB for 20,000 order lists).
-  // Null: the fresh record, nothing loaded or saved yet.
+  // The handle's user data when it last loaded or saved: what its own changes since are
+  // measured from. As JSON text, a fifth of the record's memory (0.6 MB for 20,000 order lists);
+  // after a merged save as the record that save took, which the next merge needs unparsed. Both
+  // null: the fresh record, nothing loaded or saved yet.
   std::shared_ptr<const std::string> base;
+  std::shared_ptr<const userdata::UserData> base_record;
   // The text userdata.json holds as long as no other process wrote it since, when that text
   // holds nothing but the handle's own data; the save then writes its snapshot without merging.
   // Null when unknown, or once a save merged another process's data in.
   std::shared_ptr<const std::string> own_file;
+  // What the handle's last merged save wrote, as text and as record: while the file still holds
+  // it, the next save applies the handle's changes onto the record without reading it again.
+  std::shared_ptr<const std::string> merged_file;
+  std::shared_ptr<userdata::UserData> merged_record;
+  // Settings taken from the file since (vorlen_ime_apply_toggles), each with the number of
+  // snapshots taken before: they count as the base's, not as changes of the handle's own.
+  std::vector<std::pair<std::uint64_t, userdata::Settings>> toggles;
   std::uint64_t taken = 0;    // snapshots taken so far
   std::uint64_t settled = 0;  // snapshots numbered up to this are older than the file
   std::uint64_t loads = 0;    // user data loads so far: a save across a load leaves no trace
@@ -52,14 +69,24 @@ struct UserSnapshot {
 // writes nothing.
 void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record);
 
-// On the handle's thread: the next snapshot of the handle's user data.
-UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData record);
+// On the handle's thread: the handle took the settings of `taken` that it could use
+// (take_toggles) from the file.
+void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken);
+
+// On the handle's thread: the next snapshot of the handle's user data, whose removals are
+// stamped (stamp_removals) first.
+UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData& record);
+
+// settle_removals at the time now.
+void stamp_removals(userdata::UserData& record);
 
 // Writes `text` (valid UTF-8) as userdata.json in `folder` (created with its parents when missing).
 // Nothing to do for an empty text or folder, or when the file already holds exactly this text.
-// Failure leaves the file as it was. An existing file that cannot be read as user data is kept
-// beside it under a new name first (userdata.json.unreadable, .unreadable.1, ...). Saves from every
-// thread of the process run one at a time.
+// Failure, a folder lock that cannot be had within kFolderLockWait included, leaves the file as
+// it was. An existing file that cannot be read as user data is kept beside it under a new name
+// first (userdata.json.unreadable, .unreadable.1, ...). Where userdata.json is a symbolic link,
+// the file it names is replaced and the link stays. Saves from every thread of the process run
+// one at a time.
 std::int32_t save_user_text(std::string_view text, std::string_view folder);
 
 // Saves a snapshot as its JSON text in the same way, on any thread. `merge`: when userdata.json

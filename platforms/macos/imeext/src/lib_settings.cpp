@@ -3,8 +3,10 @@
 // session that the engine consults, kept in step here.
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "lib_handle.h"
+#include "lib_toggles.h"
 #include "mode.h"
 #include "userdata.h"
 #include "vorlen_ime.h"
@@ -174,38 +176,21 @@ void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user_json) {
     if (!parsed) return;
     const userdata::Settings& from = parsed->settings;
     ime::Ime& s = h.session;
-    userdata::Settings& to = s.user_data.settings;
-    // A mode or scheme written by a newer version (3 and up) means nothing here.
-    if (from.mode && *from.mode <= mode::kTonePinyin) to.mode = from.mode;
-    if (from.full_width) to.full_width = from.full_width;
-    if (from.cn_punct) to.cn_punct = from.cn_punct;
-    if (from.correct) {
-      to.correct = from.correct;
-      s.correct = *from.correct;
+    const userdata::Settings& to = s.user_data.settings;
+    lib::take_toggles(from, s.user_data.settings);
+    // The values were read, not chosen here: the next merging save must not write them back
+    // over what another process saved since.
+    lib::note_toggles_taken(*h.save_chain, from);
+    if (from.correct) s.correct = *to.correct;
+    // The live list is pinyin or wubi86; "both" starts on pinyin.
+    if (from.scheme && to.scheme == from.scheme) {
+      s.scheme = *to.scheme == ime::kSchemeWubi ? ime::kSchemeWubi : ime::kSchemePinyin;
     }
-    if (from.scheme && *from.scheme <= ime::kSchemeMixed) {
-      to.scheme = from.scheme;
-      // The live list is pinyin or wubi86; "both" starts on pinyin.
-      s.scheme = *from.scheme == ime::kSchemeWubi ? ime::kSchemeWubi : ime::kSchemePinyin;
+    const std::pair<const std::optional<bool>&, uint32_t> features[] = {
+        {from.suggest, ime::kSuggest}, {from.typo, ime::kTypo}, {from.fuzzy, ime::kFuzzy}};
+    for (const auto& [value, bit] : features) {
+      if (value) set_feature(s, bit, *value);
     }
-    if (from.scheme_pinyin || from.scheme_wubi) {
-      to.scheme_pinyin = from.scheme_pinyin;
-      to.scheme_wubi = from.scheme_wubi;
-    }
-    struct Feature {
-      const std::optional<bool>& from;
-      std::optional<bool>& to;
-      uint32_t bit;
-    };
-    const Feature features[] = {{from.suggest, to.suggest, ime::kSuggest},
-                                {from.typo, to.typo, ime::kTypo},
-                                {from.fuzzy, to.fuzzy, ime::kFuzzy}};
-    for (const Feature& f : features) {
-      if (!f.from) continue;
-      f.to = f.from;
-      set_feature(s, f.bit, *f.from);
-    }
-    if (from.auto_hide_secs) to.auto_hide_secs = from.auto_hide_secs;
   });
 }
 

@@ -91,12 +91,14 @@ void vorlen_ime_user_snapshot_free(VorlenUserSnapshot* snapshot) {
 
 const char* vorlen_ime_user_json(ImeHandle* handle) {
   return lib::with_handle(handle, lib::EMPTY, [](ImeHandle& h) {
+    lib::stamp_removals(h.session.user_data);
     return h.user_json_text.put(h.session.user_data.to_json());
   });
 }
 
 char* vorlen_ime_user_json_snapshot(ImeHandle* handle) {
   return lib::with_handle(handle, static_cast<char*>(nullptr), [](ImeHandle& h) {
+    lib::stamp_removals(h.session.user_data);
     const std::string text = h.session.user_data.to_json();
     // The host frees it with free(), possibly on its save queue after the handle is gone.
     auto* copy = static_cast<char*>(std::malloc(text.size() + 1));

@@ -199,6 +199,14 @@ VORLEN_IME_API void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user
  * (kept aside by the next save) from a loaded one. The merging saves below take the text as what
  * the file held and measure this handle's own changes from here. */
 VORLEN_IME_API uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json);
+/* Which save to use: a host that is the only one to save its folder, with one handle, calls
+ * vorlen_ime_save_user. Where several processes or hosts (or several handles) share the folder,
+ * use the merging save, vorlen_ime_save_user_merged, so that none drops what another learned.
+ * A host that saves on a queue of its own takes vorlen_ime_user_snapshot on the handle's thread
+ * and saves it there with vorlen_ime_user_snapshot_save (a merging save too).
+ * vorlen_ime_save_user_json and vorlen_ime_user_json_snapshot write a given text as it is. Every
+ * save fails (-1, nothing written) when the folder's lock is not free within 2 seconds. */
+
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
  * missing), whatever another process saved there. 1 written (the text is then also in the
  * user-json slot), 0 nothing to do (NULL or empty folder, or the file already holds this text),
@@ -263,10 +271,16 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * when userdata.json changed since this handle last loaded it (vorlen_ime_load_user) or saved
  * it, they read it again and apply onto it only this handle's own changes since then (words
  * learned or removed, their counts and pins, candidate order, settings, packs, version-check
- * state), then save it atomically as vorlen_ime_save_user_json does. Every save of this library
- * holds a lock on userdata.json.lock in the folder (created there) from reading the file to
- * replacing it, in every process. A handle's data does not take in what other processes wrote;
- * a load does. A handle's changes are measured from its last load or save wherever that went:
+ * state), then save it atomically as vorlen_ime_save_user_json does. A word or candidate order
+ * that the file lacks is taken away only where the file records its removal (removals are kept
+ * in the file for 28 days); a file written without that record, by an earlier version or by a
+ * fresh start, takes nothing away. Every save of this library holds the folder's lock and the
+ * lock on userdata.json.lock in it (created there, never through a symbolic link) from reading
+ * the file to replacing it, in every process; when they are not free within 2 seconds, or cannot
+ * be had at all, the save fails and writes nothing. Where userdata.json is a symbolic link, the
+ * file it names is replaced and the link stays. Settings taken with vorlen_ime_apply_toggles
+ * count as read, not as this handle's changes. A handle's data does not take in what other
+ * processes wrote; a load does. A handle's changes are measured from its last load or save wherever that went:
  * save one handle to one folder. */
 
 /* The merging save of the handle's user data, on the handle's thread. 1 written, 0 nothing to
