@@ -1,8 +1,8 @@
 // The atomic save of the user data file userdata.json: a learned word must never be lost, so the
 // file on disk is always either the old complete text or the new complete text. Several
 // processes may share the folder (two terminal hosts, a host beside the front end): every save
-// holds a lock on userdata.json.lock there, and a merging save applies only its handle's own
-// changes onto what another process wrote.
+// holds the folder's lock (and that of userdata.json.lock in it), and a merging save applies
+// only its handle's own changes onto what another process wrote.
 #pragma once
 
 #include <chrono>
