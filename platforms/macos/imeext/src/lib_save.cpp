@@ -381,7 +381,12 @@ void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::strin
 
 void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken) {
   std::lock_guard lock(chain.mutex);
-  chain.toggles.emplace_back(chain.taken, taken);
+  // Activations between two snapshots make one entry: taking A then B is taking B over A.
+  if (!chain.toggles.empty() && chain.toggles.back().first == chain.taken) {
+    take_toggles(taken, chain.toggles.back().second);
+  } else {
+    chain.toggles.emplace_back(chain.taken, taken);
+  }
 }
 
 void stamp_removals(userdata::UserData& record) {
