@@ -369,7 +369,7 @@ std::optional<Loaded> read(const std::string& path, const content_hash::Digest& 
 }
 
 bool write(const std::string& path, const Sources& sources, const content_hash::Digest& key,
-           const ime::Ime& session, const Report& report) {
+           const ime::Ime& session, const Report& report, const RenameWatch& watch) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || !make_folders(path.substr(0, slash))) return false;
   image_sweep::sweep(path.substr(0, slash), path.substr(slash + 1), std::time(nullptr));
@@ -379,11 +379,20 @@ bool write(const std::string& path, const Sources& sources, const content_hash::
   // Hashing the files again takes a thread of its own, beside the writing; where no thread can
   // be had it runs at get().
   auto unchanged = background::start([&] { return key_of(sources) == key; });
-  bool written = write_image(fd, key, session, report);
-  written = ::close(fd) == 0 && written;
-  if (unchanged.get() && written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
+  const bool written = write_image(fd, key, session, report);
+  bool placed = false;
+  if (unchanged.get() && written) {
+    if (watch) watch(temporary, false);
+    placed = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (placed && watch) watch(path, true);
+  }
+  if (!placed) ::unlink(temporary.c_str());
+  // Closed only now: the descriptor holds the lock that keeps a sweep from removing the
+  // temporary file, and must hold it until the file has its name. An error that only the close
+  // reports (a network file system writing back late) may leave a damaged image in place, which
+  // every read refuses, as it does any damaged image.
+  const bool closed = ::close(fd) == 0;
+  return placed && closed;
 }
 
 }  // namespace engine_image

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,8 +90,14 @@ std::optional<Loaded> read(const std::string& path, const content_hash::Digest& 
 // swept first (image_sweep.h): abandoned temporary files and images long unused go. `key` is what
 // the files hashed to before the build; they are hashed again while the image is written, and a
 // file that changed meanwhile leaves no image, since the image would name the old content. False
-// when no image was left.
+// when no image was left, or when closing the file reported an error (the image then left is
+// read only if it checks out).
+//
+// The temporary file stays locked (image_sweep::create_temporary) until it has been renamed:
+// `watch`, for tests, is called right before the rename with the temporary file's path and
+// false, and right after it with the image's path and true, both while the lock is held.
+using RenameWatch = std::function<void(const std::string& file, bool renamed)>;
 bool write(const std::string& path, const Sources& sources, const content_hash::Digest& key,
-           const ime::Ime& session, const Report& report);
+           const ime::Ime& session, const Report& report, const RenameWatch& watch = nullptr);
 
 }  // namespace engine_image

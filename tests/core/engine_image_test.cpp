@@ -1,14 +1,19 @@
 // The key of an engine image names the content of every file a build reads, each in its role;
 // writing an image into the cache folder: what is written reads back with its report, and files
 // that no longer hash to the key taken before the build leave no image and no temporary file
-// behind; an image copied into memory, as one on a network file system is, outlives its file.
+// behind, and a sweep while it is written leaves the writer's file; an image copied into memory,
+// as one on a network file system is, outlives its file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +22,7 @@
 
 #include "core/pinyin_fixture.h"
 #include "engine_image.h"
+#include "image_sweep.h"
 
 namespace {
 
@@ -111,6 +117,47 @@ TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
   write_file(sources.index_path, "{ }");
   EXPECT_FALSE(engine_image::write(image, sources, *key, session, report));
   EXPECT_EQ(files_in(cache), 0u) << "neither the image nor its temporary file";
+}
+
+// Whether another descriptor of the file (as another process's sweep opens it) can take its
+// lock now.
+bool lock_is_free(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// A writer's lock marks its temporary file as alive until the file has its name: a sweep by
+// another creation right before the rename, or right after it, leaves the file, and the image
+// is left in place.
+TEST(EngineImageWrite, TheWriterHoldsItsLockThroughTheRename) {
+  const Folder data;
+  const engine_image::Sources sources = sources_in(data.path);
+  write_file(sources.index_path, "{}");
+  const auto key = engine_image::key_of(sources);
+  ASSERT_TRUE(key);
+  const fs::path cache = data.path / "cache";
+  const std::string image = engine_image::image_path(cache.string(), sources);
+  std::vector<bool> seen;
+  const auto watch = [&](const std::string& file, bool renamed) {
+    seen.push_back(renamed);
+    const char* when = renamed ? "after the rename" : "before the rename";
+    if (renamed) {
+      EXPECT_EQ(file, image);
+    } else {
+      EXPECT_TRUE(image_sweep::is_temporary_name(fs::path(file).filename().string())) << file;
+    }
+    EXPECT_FALSE(lock_is_free(file)) << when;
+    image_sweep::sweep(cache.string(), "engine-other.image", std::time(nullptr));
+    EXPECT_TRUE(fs::exists(file)) << when << ": a sweep removed the writer's file";
+  };
+  EXPECT_TRUE(engine_image::write(image, sources, *key, ime::Ime{}, {}, watch));
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(engine_image::read(image, *key));
+  EXPECT_EQ(files_in(cache), 1u) << "the image alone";
+  EXPECT_TRUE(lock_is_free(image)) << "the writer let go of its file once done";
 }
 
 // Another machine may truncate or overwrite an image on a network file system in place, which
