@@ -41,6 +41,27 @@ struct Sources {
 // when one of them exists but cannot be read whole: the build then goes without an image.
 std::optional<content_hash::Digest> key_of(const Sources& sources);
 
+// What the files hash to as far as they can be read, in one reading of each.
+struct Keys {
+  // key_of's: none when a file exists that cannot be read whole.
+  std::optional<content_hash::Digest> content;
+  // The same hash with each file that cannot be read whole entering by its stamp (its path's
+  // metadata: size, times, inode, owner, mode) in place of its bytes: always made, and equal to
+  // `content` when that is made. A failed build is kept under it.
+  content_hash::Digest readable;
+};
+Keys keys_of(const Sources& sources);
+
+// The stamps of the files key_of reads (content_hash::stamp_of), in its order, and whether all
+// of them are settled (content_hash::settled): then, as long as stamps taken later are the
+// same, no file has changed since, and what the files hashed to after these were taken still
+// stands without reading them again.
+struct Stamps {
+  std::vector<content_hash::FileStamp> files;
+  bool settled = false;
+};
+Stamps stamps_of(const Sources& sources);
+
 // "$XDG_CACHE_HOME/vorlen", else "$HOME/.cache/vorlen" (an XDG_CACHE_HOME that is not an
 // absolute path is ignored, as the XDG rules say); none when neither names a folder. On macOS
 // the platform's cache folder, ~/Library/Caches/<bundle identifier>, takes this place.

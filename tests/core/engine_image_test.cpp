@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +83,54 @@ TEST(EngineImageKey, EveryFileInItsRoleAndThePackListChangeTheKey) {
   EXPECT_TRUE(engine_image::key_of(sources)) << "a missing file is a state of its own";
   fs::create_directory(dir / "words.json");
   EXPECT_FALSE(engine_image::key_of(sources)) << "a folder cannot be read whole";
+}
+
+// A file that cannot be read whole leaves no content key, and a key of what can be read of the
+// files all the same: its stamp in place of its bytes, the other files by their bytes.
+TEST(EngineImageKey, AFileThatCannotBeReadEntersTheReadableKeyByItsStamp) {
+  const Folder data;
+  const fs::path dir = data.path;
+  const engine_image::Sources sources = sources_in(dir, {"poems"});
+  for (const char* name : {"index.json", "phrases.json", "words.json", "wubi86_min.json"}) {
+    write_file(dir / name, "{}");
+  }
+  const engine_image::Keys whole = engine_image::keys_of(sources);
+  ASSERT_TRUE(whole.content);
+  EXPECT_EQ(whole.content, engine_image::key_of(sources));
+  EXPECT_EQ(*whole.content, whole.readable);
+
+  const fs::path wordfreq = dir / "wordfreq.json";
+  fs::create_directory(wordfreq);
+  const engine_image::Keys folder = engine_image::keys_of(sources);
+  EXPECT_FALSE(folder.content);
+  EXPECT_NE(folder.readable, whole.readable);
+  EXPECT_EQ(engine_image::keys_of(sources).readable, folder.readable) << "nothing changed";
+  write_file(dir / "phrases.json", "{ }");
+  EXPECT_NE(engine_image::keys_of(sources).readable, folder.readable) << "a readable file's bytes";
+  write_file(dir / "phrases.json", "{}");
+  EXPECT_EQ(engine_image::keys_of(sources).readable, folder.readable);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000, 0}};
+  ::utimensat(AT_FDCWD, wordfreq.c_str(), times, 0);
+  EXPECT_NE(engine_image::keys_of(sources).readable, folder.readable) << "the folder's stamp";
+}
+
+// Stamps of every file the key reads, packs included; files written a moment ago are not
+// settled, and a change of any of them changes the stamps.
+TEST(EngineImageKey, StampsOfEveryFileAndFreshOnesUnsettled) {
+  const Folder data;
+  const fs::path dir = data.path;
+  const engine_image::Sources sources = sources_in(dir, {"poems", "food"});
+  write_file(dir / "index.json", "{}");
+  const engine_image::Stamps stamps = engine_image::stamps_of(sources);
+  ASSERT_EQ(stamps.files.size(), 8u) << "six files and two packs";
+  EXPECT_TRUE(stamps.files[0].exists);
+  EXPECT_FALSE(stamps.files[7].exists);
+  EXPECT_FALSE(stamps.settled) << "index.json was written just now";
+  fs::create_directories(dir / "packs");
+  write_file(dir / "packs/food.json", "{}");
+  EXPECT_NE(engine_image::stamps_of(sources).files, stamps.files);
+  const engine_image::Sources none = sources_in(dir / "none");
+  EXPECT_TRUE(engine_image::stamps_of(none).settled) << "no file at all";
 }
 
 TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
