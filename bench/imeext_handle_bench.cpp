@@ -1,17 +1,22 @@
 // The engine handle through the C interface on the real data: the first creation of a process
 // from the compiled image and without one, later ones (copy it), one keystroke plus the
 // candidate read that follows it over the typed sentences of the dev set (mean, p95, max), and
-// resident memory with 1 and 8 handles and over a day of pack switches. Compiled images go to a
-// scratch cache folder, never the user's.
+// resident memory with 1 and 8 handles and over a day of pack switches, and creations over a
+// dictionary that did not load. Compiled images go to a scratch cache folder, never the user's.
 #include <benchmark/benchmark.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_memory.h"
@@ -234,5 +239,106 @@ void BM_ResidentHandles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResidentHandles)->Arg(1)->Arg(8)->Iterations(1);
+
+// How the dictionary of BM_CreateFailed does not load: phrases.json unreadable (mode 000), or
+// cut in half (a copy not yet whole), the other files being the real ones.
+enum class Spoiled { unreadable, cut };
+
+// Creations over a dictionary that did not load, in a new process: the first (it builds and
+// fails), then each later one finds the failure kept. Those are timed twice: at once, while
+// phrases.json was changed moments ago, and again once no file has changed for a few seconds,
+// as a process meets a dictionary that failed long before.
+struct FailedCreations {
+  double first_ms = -1;
+  double fresh_ms = 0;  // mean of the creations right after the first
+  double fresh_count = 0;
+  double settled_ms = 0;  // mean of the creations a few seconds later
+  double settled_count = 0;
+};
+
+// A creation over the data set in `dir`.
+ImeHandle* create_in(const std::string& dir) {
+  return vorlen_ime_create((dir + "/index.json").c_str(), (dir + "/phrases.json").c_str(),
+                           (dir + "/words.json").c_str(), (dir + "/wubi86_min.json").c_str(),
+                           nullptr);
+}
+
+// The creations over the data set in `dir` that run within a second (at least three), as
+// {mean ms, count}; a negative mean when one of them made a handle.
+std::pair<double, double> time_failed_creations(const std::string& dir) {
+  const auto start = std::chrono::steady_clock::now();
+  int count = 0;
+  while (count < 3 || (ms_since(start) < 1000 && count < 100000)) {
+    ImeHandle* h = create_in(dir);
+    ++count;
+    if (h != nullptr) {
+      vorlen_ime_free(h);
+      return {-1, count};
+    }
+  }
+  return {ms_since(start) / count, count};
+}
+
+void BM_CreateFailed(benchmark::State& state, Spoiled spoiled) {
+  namespace fs = std::filesystem;
+  for (auto _ : state) {
+    // The data set: the real files linked, phrases.json a file of its own. Open to every user,
+    // so that a child that gives up root reads all of it but an unreadable phrases.json.
+    const bench::ScratchCacheHome data;
+    const std::string dir = data.path;
+    ::chmod(dir.c_str(), 0755);
+    for (const char* name :
+         {"index.json", "words.json", "wubi86_min.json", "wordfreq.json", "bigrams.json"}) {
+      fs::create_symlink(kDir + "/" + name, dir + "/" + name);
+    }
+    std::ifstream in(kDir + "/phrases.json", std::ios::binary);
+    std::string phrases((std::istreambuf_iterator<char>(in)), {});
+    if (spoiled == Spoiled::cut) phrases.resize(phrases.size() / 2);
+    std::ofstream(dir + "/phrases.json", std::ios::binary) << phrases;
+    if (spoiled == Spoiled::unreadable) ::chmod((dir + "/phrases.json").c_str(), 0);
+    const FailedCreations figures = in_child(
+        [&] {
+          FailedCreations out;
+          // Root reads a file of mode 000: the creations run as the user nobody.
+          if (spoiled == Spoiled::unreadable && ::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            const uid_t uid = nobody ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody ? nobody->pw_gid : 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+              return out;
+            }
+          }
+          const auto start = std::chrono::steady_clock::now();
+          if (ImeHandle* made = create_in(dir)) {
+            vorlen_ime_free(made);
+            return out;
+          }
+          const double first_ms = ms_since(start);
+          auto fresh = time_failed_creations(dir);
+          // No file changed for more than the 3 s after which a change could not keep its
+          // stamp (content_hash::kSettleSeconds).
+          std::this_thread::sleep_for(std::chrono::seconds(4));
+          auto settled = time_failed_creations(dir);
+          if (fresh.first < 0 || settled.first < 0) return out;
+          out.first_ms = first_ms;
+          out.fresh_ms = fresh.first;
+          out.fresh_count = fresh.second;
+          out.settled_ms = settled.first;
+          out.settled_count = settled.second;
+          return out;
+        },
+        FailedCreations{});
+    if (figures.first_ms < 0) state.SkipWithError("no coredata/, a handle made, or no user nobody");
+    state.counters["first_ms"] = figures.first_ms;
+    state.counters["fresh_ms"] = figures.fresh_ms;
+    state.counters["fresh_count"] = figures.fresh_count;
+    state.counters["settled_ms"] = figures.settled_ms;
+    state.counters["settled_count"] = figures.settled_count;
+  }
+}
+BENCHMARK_CAPTURE(BM_CreateFailed, unreadable, Spoiled::unreadable)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CreateFailed, cut, Spoiled::cut)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "content_hash.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,15 @@ std::uint64_t avalanche(std::uint64_t value) {
   value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
   return value ^ (value >> 31);
 }
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// The marks that say what follows for one file in a hash.
+constexpr std::uint64_t kNoFile = 0;
+constexpr std::uint64_t kBytes = 1;
+constexpr std::uint64_t kStamp = 2;
 
 std::uint64_t load_word(const char* bytes) {
   std::uint64_t word = 0;
@@ -83,13 +94,13 @@ Digest Hasher::digest() const {
 bool add_file(Hasher& hasher, const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    hasher.add_number(0);  // no file
+    hasher.add_number(kNoFile);
     return true;
   }
   auto opened = file_read::open_regular(path);
   if (!opened) return false;
   const int fd = *opened;
-  hasher.add_number(1);
+  hasher.add_number(kBytes);
   char buffer[kReadBuffer];
   std::uint64_t total = 0;
   for (;;) {
@@ -106,6 +117,57 @@ bool add_file(Hasher& hasher, const std::string& path) {
   ::close(fd);
   hasher.add_number(total);
   return true;
+}
+
+FileStamp stamp_of(const std::string& path) {
+  FileStamp stamp;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return stamp;
+  stamp.exists = true;
+  stamp.readable = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+  stamp.mode = static_cast<std::uint32_t>(info.st_mode);
+  stamp.owner = static_cast<std::uint32_t>(info.st_uid);
+  stamp.group = static_cast<std::uint32_t>(info.st_gid);
+  stamp.size = static_cast<std::int64_t>(info.st_size);
+#if defined(__APPLE__)
+  stamp.modified_ns = nanoseconds(info.st_mtimespec);
+  stamp.changed_ns = nanoseconds(info.st_ctimespec);
+#else
+  stamp.modified_ns = nanoseconds(info.st_mtim);
+  stamp.changed_ns = nanoseconds(info.st_ctim);
+#endif
+  return stamp;
+}
+
+bool settled(const FileStamp& stamp, std::int64_t taken_ns) {
+  if (!stamp.exists) return true;
+  const std::int64_t latest = std::max(stamp.modified_ns, stamp.changed_ns);
+  return latest <= taken_ns - kSettleSeconds * 1'000'000'000;
+}
+
+std::int64_t wall_clock_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now);
+}
+
+bool add_file_or_stamp(Hasher& hasher, const std::string& path) {
+  const Hasher before = hasher;
+  if (add_file(hasher, path)) return true;
+  // Whatever part of the file was read goes; the stamp alone stands for it.
+  hasher = before;
+  const FileStamp stamp = stamp_of(path);
+  hasher.add_number(kStamp);
+  for (const std::uint64_t field :
+       {std::uint64_t{stamp.exists}, std::uint64_t{stamp.readable}, stamp.device, stamp.inode,
+        std::uint64_t{stamp.mode}, std::uint64_t{stamp.owner}, std::uint64_t{stamp.group},
+        static_cast<std::uint64_t>(stamp.size), static_cast<std::uint64_t>(stamp.modified_ns),
+        static_cast<std::uint64_t>(stamp.changed_ns)}) {
+    hasher.add_number(field);
+  }
+  return false;
 }
 
 Digest of_bytes(const char* bytes, std::size_t size) {

@@ -1,6 +1,8 @@
 // A 128-bit hash of file contents, read as the dictionary loaders read them: a stream of 8 KB
 // reads, never the whole file at once. It names a compiled engine image by what the image was
-// built from, so that an edited dictionary file is never answered from an old image.
+// built from, so that an edited dictionary file is never answered from an old image. Beside it,
+// a file's stamp: what its metadata says, which stands in for a file that cannot be read and
+// tells cheaply whether a file changed at all.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +44,48 @@ class Hasher {
 // bytes and their count. False when something is there that cannot be read whole (a folder, a
 // FIFO, a file without read permission, a read error): no key can stand for it.
 bool add_file(Hasher& hasher, const std::string& path);
+
+// What the metadata of the file at `path` says (symbolic links followed), and whether this
+// process may read it: taken without opening the file, in a few microseconds. Writing the file,
+// replacing it, changing its permissions or owner, or setting its times gives it another change
+// time (ctime), which no caller can set back; a change within the same tick of the file
+// system's clock may keep it, which `settled` guards against. On a network file system the
+// metadata may come from a cache for up to a minute: a change made on another machine shows
+// that much later.
+struct FileStamp {
+  bool exists = false;    // its metadata could be read; every other field is zero when not
+  bool readable = false;  // reading is allowed to this process's effective user
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint32_t mode = 0;  // type and permission bits
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;  // modification time, nanoseconds since the epoch
+  std::int64_t changed_ns = 0;   // status change time (ctime), likewise
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stamp_of(const std::string& path);
+
+// How long a file's times must lie behind a stamp's taking for the stamp to be settled: above
+// the coarsest tick of a file system's clock in use (two seconds on FAT, one on HFS+ and ext3),
+// with a second to spare for a clock read a little apart from the file system's.
+inline constexpr std::int64_t kSettleSeconds = 3;
+
+// Whether the stamp, taken no earlier than `taken_ns` (the wall clock, nanoseconds since the
+// epoch), is sure to differ from any stamp of the file after a later change: no file, or one
+// last modified and changed at least kSettleSeconds before. A file changed just before its
+// stamp was taken may change again within the same tick and keep its stamp, as may one whose
+// times lie ahead of the clock.
+bool settled(const FileStamp& stamp, std::int64_t taken_ns);
+
+// The wall clock, nanoseconds since the epoch: the clock file times are read in.
+std::int64_t wall_clock_ns();
+
+// Adds the file as add_file does when it can be read whole; else, in place of its bytes, a mark
+// and its stamp: what can be known of it without reading it. False in that case.
+bool add_file_or_stamp(Hasher& hasher, const std::string& path);
 
 // The hash of a run of bytes held in memory.
 Digest of_bytes(const char* bytes, std::size_t size);

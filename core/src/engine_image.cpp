@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -67,6 +68,21 @@ std::string hex(const content_hash::Digest& digest) {
   std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(digest.high),
                 static_cast<unsigned long long>(digest.low));
   return text;
+}
+
+// The files a build reads, in the order of the key: index, phrases, words, wordfreq, bigrams,
+// wubi86 table, then each enabled pack's file.
+std::vector<std::string> files_of(const Sources& sources) {
+  std::vector<std::string> files = {sources.index_path,
+                                    sources.phrases_path,
+                                    sources.words_path,
+                                    data::sibling_path(sources.index_path, "wordfreq.json"),
+                                    data::sibling_path(sources.index_path, "bigrams.json"),
+                                    sources.wubi_path};
+  for (const std::string& id : sources.pack_ids) {
+    files.push_back(data::sibling_path(sources.index_path, "packs/" + id + ".json"));
+  }
+  return files;
 }
 
 void write_indexes(image_io::Writer& out, const pinyin::BuiltIndexes& indexes) {
@@ -268,33 +284,49 @@ bool write_image(int fd, const content_hash::Digest& key, const ime::Ime& sessio
 
 }  // namespace
 
-std::optional<content_hash::Digest> key_of(const Sources& sources) {
+Keys keys_of(const Sources& sources) {
   content_hash::Hasher hasher;
   hasher.add_number(kFormatVersion);
   // Another engine may build other tables from the same files.
   const std::string_view engine = VORLEN_VERSION;
   hasher.add_number(engine.size());
   hasher.add(engine);
+  const std::vector<std::string> files = files_of(sources);
+  bool readable = true;
   const auto add = [&](Role role, const std::string& path) {
     hasher.add_number(static_cast<std::uint64_t>(role));
-    return content_hash::add_file(hasher, path);
+    readable = content_hash::add_file_or_stamp(hasher, path) && readable;
   };
-  bool readable = add(Role::index, sources.index_path) &&
-                  add(Role::phrases, sources.phrases_path) &&
-                  add(Role::words, sources.words_path) &&
-                  add(Role::wordfreq, data::sibling_path(sources.index_path, "wordfreq.json")) &&
-                  add(Role::bigrams, data::sibling_path(sources.index_path, "bigrams.json")) &&
-                  add(Role::wubi, sources.wubi_path);
+  const Role roles[] = {Role::index,    Role::phrases, Role::words,
+                        Role::wordfreq, Role::bigrams, Role::wubi};
+  for (std::size_t i = 0; i < std::size(roles); ++i) add(roles[i], files[i]);
   hasher.add_number(static_cast<std::uint64_t>(Role::pack_list));
   hasher.add_number(sources.pack_ids.size());
-  for (const std::string& id : sources.pack_ids) {
+  for (std::size_t i = 0; i < sources.pack_ids.size(); ++i) {
+    const std::string& id = sources.pack_ids[i];
     hasher.add_number(id.size());
     hasher.add(id);
-    readable = readable &&
-               add(Role::pack, data::sibling_path(sources.index_path, "packs/" + id + ".json"));
+    add(Role::pack, files[std::size(roles) + i]);
   }
-  if (!readable) return std::nullopt;
-  return hasher.digest();
+  const content_hash::Digest digest = hasher.digest();
+  return {readable ? std::optional(digest) : std::nullopt, digest};
+}
+
+std::optional<content_hash::Digest> key_of(const Sources& sources) {
+  return keys_of(sources).content;
+}
+
+Stamps stamps_of(const Sources& sources) {
+  // The clock is read before any file's metadata: a change made after a file's stamp lies after
+  // `taken` too.
+  const std::int64_t taken = content_hash::wall_clock_ns();
+  Stamps stamps;
+  stamps.settled = true;
+  for (const std::string& path : files_of(sources)) {
+    stamps.files.push_back(content_hash::stamp_of(path));
+    stamps.settled = stamps.settled && content_hash::settled(stamps.files.back(), taken);
+  }
+  return stamps;
 }
 
 std::optional<std::string> cache_folder() {
@@ -369,7 +401,7 @@ std::optional<Loaded> read(const std::string& path, const content_hash::Digest& 
 }
 
 bool write(const std::string& path, const Sources& sources, const content_hash::Digest& key,
-           const ime::Ime& session, const Report& report) {
+           const ime::Ime& session, const Report& report, const RenameWatch& watch) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || !make_folders(path.substr(0, slash))) return false;
   image_sweep::sweep(path.substr(0, slash), path.substr(slash + 1), std::time(nullptr));
@@ -379,11 +411,20 @@ bool write(const std::string& path, const Sources& sources, const content_hash::
   // Hashing the files again takes a thread of its own, beside the writing; where no thread can
   // be had it runs at get().
   auto unchanged = background::start([&] { return key_of(sources) == key; });
-  bool written = write_image(fd, key, session, report);
-  written = ::close(fd) == 0 && written;
-  if (unchanged.get() && written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
+  const bool written = write_image(fd, key, session, report);
+  bool placed = false;
+  if (unchanged.get() && written) {
+    if (watch) watch(temporary, false);
+    placed = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (placed && watch) watch(path, true);
+  }
+  if (!placed) ::unlink(temporary.c_str());
+  // Closed only now: the descriptor holds the lock that keeps a sweep from removing the
+  // temporary file, and must hold it until the file has its name. An error that only the close
+  // reports (a network file system writing back late) may leave a damaged image in place, which
+  // every read refuses, as it does any damaged image.
+  const bool closed = ::close(fd) == 0;
+  return placed && closed;
 }
 
 }  // namespace engine_image

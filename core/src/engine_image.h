@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,27 @@ struct Sources {
 // phrases, words, wordfreq, bigrams, wubi86 table, each enabled pack file) with the pack list. None
 // when one of them exists but cannot be read whole: the build then goes without an image.
 std::optional<content_hash::Digest> key_of(const Sources& sources);
+
+// What the files hash to as far as they can be read, in one reading of each.
+struct Keys {
+  // key_of's: none when a file exists that cannot be read whole.
+  std::optional<content_hash::Digest> content;
+  // The same hash with each file that cannot be read whole entering by its stamp (its path's
+  // metadata: size, times, inode, owner, mode) in place of its bytes: always made, and equal to
+  // `content` when that is made. A failed build is kept under it.
+  content_hash::Digest readable;
+};
+Keys keys_of(const Sources& sources);
+
+// The stamps of the files key_of reads (content_hash::stamp_of), in its order, and whether all
+// of them are settled (content_hash::settled): then, as long as stamps taken later are the
+// same, no file has changed since, and what the files hashed to after these were taken still
+// stands without reading them again.
+struct Stamps {
+  std::vector<content_hash::FileStamp> files;
+  bool settled = false;
+};
+Stamps stamps_of(const Sources& sources);
 
 // "$XDG_CACHE_HOME/vorlen", else "$HOME/.cache/vorlen" (an XDG_CACHE_HOME that is not an
 // absolute path is ignored, as the XDG rules say); none when neither names a folder. On macOS
@@ -89,8 +111,14 @@ std::optional<Loaded> read(const std::string& path, const content_hash::Digest& 
 // swept first (image_sweep.h): abandoned temporary files and images long unused go. `key` is what
 // the files hashed to before the build; they are hashed again while the image is written, and a
 // file that changed meanwhile leaves no image, since the image would name the old content. False
-// when no image was left.
+// when no image was left, or when closing the file reported an error (the image then left is
+// read only if it checks out).
+//
+// The temporary file stays locked (image_sweep::create_temporary) until it has been renamed:
+// `watch`, for tests, is called right before the rename with the temporary file's path and
+// false, and right after it with the image's path and true, both while the lock is held.
+using RenameWatch = std::function<void(const std::string& file, bool renamed)>;
 bool write(const std::string& path, const Sources& sources, const content_hash::Digest& key,
-           const ime::Ime& session, const Report& report);
+           const ime::Ime& session, const Report& report, const RenameWatch& watch = nullptr);
 
 }  // namespace engine_image

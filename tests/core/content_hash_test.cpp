@@ -1,10 +1,14 @@
 // The content hash names an image by the bytes of the files it was built from: the same bytes
 // give the same digest however the reads split them, and any changed, added or dropped byte
-// gives another; a file that exists but cannot be read gives no key at all.
+// gives another; a file that exists but cannot be read gives no key at all, and enters a hash by
+// its stamp instead, which tells apart what its metadata can.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "content_hash.h"
@@ -66,6 +70,80 @@ TEST(ContentHash, FilesAddTheirStateAndBytes) {
   std::remove(path.c_str());
   digest_of(testing::TempDir(), &readable);
   EXPECT_FALSE(readable) << "a folder cannot be read whole";
+}
+
+TEST(ContentHash, AStampIsSettledOnlyOnceItsTimesLieWellBehind) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  constexpr std::int64_t t = 1'700'000'000 * kSecond + 123;
+  const std::int64_t settle = content_hash::kSettleSeconds * kSecond;
+  ASSERT_GE(content_hash::kSettleSeconds, 2) << "FAT's clock ticks every two seconds";
+  content_hash::FileStamp stamp;
+  EXPECT_TRUE(content_hash::settled(stamp, t)) << "no file: its coming shows in any stamp";
+  stamp.exists = true;
+  stamp.modified_ns = stamp.changed_ns = t;
+  EXPECT_FALSE(content_hash::settled(stamp, t)) << "changed as the stamp was taken";
+  EXPECT_FALSE(content_hash::settled(stamp, t + settle - 1));
+  EXPECT_TRUE(content_hash::settled(stamp, t + settle));
+  stamp.modified_ns = t + 3600 * kSecond;  // set ahead of the clock
+  EXPECT_FALSE(content_hash::settled(stamp, t + settle));
+  stamp.modified_ns = t - 3600 * kSecond;  // set back, as a copy that keeps times does
+  stamp.changed_ns = t;
+  EXPECT_FALSE(content_hash::settled(stamp, t + settle - 1)) << "its change time is recent";
+}
+
+TEST(ContentHash, StampsTellApartWhatTheMetadataDoes) {
+  namespace fs = std::filesystem;
+  const std::string path = testing::TempDir() + "content_stamp_" + std::to_string(::getpid());
+  const auto write = [](const std::string& file, const char* text) {
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    std::fputs(text, out);
+    std::fclose(out);
+  };
+  EXPECT_FALSE(content_hash::stamp_of(path).exists);
+  EXPECT_EQ(content_hash::stamp_of(path), content_hash::FileStamp{});
+  write(path, "{}");
+  const content_hash::FileStamp first = content_hash::stamp_of(path);
+  EXPECT_TRUE(first.exists);
+  EXPECT_TRUE(first.readable);
+  EXPECT_EQ(first.size, 2);
+  EXPECT_EQ(content_hash::stamp_of(path), first) << "nothing changed";
+  const content_hash::Hasher empty;
+  content_hash::Hasher read = empty;
+  EXPECT_TRUE(content_hash::add_file_or_stamp(read, path));
+  content_hash::Hasher bytes = empty;
+  ASSERT_TRUE(content_hash::add_file(bytes, path));
+  EXPECT_EQ(read.digest(), bytes.digest()) << "a file read whole enters by its bytes alone";
+
+  write(path, "{ }");
+  EXPECT_NE(content_hash::stamp_of(path), first) << "its size";
+  const content_hash::FileStamp grown = content_hash::stamp_of(path);
+  ::chmod(path.c_str(), 0);
+  EXPECT_NE(content_hash::stamp_of(path), grown) << "its mode";
+  ::chmod(path.c_str(), 0644);
+  const content_hash::FileStamp before = content_hash::stamp_of(path);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  const content_hash::FileStamp set_back = content_hash::stamp_of(path);
+  EXPECT_EQ(set_back.modified_ns, 1'000'000LL * 1'000'000'000);
+  EXPECT_NE(set_back, before) << "its times";
+  write(path + ".new", "{ }");
+  fs::rename(path + ".new", path);
+  EXPECT_NE(content_hash::stamp_of(path).inode, set_back.inode) << "replaced by a rename";
+  std::remove(path.c_str());
+
+  // A folder cannot be read whole: it enters by its stamp, the same while that is the same.
+  const std::string folder = path + ".d";
+  fs::create_directory(folder);
+  const auto digest_of = [&] {
+    content_hash::Hasher hasher;
+    EXPECT_FALSE(content_hash::add_file_or_stamp(hasher, folder));
+    return hasher.digest();
+  };
+  const content_hash::Digest folder_digest = digest_of();
+  EXPECT_EQ(digest_of(), folder_digest);
+  ::utimensat(AT_FDCWD, folder.c_str(), times, 0);
+  EXPECT_NE(digest_of(), folder_digest) << "its stamp changed";
+  fs::remove(folder);
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The key of an engine image names the content of every file a build reads, each in its role;
 // writing an image into the cache folder: what is written reads back with its report, and files
 // that no longer hash to the key taken before the build leave no image and no temporary file
-// behind; an image copied into memory, as one on a network file system is, outlives its file.
+// behind, and a sweep while it is written leaves the writer's file; an image copied into memory,
+// as one on a network file system is, outlives its file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +23,7 @@
 
 #include "core/pinyin_fixture.h"
 #include "engine_image.h"
+#include "image_sweep.h"
 
 namespace {
 
@@ -78,6 +85,54 @@ TEST(EngineImageKey, EveryFileInItsRoleAndThePackListChangeTheKey) {
   EXPECT_FALSE(engine_image::key_of(sources)) << "a folder cannot be read whole";
 }
 
+// A file that cannot be read whole leaves no content key, and a key of what can be read of the
+// files all the same: its stamp in place of its bytes, the other files by their bytes.
+TEST(EngineImageKey, AFileThatCannotBeReadEntersTheReadableKeyByItsStamp) {
+  const Folder data;
+  const fs::path dir = data.path;
+  const engine_image::Sources sources = sources_in(dir, {"poems"});
+  for (const char* name : {"index.json", "phrases.json", "words.json", "wubi86_min.json"}) {
+    write_file(dir / name, "{}");
+  }
+  const engine_image::Keys whole = engine_image::keys_of(sources);
+  ASSERT_TRUE(whole.content);
+  EXPECT_EQ(whole.content, engine_image::key_of(sources));
+  EXPECT_EQ(*whole.content, whole.readable);
+
+  const fs::path wordfreq = dir / "wordfreq.json";
+  fs::create_directory(wordfreq);
+  const engine_image::Keys folder = engine_image::keys_of(sources);
+  EXPECT_FALSE(folder.content);
+  EXPECT_NE(folder.readable, whole.readable);
+  EXPECT_EQ(engine_image::keys_of(sources).readable, folder.readable) << "nothing changed";
+  write_file(dir / "phrases.json", "{ }");
+  EXPECT_NE(engine_image::keys_of(sources).readable, folder.readable) << "a readable file's bytes";
+  write_file(dir / "phrases.json", "{}");
+  EXPECT_EQ(engine_image::keys_of(sources).readable, folder.readable);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000, 0}};
+  ::utimensat(AT_FDCWD, wordfreq.c_str(), times, 0);
+  EXPECT_NE(engine_image::keys_of(sources).readable, folder.readable) << "the folder's stamp";
+}
+
+// Stamps of every file the key reads, packs included; files written a moment ago are not
+// settled, and a change of any of them changes the stamps.
+TEST(EngineImageKey, StampsOfEveryFileAndFreshOnesUnsettled) {
+  const Folder data;
+  const fs::path dir = data.path;
+  const engine_image::Sources sources = sources_in(dir, {"poems", "food"});
+  write_file(dir / "index.json", "{}");
+  const engine_image::Stamps stamps = engine_image::stamps_of(sources);
+  ASSERT_EQ(stamps.files.size(), 8u) << "six files and two packs";
+  EXPECT_TRUE(stamps.files[0].exists);
+  EXPECT_FALSE(stamps.files[7].exists);
+  EXPECT_FALSE(stamps.settled) << "index.json was written just now";
+  fs::create_directories(dir / "packs");
+  write_file(dir / "packs/food.json", "{}");
+  EXPECT_NE(engine_image::stamps_of(sources).files, stamps.files);
+  const engine_image::Sources none = sources_in(dir / "none");
+  EXPECT_TRUE(engine_image::stamps_of(none).settled) << "no file at all";
+}
+
 TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
   const Folder data;
   const engine_image::Sources sources = sources_in(data.path);
@@ -111,6 +166,47 @@ TEST(EngineImageWrite, ReadsBackAndIsLeftOnlyWhileTheFilesStillMatchTheKey) {
   write_file(sources.index_path, "{ }");
   EXPECT_FALSE(engine_image::write(image, sources, *key, session, report));
   EXPECT_EQ(files_in(cache), 0u) << "neither the image nor its temporary file";
+}
+
+// Whether another descriptor of the file (as another process's sweep opens it) can take its
+// lock now.
+bool lock_is_free(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// A writer's lock marks its temporary file as alive until the file has its name: a sweep by
+// another creation right before the rename, or right after it, leaves the file, and the image
+// is left in place.
+TEST(EngineImageWrite, TheWriterHoldsItsLockThroughTheRename) {
+  const Folder data;
+  const engine_image::Sources sources = sources_in(data.path);
+  write_file(sources.index_path, "{}");
+  const auto key = engine_image::key_of(sources);
+  ASSERT_TRUE(key);
+  const fs::path cache = data.path / "cache";
+  const std::string image = engine_image::image_path(cache.string(), sources);
+  std::vector<bool> seen;
+  const auto watch = [&](const std::string& file, bool renamed) {
+    seen.push_back(renamed);
+    const char* when = renamed ? "after the rename" : "before the rename";
+    if (renamed) {
+      EXPECT_EQ(file, image);
+    } else {
+      EXPECT_TRUE(image_sweep::is_temporary_name(fs::path(file).filename().string())) << file;
+    }
+    EXPECT_FALSE(lock_is_free(file)) << when;
+    image_sweep::sweep(cache.string(), "engine-other.image", std::time(nullptr));
+    EXPECT_TRUE(fs::exists(file)) << when << ": a sweep removed the writer's file";
+  };
+  EXPECT_TRUE(engine_image::write(image, sources, *key, ime::Ime{}, {}, watch));
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(engine_image::read(image, *key));
+  EXPECT_EQ(files_in(cache), 1u) << "the image alone";
+  EXPECT_TRUE(lock_is_free(image)) << "the writer let go of its file once done";
 }
 
 // Another machine may truncate or overwrite an image on a network file system in place, which

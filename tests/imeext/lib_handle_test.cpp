@@ -1,10 +1,24 @@
 // Engine handles through the C interface over a tiny data set: creation and its process-wide
 // cache, independent handles, the NULL-handle results, result slots, and typing.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/inotify.h>
+#endif
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +96,210 @@ TEST(Create, AFailedBuildIsKeptOnlyWhileTheFilesAreUnchanged) {
     Handle made(set.create());
     EXPECT_NE(made.h, nullptr) << c.name << ": the files as the copy left them load";
   }
+}
+
+// Runs `check` as a user without privileges, to whom a file of mode 000 is unreadable: root
+// reads whatever the permission bits say, and CI runs as root. There the data sets' folders are
+// given to the user nobody and the check runs in a child process that becomes that user; its
+// failed expectations are printed as they happen and fail this test.
+void as_unprivileged(const std::vector<const DataSet*>& sets, const std::function<void()>& check) {
+  if (::geteuid() != 0) {
+    check();
+    return;
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  for (const DataSet* set : sets) {
+    ASSERT_EQ(::chmod(set->dir.c_str(), 0755), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(set->dir)) {
+      ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+    }
+    ASSERT_EQ(::chown(set->dir.c_str(), uid, gid), 0);
+  }
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+      std::fprintf(stderr, "cannot give up root\n");
+      ::_exit(2);
+    }
+    check();
+    std::fflush(nullptr);
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged run failed";
+}
+
+// How often each file in the data set's folder was opened while `body` ran, by name (inotify
+// sees every open, on any thread); nothing where inotify is not to be had.
+std::map<std::string, int> opens_during(const DataSet& set, const std::function<void()>& body) {
+  std::map<std::string, int> opens;
+#if defined(__linux__)
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0 || ::inotify_add_watch(fd, set.dir.c_str(), IN_OPEN) < 0) {
+    ADD_FAILURE() << "no inotify watch on " << set.dir;
+  }
+  body();
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    for (const char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0) ++opens[event->name];  // the folder itself has no name
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  if (fd >= 0) ::close(fd);
+#else
+  body();
+#endif
+  return opens;
+}
+
+// Whether a creation, by the files it opened, built the engine: one that keeps a failure reads
+// each file at most once, to hash it (none at all once the files have settled), while a build
+// opens the dictionary files again to load them, after they were hashed.
+bool built(const std::map<std::string, int>& opens) {
+  for (const auto& [name, count] : opens) {
+    if (count > 1) return true;
+  }
+  return false;
+}
+
+std::string names(const std::map<std::string, int>& opens) {
+  std::string text;
+  for (const auto& [name, count] : opens) text += name + " x" + std::to_string(count) + " ";
+  return text;
+}
+
+// A creation that fails, with the files it opened.
+std::map<std::string, int> failed_creation(const DataSet& set, const std::string& notes) {
+  const auto opens = opens_during(set, [&] { EXPECT_EQ(set.create(), nullptr); });
+  EXPECT_EQ(vorlen_ime_create_notes(), notes);
+  return opens;
+}
+
+// A dictionary file that cannot be read (mode 000, or a folder where wordfreq.json should be)
+// gives no content to hash: the failure is kept under what its metadata says, so that a
+// creation neither builds again nor stops failing until that changes.
+TEST(Create, AnUnreadableFileKeepsTheFailureUntilItsMetadataChanges) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "counts the files a creation opens with inotify";
+#endif
+  DataSet set;
+  as_unprivileged({&set}, [&] {
+    ASSERT_EQ(::chmod(set.phrases.c_str(), 0), 0);
+    const std::string why = set.phrases + ": Permission denied";
+    EXPECT_TRUE(built(failed_creation(set, why))) << "the first creation builds";
+    const auto kept = failed_creation(set, why);
+    EXPECT_FALSE(built(kept)) << names(kept);
+    const std::string unreadable = set.phrases;
+    const struct {
+      const char* name;
+      std::function<void()> change;
+    } changes[] = {
+        {"size",
+         [&] {
+           ::chmod(unreadable.c_str(), 0600);
+           std::ofstream(unreadable, std::ios::app) << " ";
+           ::chmod(unreadable.c_str(), 0);
+         }},
+        {"modification time",
+         [&] {
+           const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+           ::utimensat(AT_FDCWD, unreadable.c_str(), times, 0);
+         }},
+        {"inode",
+         [&] {
+           write_file(unreadable + ".new", handle_fixture::kPhrases);
+           ::chmod((unreadable + ".new").c_str(), 0);
+           std::filesystem::rename(unreadable + ".new", unreadable);
+         }},
+    };
+    for (const auto& c : changes) {
+      c.change();
+      const auto retried = failed_creation(set, why);
+      EXPECT_TRUE(built(retried)) << c.name << ": " << names(retried);
+      const auto kept_again = failed_creation(set, why);
+      EXPECT_FALSE(built(kept_again)) << c.name << ", again: " << names(kept_again);
+    }
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0644), 0);
+    Handle made(set.create());
+    EXPECT_NE(made.h, nullptr) << "readable again, the phrases load";
+  });
+
+  // Open refuses a folder, to root too.
+  DataSet folder_set;
+  const std::filesystem::path wordfreq = folder_set.dir / "wordfreq.json";
+  std::filesystem::create_directory(wordfreq);
+  write_file(folder_set.phrases, R"({"你好":[1]})");
+  const std::string why = folder_set.phrases + ": byte 11: expected a string";
+  EXPECT_TRUE(built(failed_creation(folder_set, why)));
+  const auto kept = failed_creation(folder_set, why);
+  EXPECT_FALSE(built(kept)) << "wordfreq.json a folder: " << names(kept);
+  std::filesystem::remove(wordfreq);
+  write_file(wordfreq, R"({"你好":1})");
+  const auto retried = failed_creation(folder_set, why);
+  EXPECT_TRUE(built(retried)) << "wordfreq.json a file again: " << names(retried);
+}
+
+// Once no file has changed for a few seconds, a kept failure is told from the files' metadata
+// alone, without opening any; a file written since, even in place with the same size and its
+// old modification time, is read again.
+TEST(Create, AKeptFailureOverSettledFilesOpensNoFile) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "counts the files a creation opens with inotify";
+#endif
+  // The phrases with a number for a reading: as long as the good ones.
+  const std::string broken = R"({"你好":["ni3",1     ]})";
+  ASSERT_EQ(broken.size(), std::string(handle_fixture::kPhrases).size());
+  const std::string why_broken = ": byte 17: expected a string";
+  // Rewrites the phrases in place (the same file, the same size) with `text`, then sets their
+  // modification time back to what it was, as a copy that keeps times does.
+  const auto rewrite_keeping_times = [](const DataSet& set, const std::string& text) {
+    struct stat before {};
+    ASSERT_EQ(::stat(set.phrases.c_str(), &before), 0);
+    std::ofstream(set.phrases, std::ios::binary | std::ios::in | std::ios::out) << text;
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, set.phrases.c_str(), times, 0), 0);
+  };
+  DataSet unreadable, settled, at_once;
+  for (const DataSet* set : {&settled, &at_once}) write_file(set->phrases, broken);
+  as_unprivileged({&unreadable, &settled, &at_once}, [&] {
+    ASSERT_EQ(::chmod(unreadable.phrases.c_str(), 0), 0);
+    const std::string why_unreadable = unreadable.phrases + ": Permission denied";
+    failed_creation(unreadable, why_unreadable);
+    failed_creation(settled, settled.phrases + why_broken);
+    // Mended at once, within the same tick of the file system's clock as like as not: only the
+    // change time, if anything, tells the stamps apart, and stamps so fresh are not trusted.
+    failed_creation(at_once, at_once.phrases + why_broken);
+    rewrite_keeping_times(at_once, handle_fixture::kPhrases);
+    Handle mended_at_once(at_once.create());
+    EXPECT_NE(mended_at_once.h, nullptr) << "mended in place at once";
+
+    // Settled: no file changed for more than the 3 s after which a later change cannot keep
+    // the stamp a file had (content_hash::kSettleSeconds). The stamps kept with the failures
+    // were taken too soon after the files were written to be trusted: one more creation hashes
+    // the files, and keeps their stamps of now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    for (const DataSet* set : {&unreadable, &settled}) {
+      const std::string why = set == &unreadable ? why_unreadable : set->phrases + why_broken;
+      const auto hashed = failed_creation(*set, why);
+      EXPECT_FALSE(built(hashed)) << names(hashed);
+      const auto kept = failed_creation(*set, why);
+      EXPECT_TRUE(kept.empty()) << names(kept);
+    }
+
+    rewrite_keeping_times(settled, handle_fixture::kPhrases);
+    Handle mended(settled.create());
+    EXPECT_NE(mended.h, nullptr) << "mended in place with the same size and modification time";
+    ASSERT_EQ(::chmod(unreadable.phrases.c_str(), 0644), 0);
+    Handle readable(unreadable.create());
+    EXPECT_NE(readable.h, nullptr) << "made readable";
+  });
 }
 
 TEST(Create, AnEngineIsKeptOnlyWhileAHandleUsesIt) {

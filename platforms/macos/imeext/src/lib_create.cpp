@@ -34,25 +34,33 @@ namespace {
 // five texts: a "|"-joined key would let the path "a|b" name another data set.
 using DataSetKey = std::array<std::string, 5>;
 
+// A failed build as the cache keeps it: what the files it failed on hash to as far as they can
+// be read (engine_image::Keys::readable), and their stamps from before that hash.
+struct Failure {
+  content_hash::Digest files;
+  engine_image::Stamps stamps;
+};
+
 // A prototype as creations hand it out: its session, nullptr when the build failed, and what it
 // found wrong with the files (the text of vorlen_ime_create_notes).
 struct Built {
   std::shared_ptr<const ime::Ime> session;
   std::string notes;
-  // Of a failed build, the content key of the files it failed on; none when they changed while
-  // it read them, or could not be read whole.
-  std::optional<content_hash::Digest> failed_on;
+  // Of a failed build, what it failed on; none when the files changed while it read them.
+  std::optional<Failure> failure;
 };
 
 // A cached prototype lives only while a handle made from it does (each handle holds it): a
 // process that tries ten pack sets in a day would otherwise keep ten engines until logout. A
 // failure is kept while the files hash to what they did when it failed, so that a broken
 // dictionary is not parsed again at every new client session, while one caught half-copied by
-// an update loads once the copy is whole.
+// an update loads once the copy is whole. A file that cannot be read (no permission) counts by
+// its metadata instead of its content: the failure stays until that changes too. While no file
+// has changed since its stamps were taken, a failure is told without reading any file.
 struct Entry {
   std::weak_ptr<const ime::Ime> session;
   std::string notes;
-  std::optional<content_hash::Digest> failed_on;
+  std::optional<Failure> failure;
 };
 
 struct PrototypeCache {
@@ -159,9 +167,11 @@ Built served(ime::Ime session, std::string notes) {
 
 // The session over the data set, from its image when a valid one matches the files, else built
 // and then written as the image for later processes; no session when the dictionary cannot be
-// read. `image_key`: what the files hash to now (engine_image::key_of).
-Built build_prototype(const engine_image::Sources& sources,
-                      const std::optional<content_hash::Digest>& image_key) {
+// read. `files`: what the files hash to now (engine_image::keys_of); `stamps`: theirs, taken
+// before that hash.
+Built build_prototype(const engine_image::Sources& sources, const engine_image::Keys& files,
+                      const engine_image::Stamps& stamps) {
+  const std::optional<content_hash::Digest>& image_key = files.content;
   const auto folder = engine_image::cache_folder();
   const std::optional<std::string> image =
       image_key && folder ? std::optional(engine_image::image_path(*folder, sources))
@@ -178,7 +188,10 @@ Built build_prototype(const engine_image::Sources& sources,
   auto session = build_session(sources, report);
   if (!session) {
     Built failed{nullptr, std::move(report.notes), std::nullopt};
-    if (image_key && engine_image::key_of(sources) == image_key) failed.failed_on = image_key;
+    // Kept only when the files still hash as before the build, which read them as they were.
+    if (engine_image::keys_of(sources).readable == files.readable) {
+      failed.failure = Failure{files.readable, stamps};
+    }
     return failed;
   }
   if (image && engine_image::write(*image, sources, *image_key, *session, report)) {
@@ -195,7 +208,8 @@ Built build_prototype(const engine_image::Sources& sources,
 
 // The prototype of the data set: a live one copied, else built (or read from the image)
 // unlocked; a second thread that misses the same key meanwhile builds too, and the later
-// insertion wins. No session for a failed build.
+// insertion wins. No session for a failed build, or for a kept failure: told at once while the
+// files' stamps are settled and unchanged, else once the files still hash as they did.
 Built prototype_for(const DataSetKey& key, const std::vector<std::string>& pack_ids) {
   const engine_image::Sources sources{key[0], key[1], key[2], key[3], pack_ids};
   PrototypeCache& cache = prototypes();
@@ -206,18 +220,32 @@ Built prototype_for(const DataSetKey& key, const std::vector<std::string>& pack_
     if (found != cache.entries.end()) {
       const Entry& entry = found->second;
       if (auto live = entry.session.lock()) return {std::move(live), entry.notes, std::nullopt};
-      if (entry.failed_on) failed = Built{nullptr, entry.notes, entry.failed_on};
+      if (entry.failure) failed = Built{nullptr, entry.notes, entry.failure};
     }
   }
-  const auto files_key = engine_image::key_of(sources);
-  if (failed && files_key == failed->failed_on) return *failed;
-  auto built = build_prototype(sources, files_key);
+  // Taken before any file is read: a file changed after them no longer matches them.
+  const engine_image::Stamps stamps = engine_image::stamps_of(sources);
+  if (failed && failed->failure->stamps.settled && failed->failure->stamps.files == stamps.files) {
+    return *failed;
+  }
+  const engine_image::Keys files = engine_image::keys_of(sources);
+  if (failed && files.readable == failed->failure->files) {
+    // The same files: the next creation may tell the failure from these stamps alone.
+    std::lock_guard<std::mutex> held(cache.lock);
+    const auto found = cache.entries.find(key);
+    if (found != cache.entries.end() && found->second.failure &&
+        found->second.failure->files == files.readable) {
+      found->second.failure->stamps = stamps;
+    }
+    return *failed;
+  }
+  auto built = build_prototype(sources, files, stamps);
   std::lock_guard<std::mutex> held(cache.lock);
   std::erase_if(cache.entries, [](const auto& kept) {
-    return kept.second.session.expired() && !kept.second.failed_on;
+    return kept.second.session.expired() && !kept.second.failure;
   });
-  if (built.session != nullptr || built.failed_on) {
-    cache.entries.insert_or_assign(key, Entry{built.session, built.notes, built.failed_on});
+  if (built.session != nullptr || built.failure) {
+    cache.entries.insert_or_assign(key, Entry{built.session, built.notes, built.failure});
   } else {
     cache.entries.erase(key);
   }
