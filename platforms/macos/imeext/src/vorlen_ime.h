@@ -199,6 +199,12 @@ VORLEN_IME_API void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user
  * (kept aside by the next save) from a loaded one. The merging saves below take the text as what
  * the file held and measure this handle's own changes from here. */
 VORLEN_IME_API uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json);
+/* How many learned words the last vorlen_ime_load_user left out for being over 64 characters
+ * (an import of an older version took them; each cost seconds at every start); 0 for a NULL
+ * handle and before any load. The handle's next save leaves them out of the file too (a merging
+ * save keeps them only where another process wrote them since): a host that tells the user
+ * saves at once, so that it tells once. */
+VORLEN_IME_API uint32_t vorlen_ime_load_user_left_out(ImeHandle* handle);
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
  * missing), whatever another process saved there. 1 written (the text is then also in the
  * user-json slot), 0 nothing to do (NULL or empty folder, or the file already holds this text),
