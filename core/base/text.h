@@ -14,6 +14,16 @@ bool is_ascii(std::string_view text);
 // U+20000-U+2FA1F, U+30000-U+323AF) and the compatibility ideographs (U+F900-U+FAFF).
 bool is_cjk(char32_t ch);
 
+// Characters that steer how text is shown instead of being shown: the C0 controls, DEL and the
+// C1 controls (ESC starts a terminal's screen-clearing sequences), the bidirectional controls
+// (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069: U+202E shows what follows it reversed)
+// and the zero-width characters (U+200B-U+200D, U+2060, U+FEFF), which make one text look like
+// another. No word of Chinese text holds one.
+bool is_invisible_control(char32_t ch);
+
+// Whether the UTF-8 text holds such a character.
+bool holds_invisible_control(std::string_view text);
+
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
 // `from` replaces nothing.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);

@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::string_view kFormMessage = "格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音";
 constexpr std::string_view kLengthMessage = "至少两个字，且读音个数要与字数一致";
+constexpr std::string_view kControlMessage = "词和读音里不能有控制字符、双向控制符或零宽字符";
+constexpr std::string_view kTooLongMessage = "一个词最多 64 个字";
+static_assert(kMaxWordChars == 64, "the message names the bound");
 
 bool breaks_line(std::string_view text) {
   return text.find_first_of(",\t\n\r") != std::string_view::npos;
@@ -75,10 +78,16 @@ Line parse_line(std::string_view text) {
   return line;
 }
 
-// Why a line is refused, or empty when it can be taken.
+// Why a line is refused, or empty when it can be taken. Controls come first: "\x1b[2J,qing1"
+// is refused for its ESC, not for its count of readings.
 std::string_view refusal(const Line& line) {
+  if (text::holds_invisible_control(line.word) ||
+      std::any_of(line.readings.begin(), line.readings.end(), text::holds_invisible_control)) {
+    return kControlMessage;
+  }
   if (line.word.empty() || line.readings.empty()) return kFormMessage;
   const std::size_t chars = utf8::count(line.word);
+  if (chars > kMaxWordChars) return kTooLongMessage;
   if (chars < userdata::kMinWordChars || line.readings.size() != chars) return kLengthMessage;
   return {};
 }
@@ -110,6 +119,11 @@ std::string export_lexicon(const userdata::UserData& user) {
     out += '\n';
   }
   return out;
+}
+
+std::size_t drop_overlong_words(userdata::UserData& user) {
+  return std::erase_if(user.words,
+                       [](const auto& entry) { return utf8::count(entry.first) > kMaxWordChars; });
 }
 
 ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {

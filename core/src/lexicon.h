@@ -12,6 +12,9 @@
 namespace lexicon {
 
 inline constexpr std::uint32_t kDefaultImportCount = 3;
+// No real word comes near it (typing learns at most 8 characters), and a word of a million
+// characters took seconds and hundreds of megabytes at every start of every host.
+inline constexpr std::size_t kMaxWordChars = 64;
 
 struct ImportReport {
   std::size_t imported = 0;  // lines taken (a word on two lines counts twice)
@@ -25,7 +28,12 @@ std::string export_lexicon(const userdata::UserData& user);
 
 // Adds the text's words to `user.words`, pinned, with the count of their line (default 3).
 // A refused line changes nothing; every line is read. A byte-order mark that starts a line is
-// dropped (lexicon_lines::word_lines).
+// dropped (lexicon_lines::word_lines). Refused besides malformed lines: a word or reading holding
+// an invisible control (text::is_invisible_control), and a word over kMaxWordChars characters.
 ImportReport import_lexicon(userdata::UserData& user, std::string_view text);
+
+// Takes the words over kMaxWordChars characters out of user data read from a file (an import of
+// an older version took them); the number taken out.
+std::size_t drop_overlong_words(userdata::UserData& user);
 
 }  // namespace lexicon

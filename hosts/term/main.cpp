@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--keys" && i + 1 < argc) {
       auto parsed = term::parse_key_notation(argv[++i]);
       if (!parsed) {
-        std::fprintf(stderr, "vorlen_term: --keys: %s\n", parsed.error().c_str());
+        std::fprintf(stderr, "vorlen_term: --keys: %s\n", term::visible(parsed.error()).c_str());
         return 2;
       }
       keys = std::move(*parsed);
@@ -87,15 +87,15 @@ int main(int argc, char** argv) {
                    "one, use --keys TEXT (e.g. --keys 'nihao<space>')\n");
       return 2;
     }
-    std::fprintf(stderr, "Loading the dictionary from %s ...\n", data_dir.c_str());
+    std::fprintf(stderr, "Loading the dictionary from %s ...\n", term::visible(data_dir).c_str());
   }
   std::string notice;
   auto session = term::open_session(data_dir, term::user_data_folder(), notice);
   if (!session) {
-    std::fprintf(stderr, "vorlen_term: %s\n", session.error().c_str());
+    std::fprintf(stderr, "vorlen_term: %s\n", term::visible(session.error()).c_str());
     return 1;
   }
-  if (!notice.empty()) std::fprintf(stderr, "vorlen_term: %s\n", notice.c_str());
+  if (!notice.empty()) std::fprintf(stderr, "vorlen_term: %s\n", term::visible(notice).c_str());
   session->message = notice;
   return keys ? run_batch(*session, *keys) : run_interactive(*session);
 }

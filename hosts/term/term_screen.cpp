@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+
+#include "text.h"
+#include "utf8.h"
 
 namespace term {
 
@@ -18,17 +22,43 @@ std::string composition_with_caret(const TermSession& session) {
   std::string text = vorlen_ime_preedit(session.ime.get());
   const std::uint32_t caret = vorlen_ime_caret(session.ime.get());
   text.insert(std::min<std::size_t>(caret, text.size()), "|");
-  return text;
+  return visible(text);
 }
 
 std::string row_text(const CandidateRow& row) {
-  return row.badge.empty() ? row.text : row.text + " [" + row.badge + "]";
+  return visible(row.badge.empty() ? row.text : row.text + " [" + row.badge + "]");
+}
+
+// The committed characters from `first` on, a Return's line break written as `line_break`.
+std::string shown_text(const TermSession& session, std::size_t first, std::string_view line_break) {
+  std::string out;
+  for (std::size_t i = first; i < session.text.size(); ++i) {
+    out += session.text[i] == "\n" ? std::string(line_break) : visible(session.text[i]);
+  }
+  return out;
 }
 
 }  // namespace
 
+std::string visible(std::string_view text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    // Written again from the decoded character: a stray byte 0x9B, which a terminal reading
+    // 8-bit controls takes for CSI, comes out as U+FFFD.
+    const char32_t cp = utf8::decode(text, pos);
+    if (!text::is_invisible_control(cp)) {
+      utf8::append(out, cp);
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(cp));
+    out += escape;
+  }
+  return out;
+}
+
 std::string committed_text(const TermSession& session) {
-  return joined(session.text);
+  return shown_text(session, 0, "\n");
 }
 
 std::string draw_screen(const TermSession& session) {
@@ -38,7 +68,7 @@ std::string draw_screen(const TermSession& session) {
   out += vorlen_ime_get_scheme(ime) == VORLEN_IME_SCHEME_WUBI86 ? "wubi86" : "pinyin";
   out += "  annotation: ";
   out += vorlen_ime_correct_allowed(ime) != 0 ? "on" : "off";
-  out += "\r\nComposition: " + composition + "\r\n";
+  out += "\r\nComposition: " + visible(composition) + "\r\n";
   const std::vector<CandidateRow> page = current_page(session);
   for (std::size_t i = 0; i < page.size(); ++i) {
     const bool selected = i == session.selected;
@@ -54,14 +84,12 @@ std::string draw_screen(const TermSession& session) {
   // Only the end of a long text, so that the screen never scrolls the composition's row away.
   const std::size_t first = session.text.size() > kShownText ? session.text.size() - kShownText : 0;
   if (first > 0) out += "...";
-  for (std::size_t i = first; i < session.text.size(); ++i) {
-    out += session.text[i] == "\n" ? "\r\n" : session.text[i];
-  }
+  out += shown_text(session, first, "\r\n");
   // Saved cursor: the end of the text, where the cursor rests while nothing is composed.
   out +=
       "\x1b"
       "7\r\n\r\n";
-  if (!session.message.empty()) out += session.message + "\r\n";
+  if (!session.message.empty()) out += visible(session.message) + "\r\n";
   out += "\x1b[2m" + std::string(kHelp) + "\x1b[0m";
   if (composition.empty())
     return out +
@@ -72,9 +100,9 @@ std::string draw_screen(const TermSession& session) {
 }
 
 std::string batch_lines(const TermSession& session, const Key& key) {
-  std::string out = "key: " + key_label(key) + "\n";
-  for (const std::string& commit : session.commits) out += "commit: " + commit + "\n";
-  if (!session.message.empty()) out += "message: " + session.message + "\n";
+  std::string out = "key: " + visible(key_label(key)) + "\n";
+  for (const std::string& commit : session.commits) out += "commit: " + visible(commit) + "\n";
+  if (!session.message.empty()) out += "message: " + visible(session.message) + "\n";
   if (!is_composing(session)) return out;
   out += "composition: " + composition_with_caret(session) + "\n";
   const std::vector<CandidateRow> page = current_page(session);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "term_keys.h"
 #include "term_session.h"
@@ -17,7 +18,14 @@ std::string draw_screen(const TermSession& session);
 // star marks the selected row, a pack badge follows its word in brackets).
 std::string batch_lines(const TermSession& session, const Key& key);
 
-// The committed text as one string.
+// The committed text as one string, every character but the line breaks typed with Return as
+// `visible` shows it.
 std::string committed_text(const TermSession& session);
+
+// The text with every invisible control (text::is_invisible_control) spelled out as "\u001b" and
+// every ill-formed byte as U+FFFD: a learned word, a file name or a typed key that holds ESC then
+// shows what it holds, where the terminal would have run it (cleared the screen, set the window
+// title). Everything the host prints that it did not write itself goes through here.
+std::string visible(std::string_view text);
 
 }  // namespace term

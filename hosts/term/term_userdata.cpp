@@ -96,6 +96,18 @@ std::optional<std::string> read_user_json(const std::string& user_folder, std::s
   return std::move(*text);
 }
 
+// Tells of the learned words the load left out for being over 64 characters (an import of an
+// older version took them), by number only: the words are the user's text. The session saves
+// at once, so the file no longer holds them and the next start says nothing.
+void note_words_left_out(TermSession& session, std::string& notice) {
+  const std::uint32_t left_out = vorlen_ime_load_user_left_out(session.ime.get());
+  if (left_out == 0) return;
+  add_notice(notice, session.user_folder + "/userdata.json held " + std::to_string(left_out) +
+                         (left_out == 1 ? " learned word" : " learned words") +
+                         " over 64 characters: left out");
+  save_user_data(session);
+}
+
 }  // namespace
 
 std::string user_data_folder() {
@@ -135,11 +147,14 @@ Result<TermSession> open_session(const std::string& data_dir, const std::string&
   }
   // Word packs are part of the engine: the handle built with them replaces the plain one.
   const std::string packs = vorlen_ime_get_packs(session.ime.get());
-  if (packs == "[]") return session;
-  ImePtr with_packs(create_engine(data_dir, packs.c_str()), vorlen_ime_free);
-  if (!with_packs) return session;
-  vorlen_ime_load_user(with_packs.get(), user_json->c_str());
-  session.ime = std::move(with_packs);
+  if (packs != "[]") {
+    ImePtr with_packs(create_engine(data_dir, packs.c_str()), vorlen_ime_free);
+    if (with_packs) {
+      vorlen_ime_load_user(with_packs.get(), user_json->c_str());
+      session.ime = std::move(with_packs);
+    }
+  }
+  note_words_left_out(session, notice);
   return session;
 }
 

@@ -19,7 +19,8 @@ std::string user_data_folder();
 // saved to.
 // `notice` receives what the user should know: the dictionary files the engine goes without
 // (wordfreq.json, bigrams.json or the wubi86 table that does not load) and why, and the user data
-// file's troubles; "; " separates them.
+// file's troubles, learned words over 64 characters left out included (the file is then saved
+// without them at once); "; " separates them.
 Result<TermSession> open_session(const std::string& data_dir, const std::string& user_folder,
                                  std::string& notice);
 

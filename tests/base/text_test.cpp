@@ -42,4 +42,21 @@ TEST(Text, IsCjkCoversTheIdeographBlocksToTheirEdges) {
   }
 }
 
+TEST(Text, InvisibleControlsAreControlsBidiControlsAndZeroWidthCharactersToTheirEdges) {
+  for (unsigned in :
+       {0x00u, 0x09u, 0x1Bu, 0x1Fu, 0x7Fu, 0x80u, 0x9Bu, 0x9Fu, 0x061Cu, 0x200Bu, 0x200Du, 0x200Eu,
+        0x200Fu, 0x202Au, 0x202Eu, 0x2060u, 0x2066u, 0x2069u, 0xFEFFu}) {
+    EXPECT_TRUE(text::is_invisible_control(static_cast<char32_t>(in))) << std::hex << in;
+  }
+  // Spaces, the middle dot of transliterated names, ü, the ideographic space, a private-use glyph.
+  for (unsigned out : {0x20u, 0x7Eu, 0xA0u, 0xB7u, 0xFCu, 0x061Bu, 0x200Au, 0x2010u, 0x2029u,
+                       0x202Fu, 0x2065u, 0x206Au, 0x3000u, 0x4F60u, 0xE000u, 0xFEFEu, 0xFFFDu}) {
+    EXPECT_FALSE(text::is_invisible_control(static_cast<char32_t>(out))) << std::hex << out;
+  }
+  EXPECT_TRUE(text::holds_invisible_control("你\u200B好"));
+  EXPECT_TRUE(text::holds_invisible_control("\x1B[2J"));
+  EXPECT_FALSE(text::holds_invisible_control("lu:4 lü4 nv3 你好"));
+  EXPECT_FALSE(text::holds_invisible_control(""));
+}
+
 }  // namespace

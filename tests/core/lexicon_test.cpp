@@ -9,9 +9,18 @@ namespace {
 using userdata::LearnedWord;
 using userdata::UserData;
 using Words = std::vector<std::string>;
+using namespace std::string_literals;
 
 constexpr const char* kFormError = "格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音";
 constexpr const char* kLengthError = "至少两个字，且读音个数要与字数一致";
+constexpr const char* kControlError = "词和读音里不能有控制字符、双向控制符或零宽字符";
+constexpr const char* kTooLongError = "一个词最多 64 个字";
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
 
 std::string line_error(int line, const char* message) {
   return "第 " + std::to_string(line) + " 行：" + message;
@@ -87,11 +96,11 @@ TEST(LexiconImport, CountsLinesAndKeepsTheFirstError) {
       {"first refusal wins", "a\n词,ci2\n", 0, 2, line_error(1, kFormError)},
       {"CR LF endings", "词语,ci2,yu3\r\n\r\n汉字,ha4n,zi4\r\n", 2, 0, ""},
       {"CR alone is one long line", "词语,ci2,yu3\r汉字,ha4n,zi4", 0, 1,
-       line_error(1, kLengthError)},
+       line_error(1, kControlError)},
       {"byte-order mark", "\xEF\xBB\xBF词语,ci2,yu3", 1, 0, ""},
       {"byte-order mark before a comment", "\xEF\xBB\xBF# 词库\n词语,ci2,yu3\n", 1, 0, ""},
       {"second byte-order mark stays", "\xEF\xBB\xBF\xEF\xBB\xBF词语,ci2,yu3", 0, 1,
-       line_error(1, kLengthError)},
+       line_error(1, kControlError)},
       {"byte-order marks starting later lines (files joined)",
        "词语,ci2,yu3\n\xEF\xBB\xBF# 第二个文件\n\xEF\xBB\xBF\n\xEF\xBB\xBF汉字,ha4n,zi4\n词\n", 2,
        1, line_error(5, kFormError)},
@@ -104,6 +113,73 @@ TEST(LexiconImport, CountsLinesAndKeepsTheFirstError) {
     EXPECT_EQ(report.first_error, c.first_error) << c.name;
     EXPECT_EQ(u.words.size(), c.imported) << c.name;
   }
+}
+
+// What a terminal or a candidate window would act on instead of showing: screen clears, window
+// titles, reversed text, words that look like other words.
+TEST(LexiconImport, RefusesControlsInWordsAndReadings) {
+  struct Case {
+    const char* name;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"CSI screen clear", "\x1B[2J\x1B[H,qing1,ping2,a,a,a,a,a"},
+      {"OSC window title ended by BEL", "\x1B]0;pwned\x07,a,a,a,a,a,a,a,a,a,a"},
+      {"backspace", "你好\b\b,ni3,ha3o,a,a"},
+      {"DEL", "你\x7F好,ni3,a,ha3o"},
+      {"C1 CSI", "你\u009B2J好,ni3,a,a,a,ha3o"},
+      {"NUL", "你\0好,ni3,a,ha3o"s},
+      {"right-to-left override", "你\u202E好,ni3,a,ha3o"},
+      {"isolate", "你\u2067好\u2069,ni3,a,ha3o,a"},
+      {"zero-width space", "你\u200B好,ni3,a,ha3o"},
+      {"zero-width joiner", "你\u200D好,ni3,a,ha3o"},
+      {"word joiner", "你\u2060好,ni3,a,ha3o"},
+      {"zero-width no-break space inside", "你\uFEFF好,ni3,a,ha3o"},
+      {"ESC in a reading", "你好,ni3\x1B[2J,ha3o"},
+      {"BEL in a reading of the TAB form", "你好\tni3,ha3o\x07\t5"},
+      {"bidi override in a reading", "你好,\u202Eni3,ha3o"},
+  };
+  for (const auto& c : cases) {
+    UserData u;
+    const auto report = lexicon::import_lexicon(u, "甲乙,jia3,yi3\n" + c.line + "\n");
+    EXPECT_EQ(report.imported, 1u) << c.name;
+    EXPECT_EQ(report.rejected, 1u) << c.name;
+    EXPECT_EQ(report.first_error, line_error(2, kControlError)) << c.name;
+    EXPECT_EQ(u.words.size(), 1u) << c.name;
+  }
+}
+
+TEST(LexiconImport, RefusesWordsOverSixtyFourCharacters) {
+  UserData u;
+  const std::string longest = repeated("字", 64);
+  const auto report = lexicon::import_lexicon(
+      u, longest + repeated(",zi4", 64) + "\n字" + longest + repeated(",zi4", 65) + "\n");
+  EXPECT_EQ(report.imported, 1u);
+  EXPECT_EQ(report.rejected, 1u);
+  EXPECT_EQ(report.first_error, line_error(2, kTooLongError));
+  EXPECT_EQ(u.words.count(longest), 1u);
+  EXPECT_EQ(u.words.size(), 1u);
+
+  UserData big;
+  const auto million = lexicon::import_lexicon(big, repeated("字", 1000000) + ",zi4");
+  EXPECT_EQ(million.first_error, line_error(1, kTooLongError));
+  EXPECT_TRUE(big.words.empty());
+}
+
+TEST(LexiconDropOverlongWords, TakesOutOnlyWordsOverTheBound) {
+  UserData u;
+  const std::string longest = repeated("字", 64);
+  u.words[longest] = LearnedWord{Words(64, "zi4"), 3, true};
+  u.words["字" + longest] = LearnedWord{Words(65, "zi4"), 3, true};
+  u.words[repeated("ab", 40)] = LearnedWord{{"x"}, 1, false};
+  u.words["你好"] = LearnedWord{{"ni3", "ha3o"}, 2, false};
+  u.freq["nihao"] = {"你好"};
+  EXPECT_EQ(lexicon::drop_overlong_words(u), 2u);
+  EXPECT_EQ(u.words.size(), 2u);
+  EXPECT_EQ(u.words.count(longest), 1u);
+  EXPECT_EQ(u.words.count("你好"), 1u);
+  EXPECT_EQ(u.freq.at("nihao"), Words{"你好"});
+  EXPECT_EQ(lexicon::drop_overlong_words(u), 0u);
 }
 
 TEST(LexiconImport, ReadsWordReadingsAndCount) {
@@ -124,6 +200,11 @@ TEST(LexiconImport, ReadsWordReadingsAndCount) {
       {"full-width and enumeration commas", "词语，ci2、yu3", "词语", {"ci2", "yu3"}, 3},
       {"pieces trimmed, empties dropped", " 词语 , ci2 ,, yu3 ,", "词语", {"ci2", "yu3"}, 3},
       {"full-width colon stays in the word", "词：,ci2,a", "词:", {"ci2", "a"}, 3},
+      {"ü written as ü, as v and as u:",
+       "女绿律,nü3,lv4,lu:4",
+       "女绿律",
+       {"nü3", "lv4", "lu:4"},
+       3},
       {"ideographic spaces and TABs trimmed", "\t　词语,ci2,yu3\t　", "词语", {"ci2", "yu3"}, 3},
       {"TAB form without count", "词语\tci2,yu3", "词语", {"ci2", "yu3"}, 3},
       {"count +12", "词语\tci2,yu3\t+12", "词语", {"ci2", "yu3"}, 12},

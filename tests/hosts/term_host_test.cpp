@@ -142,6 +142,36 @@ TEST(TermHost, UserDataPacksAndAnnotatedCommit) {
       << run.out;
 }
 
+// A learned word (imported before such words were refused), a typed key and a folder name that
+// hold ESC, BEL, a C1 control or a bidirectional override: a terminal shown them raw would clear
+// its screen, set its window title or turn the line around. The host spells each one out.
+TEST(TermHost, ControlCharactersArePrintedAsVisibleEscapes) {
+  if (!have_coredata()) GTEST_SKIP() << "no coredata/";
+  const fs::path home = fresh_data_home("title\x1B]2;pwned\x07");
+  fs::create_directories(home / "vorlen");
+  // The word over 64 characters makes the host name the file at start.
+  std::string overlong;
+  for (int i = 0; i < 65; ++i) overlong += "好";
+  std::ofstream(home / "vorlen" / "userdata.json")
+      << R"({"version":1,"words":{"你\u001b[2J\u202e好":)"
+      << R"({"readings":["ni3","a","a","a","a","a","ha3o"],"count":3,"pinned":true},)"
+      << "\"" << overlong << R"(":{"readings":[],"count":3}}})";
+  const HostRun run = run_host(home, "--keys 'niaaaaahao<space>\x1B\xC2\x9B'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const char* raw : {"\x1B", "\x07", "\xC2\x9B", "\u202E"}) {
+    EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(
+      missing_in_order(
+          run.out,
+          {"title\\u001b]2;pwned\\u0007/vorlen/userdata.json held 1 learned word over 64 "
+           "characters: left out\n",
+           "page 1/", ".你\\u001b[2J\\u202e好 ", "commit: 你\\u001b[2J\\u202e好\n",
+           "key: \\u001b\n", "key: \\u009b\n", "text: 你\\u001b[2J\\u202e好\\u001b\\u009b\n"}),
+      "")
+      << run.out;
+}
+
 // A FIFO at userdata.json would hold the host before it starts, and a file without end would
 // be read until memory runs out: neither is read, and the host starts without learned words.
 TEST(TermHost, UserDataThatIsNoRegularFileOrTooLargeIsNotRead) {

@@ -38,4 +38,30 @@ TEST(TermUserData, TwoHostsOnOneFolderKeepTheWordsOfBoth) {
   }
 }
 
+// A word of 65 characters that an older version imported cost seconds at every start: it is
+// left out, the notice counts it without showing it, and the file saved at once no longer holds
+// it, so the next start says nothing.
+TEST(TermUserData, AWordOverSixtyFourCharactersIsLeftOutAndToldOnce) {
+  handle_fixture::DataSet set;
+  const fs::path folder = set.dir / "user";
+  std::string overlong;
+  for (int i = 0; i < 65; ++i) overlong += "好";
+  handle_fixture::write_file(folder / "userdata.json",
+                             R"({"version":1,"words":{")" + overlong +
+                                 R"(":{"readings":[],"count":3},"好你":{"readings":["ha3o","ni3"],)"
+                                 R"("count":3}}})");
+  std::string notice;
+  auto session = term::open_session(set.dir.string(), folder.string(), notice);
+  ASSERT_TRUE(session.ok()) << session.error();
+  EXPECT_EQ(notice, (folder / "userdata.json").string() +
+                        " held 1 learned word over 64 characters: left out");
+  const std::string file = handle_fixture::read_file(folder / "userdata.json");
+  EXPECT_FALSE(handle_fixture::holds_learned_word(file, overlong)) << file;
+  EXPECT_TRUE(handle_fixture::holds_learned_word(file, "好你")) << file;
+
+  notice.clear();
+  ASSERT_TRUE(term::open_session(set.dir.string(), folder.string(), notice).ok());
+  EXPECT_EQ(notice, "");
+}
+
 }  // namespace

@@ -111,6 +111,42 @@ TEST(LoadUser, AnUnreadableFileSurvivesTheNextSave) {
   }
 }
 
+// A file that an older version's import filled with a word of 65 characters or more: loaded
+// without it, the host told how many were left out, and the next save writes the file without it.
+TEST(LoadUser, LeavesOutWordsOverSixtyFourCharacters) {
+  std::string longest, too_long, readings;
+  for (int i = 0; i < 64; ++i) longest += "好";
+  too_long = longest + "你";
+  for (int i = 0; i < 65; ++i) readings += std::string(i > 0 ? "," : "") + "\"ha3o\"";
+  const std::string user = R"({"version":1,"words":{")" + too_long + R"(":{"readings":[)" +
+                           readings + R"(],"count":3,"pinned":true},")" + kWord +
+                           R"(":{"readings":["ha3o","ni3"],"count":3}}})";
+  DataSet set;
+  Handle h(set.create());
+  ASSERT_NE(h.h, nullptr);
+  EXPECT_EQ(vorlen_ime_load_user_left_out(h), 0u);
+  EXPECT_EQ(vorlen_ime_load_user_left_out(nullptr), 0u);
+  const auto folder = set.dir / "user";
+  handle_fixture::write_file(folder / "userdata.json", user);
+  ASSERT_EQ(vorlen_ime_load_user(h, user.c_str()), 1);
+  EXPECT_EQ(vorlen_ime_load_user_left_out(h), 1u);
+  EXPECT_FALSE(handle_fixture::holds_learned_word(vorlen_ime_user_json(h), too_long));
+  EXPECT_TRUE(is_candidate(h, "haoni", kWord));
+
+  ASSERT_EQ(vorlen_ime_save_user_merged(h, folder.c_str()), 1);
+  const std::string saved = read_file(folder / "userdata.json");
+  EXPECT_FALSE(handle_fixture::holds_learned_word(saved, too_long)) << saved;
+  EXPECT_TRUE(handle_fixture::holds_learned_word(saved, kWord)) << saved;
+  ASSERT_EQ(vorlen_ime_load_user(h, saved.c_str()), 1);
+  EXPECT_EQ(vorlen_ime_load_user_left_out(h), 0u);
+
+  // 64 characters are still a word.
+  const std::string at_bound = R"({"words":{")" + longest + R"(":{"readings":[],"count":1}}})";
+  ASSERT_EQ(vorlen_ime_load_user(h, at_bound.c_str()), 1);
+  EXPECT_EQ(vorlen_ime_load_user_left_out(h), 0u);
+  EXPECT_TRUE(handle_fixture::holds_learned_word(vorlen_ime_user_json(h), longest));
+}
+
 TEST(Learning, OrderAndWordsRoundTrip) {
   DataSet set;
   Handle h(set.create());
@@ -187,6 +223,12 @@ TEST(Lexicon, ImportAndReplaceFoldTheirCounts) {
   const std::string good =
       std::string(kWordLine) + "你你,ni3,ni3\n# note\n词\n好好,ha3o,ha3o\n你,ni3\n";
   const std::string kept = "你好你,ni3,ha3o,ni3\n";
+  // Escape sequences that a terminal would run, and a word longer than any word.
+  const std::string control = "第 2 行：词和读音里不能有控制字符、双向控制符或零宽字符";
+  const std::string too_long = "第 2 行：一个词最多 64 个字";
+  std::string overlong = "# 词库\n";
+  for (int i = 0; i < 65; ++i) overlong += "你";
+  for (int i = 0; i < 65; ++i) overlong += ",ni3";
   struct Case {
     const char* name;
     const char* text;
@@ -200,6 +242,13 @@ TEST(Lexicon, ImportAndReplaceFoldTheirCounts) {
       {"empty", "", 0, nullptr, false},
       {"NULL", nullptr, 0, nullptr, false},
       {"comments only", "# 词\n\n", 0, nullptr, false},
+      {"screen clear and window title", "# 词库\n\x1B[2J\x1B]2;x\x07,a,a,a,a,a,a,a,a,a,a", -1,
+       control.c_str(), true},
+      {"C1 controls", "# 词库\n你\u0085\u009B好,ni3,a,a,ha3o", -1, control.c_str(), true},
+      {"right-to-left override", "# 词库\n\u202E你好,a,ni3,ha3o", -1, control.c_str(), true},
+      {"zero-width space", "# 词库\n你\u200B好,ni3,a,ha3o", -1, control.c_str(), true},
+      {"control in a reading", "# 词库\n你好\tni3\x1B[31m,ha3o", -1, control.c_str(), true},
+      {"65 characters", overlong.c_str(), -1, too_long.c_str(), true},
   };
   DataSet set;
   for (const bool replace : {false, true}) {

@@ -9,6 +9,7 @@ namespace {
 namespace fs = std::filesystem;
 using frontend_fixture::read_file;
 using settings_fixture::SettingsWindow;
+using namespace std::string_literals;
 
 class SettingsLexicon : public SettingsWindow {
  protected:
@@ -118,7 +119,6 @@ TEST_F(SettingsLexicon, ImportReplacesTheWordsUnlessEveryLineIsRefused) {
       {"some refused", "甲乙\tjia3,yi3\t9\n词\n",
        "已导入 1 行，部分行被忽略（第 2 行：格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音）",
        "甲乙,jia3,yi3\n"},
-      {"empty file", "", "已导入 0 行", ""},
   };
   for (const auto& c : cases) {
     auto& w = open("lexicon");
@@ -130,7 +130,7 @@ TEST_F(SettingsLexicon, ImportReplacesTheWordsUnlessEveryLineIsRefused) {
       EXPECT_EQ(read_file(user_file()), before) << c.name;
     }
   }
-  EXPECT_EQ(notified, 2);
+  EXPECT_EQ(notified, 1);
   EXPECT_EQ(p->ui.panels.at(0).title, "选择要导入的词库文件（每行：词<TAB>读音,读音<TAB>次数）");
 
   auto& w = open("lexicon");
@@ -139,6 +139,51 @@ TEST_F(SettingsLexicon, ImportReplacesTheWordsUnlessEveryLineIsRefused) {
   EXPECT_TRUE(w._lexiconStatus->text.starts_with("读不出文件：")) << w._lexiconStatus->text;
   click("导入…");  // cancelled: no answer queued
   EXPECT_TRUE(w._lexiconStatus->text.starts_with("读不出文件：")) << w._lexiconStatus->text;
+}
+
+// An import replaces the learned words: a file with nothing to take would have erased them all.
+TEST_F(SettingsLexicon, ImportingAFileWithoutAWordLineChangesNothing) {
+  const std::string before = read_file(user_file());
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"empty", ""},
+      {"blank lines", "\n  \r\n\t\n　\n"},
+      {"comments only", "# 我的词库\n\n  # 导出于周一\n"},
+      {"byte-order mark only", "\xEF\xBB\xBF"},
+      {"byte-order mark and a comment", "\xEF\xBB\xBF# 词库\r\n"},
+  };
+  for (const auto& c : cases) {
+    auto& w = open("lexicon");
+    p->ui.panel_answers = {write("import.tsv", c.file)};
+    click("导入…");
+    EXPECT_EQ(w._lexiconStatus->text, "文件中没有词条") << c.name;
+    EXPECT_EQ(read_file(user_file()), before) << c.name;
+    EXPECT_EQ(stored(), "你好,ni3,ha3o\n好你,ha3o,ni3\n") << c.name;
+  }
+  EXPECT_EQ(notified, 0);
+
+  // Saving the emptied view still clears the lexicon: that is the user's own choice.
+  auto& w = open("lexicon");
+  EXPECT_EQ(saveEdited(w, ""), "已保存 0 行");
+  EXPECT_EQ(stored(), "");
+  EXPECT_EQ(notified, 1);
+}
+
+// The engine reads text up to its first NUL: without care, the words of every line after it
+// would be dropped by the replace without a word said.
+TEST_F(SettingsLexicon, ANulIsARefusedLineNotTheEndOfTheText) {
+  const std::string control = "第 2 行：词和读音里不能有控制字符、双向控制符或零宽字符";
+  auto& w = open("lexicon");
+  p->ui.panel_answers = {write("import.tsv", "甲乙,jia3,yi3\n丙\0丁,bing3,ding1\n戊己,wu4,ji3\n"s)};
+  click("导入…");
+  EXPECT_EQ(w._lexiconStatus->text, "已导入 2 行，部分行被忽略（" + control + "）");
+  EXPECT_EQ(stored(), "戊己,wu4,ji3\n甲乙,jia3,yi3\n");
+
+  EXPECT_EQ(saveEdited(w, "庚辛,geng1,xin1\n\0\n壬癸,ren2,gui3\n"s),
+            "已保存 2 行，1 行有误（首行：" + control + "）");
+  EXPECT_EQ(stored(), "壬癸,ren2,gui3\n庚辛,geng1,xin1\n");
 }
 
 TEST_F(SettingsLexicon, ExportWritesTheUnsavedEditsWhenThereAreAny) {

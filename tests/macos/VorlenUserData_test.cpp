@@ -71,4 +71,24 @@ TEST_F(UserData, AFirstRunSeedsAndLaterLoadsFollowTheFile) {
   EXPECT_EQ(vorlen_ime_get_auto_hide(h), 3u) << "an unreadable file leaves the handle as it was";
 }
 
+// A word of 65 characters that an older version imported: every handle loads without it, and
+// the first load saves the file without it, so the log says so once, by number.
+TEST_F(UserData, AWordOverSixtyFourCharactersIsLeftOutAndLoggedOnce) {
+  std::string overlong;
+  for (int i = 0; i < 65; ++i) overlong += "好";
+  handle_fixture::write_file(user_file(), R"({"version":1,"words":{")" + overlong +
+                                              R"(":{"readings":[],"count":3},"好你":)"
+                                              R"({"readings":["ha3o","ni3"],"count":3}}})");
+  handle_fixture::Handle first(data.create());
+  handle_fixture::Handle second(data.create());
+  VorlenLoadUserData(first);
+  VorlenLoadUserData(second);
+  EXPECT_EQ(p->log.captured(),
+            std::vector<std::string>{"Vorlen: left out 1 learned word(s) over 64 characters"});
+  const std::string file = handle_fixture::read_file(user_file());
+  EXPECT_FALSE(handle_fixture::holds_learned_word(file, overlong)) << file;
+  EXPECT_TRUE(handle_fixture::holds_learned_word(file, "好你")) << file;
+  EXPECT_EQ(std::string(vorlen_ime_lexicon_export(second)), "好你,ha3o,ni3\n");
+}
+
 }  // namespace

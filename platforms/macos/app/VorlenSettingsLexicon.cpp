@@ -1,6 +1,7 @@
 // The settings window's lexicon tab: the learned words as editable lexicon text, with import,
 // export, clear and save. Import and save replace every learned word by the accepted lines;
-// when every line is refused nothing is stored and the file on disk keeps its words.
+// when every line is refused, or an imported file holds no word line, nothing is stored and the
+// file on disk keeps its words.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -39,6 +40,15 @@ std::optional<std::string> read_utf8(const fs::path& path, std::string& error) {
     return std::nullopt;
   }
   return bytes;
+}
+
+// The engine takes the text as a C string, which ends at its first NUL: a NUL on line 3 would
+// make lines 3 onwards vanish unread, and the replace would drop their words. SUB, a control
+// character that the import refuses as it would the NUL, stands in for it, so the line is refused
+// with its number and the lines after it are read.
+std::string without_nul(std::string text) {
+  std::replace(text.begin(), text.end(), '\0', '\x1A');
+  return text;
 }
 
 }  // namespace
@@ -143,6 +153,12 @@ void VorlenSettingsWindow::importLexicon() {
     setLexiconStatus("引擎未就绪，导入未执行");
     return;
   }
+  // An empty file, or one of comments only, is no list of words to replace the lexicon with.
+  // Saving an emptied view is how the user clears it on purpose.
+  if (lexicon_lines::word_lines(*text).empty()) {
+    setLexiconStatus("文件中没有词条");
+    return;
+  }
   int taken = 0;
   std::string message;
   if (!replaceLexicon(h, *text, "没有导入任何一行（%d 行被拒绝）%@%@", taken, message)) return;
@@ -156,7 +172,7 @@ bool VorlenSettingsWindow::replaceLexicon(ImeHandle* h, const std::string& text,
                                           const char* refused_status, int& taken,
                                           std::string& message) {
   VorlenLoadUserData(h);
-  taken = vorlen_ime_lexicon_replace(h, text.c_str());
+  taken = vorlen_ime_lexicon_replace(h, without_nul(text).c_str());
   const char* last_error = vorlen_ime_lexicon_last_error(h);
   message = last_error ? last_error : "";
   if (taken < 0) {

@@ -3,6 +3,7 @@
 // handle.
 #include "VorlenUserData.h"
 
+#include <cstdint>
 #include <filesystem>
 
 #include "file_read.h"
@@ -99,6 +100,14 @@ void VorlenLoadUserData(ImeHandle* handle) {
   const bool exists = refresh_cache(cache, fs::path(*folder) / kFileName);
   if (cache.text) {
     vorlen_ime_load_user(handle, cache.text->c_str());
+    // Words over 64 characters that an import of an older version took cost seconds at every
+    // start. They are left out and the file is saved without them at once, so this is said once,
+    // by number: the words are the user's text.
+    if (const std::uint32_t left_out = vorlen_ime_load_user_left_out(handle); left_out > 0) {
+      plat::log("Vorlen: left out %u learned word(s) over 64 characters", left_out);
+      vorlen_ime_save_user_merged(handle, folder->c_str());
+      cache.date.reset();
+    }
   } else if (!exists && vorlen_ime_seed_brand_words(handle) > 0) {
     vorlen_ime_save_user_merged(handle, folder->c_str());
     cache.date.reset();  // the next load reads the file just written

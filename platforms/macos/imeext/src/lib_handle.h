@@ -31,6 +31,8 @@ struct ImeHandle {
   std::vector<ime::Candidate> formatted_candidates;
   std::string formatted_typed;
   bool formatted_correct = false;
+  // Learned words the last user data load left out as longer than any word.
+  std::size_t words_left_out = 0;
   // What this handle's saves know of userdata.json; its snapshots share it.
   std::shared_ptr<lib::SaveChain> save_chain = std::make_shared<lib::SaveChain>();
 };

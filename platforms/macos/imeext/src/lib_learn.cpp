@@ -1,6 +1,7 @@
 // The exported functions that change a handle's learned words: learning what the host reports,
-// forgetting a word's place in its order list, the built-in seed words, and the settings window's
-// lexicon clear, import and replace. Every change of the words is loaded into the live engines.
+// forgetting a word's place in its order list, the built-in seed words, the settings window's
+// lexicon clear, import and replace, and the count of words a load left out. Every change of the
+// words is loaded into the live engines.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -84,6 +85,12 @@ uint32_t vorlen_ime_seed_brand_words(ImeHandle* handle) {
     const std::size_t added = h.session.user_data.seed_brand_words();
     if (added > 0) h.session.reindex_user_words();
     return static_cast<uint32_t>(added);
+  });
+}
+
+uint32_t vorlen_ime_load_user_left_out(ImeHandle* handle) {
+  return lib::with_handle(handle, uint32_t{0}, [](ImeHandle& h) {
+    return static_cast<uint32_t>(std::min<std::size_t>(h.words_left_out, UINT32_MAX));
   });
 }
 

@@ -43,6 +43,7 @@ uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json) {
       parsed.emplace();
       parsed->version = 0;
     }
+    h.words_left_out = lexicon::drop_overlong_words(*parsed);
     h.session.apply_user_data(std::move(*parsed));
     // Taken after the load's decay of the counts: a merging save applies only what changes
     // from here on, so another process's file is not decayed a second time.

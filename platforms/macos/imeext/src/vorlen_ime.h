@@ -199,12 +199,19 @@ VORLEN_IME_API void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user
  * (kept aside by the next save) from a loaded one. The merging saves below take the text as what
  * the file held and measure this handle's own changes from here. */
 VORLEN_IME_API uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json);
+/* How many learned words the last vorlen_ime_load_user left out for being over 64 characters
+ * (an import of an older version took them; each cost seconds at every start); 0 for a NULL
+ * handle and before any load. The handle's next save leaves them out of the file too (a merging
+ * save keeps them only where another process wrote them since): a host that tells the user
+ * saves at once, so that it tells once. */
+VORLEN_IME_API uint32_t vorlen_ime_load_user_left_out(ImeHandle* handle);
+
 /* Which save to use: a host that is the only one to save its folder, with one handle, calls
  * vorlen_ime_save_user. Where several processes or hosts (or several handles) share the folder,
  * use the merging save, vorlen_ime_save_user_merged, so that none drops what another learned.
  * A host that saves on a queue of its own takes vorlen_ime_user_snapshot on the handle's thread
  * and saves it there with vorlen_ime_user_snapshot_save (a merging save too).
- * vorlen_ime_save_user_json and vorlen_ime_user_json_snapshot write a given text as it is. Every
+ * vorlen_ime_save_user_json writes a given text (vorlen_ime_user_json_snapshot's) as it is. Every
  * save fails (-1, nothing written) when the folder's lock is not free within 2 seconds. */
 
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
