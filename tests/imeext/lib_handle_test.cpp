@@ -1,9 +1,7 @@
 // Engine handles through the C interface over a tiny data set: creation and its process-wide
 // cache, independent handles, the NULL-handle results, result slots, and typing.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "imeext/handle_fixture.h"
+#include "imeext/unprivileged.h"
 #include "vorlen_ime.h"
 
 namespace {
@@ -103,35 +102,17 @@ TEST(Create, AFailedBuildIsKeptOnlyWhileTheFilesAreUnchanged) {
 // given to the user nobody and the check runs in a child process that becomes that user; its
 // failed expectations are printed as they happen and fail this test.
 void as_unprivileged(const std::vector<const DataSet*>& sets, const std::function<void()>& check) {
-  if (::geteuid() != 0) {
-    check();
-    return;
-  }
-  const passwd* nobody = ::getpwnam("nobody");
-  const uid_t uid = nobody ? nobody->pw_uid : 65534;
-  const gid_t gid = nobody ? nobody->pw_gid : 65534;
-  for (const DataSet* set : sets) {
-    ASSERT_EQ(::chmod(set->dir.c_str(), 0755), 0);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(set->dir)) {
-      ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+  if (::geteuid() == 0) {
+    const unprivileged::User nobody = unprivileged::nobody();
+    for (const DataSet* set : sets) {
+      ASSERT_EQ(::chmod(set->dir.c_str(), 0755), 0);
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(set->dir)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), nobody.uid, nobody.gid), 0) << entry.path();
+      }
+      ASSERT_EQ(::chown(set->dir.c_str(), nobody.uid, nobody.gid), 0);
     }
-    ASSERT_EQ(::chown(set->dir.c_str(), uid, gid), 0);
   }
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-      std::fprintf(stderr, "cannot give up root\n");
-      ::_exit(2);
-    }
-    check();
-    std::fflush(nullptr);
-    ::_exit(testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged run failed";
+  unprivileged::run(check);
 }
 
 // How often each file in the data set's folder was opened while `body` ran, by name (inotify

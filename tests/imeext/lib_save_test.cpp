@@ -2,9 +2,7 @@
 // folder creation, failures that leave the file alone, the unreadable file kept aside, the lock
 // every process's save takes, and a process killed in the middle of saving.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "imeext/unprivileged.h"
 #include "vorlen_ime.h"
 
 namespace {
@@ -79,34 +78,6 @@ std::string big_user_data(int lists, const std::string& word) {
 
 // Every save leaves the lock file that all processes' saves take beside the user data.
 const std::set<std::string> kSavedFolder = {"userdata.json", "userdata.json.lock"};
-
-// Runs `check` as a user without privileges. Root reads and writes whatever the permission bits
-// say, and CI runs as root: there the check runs in a child process that first becomes the user
-// nobody. The child's failed expectations are printed as they happen and fail this test.
-void as_unprivileged(const std::function<void()>& check) {
-  if (::geteuid() != 0) {
-    check();
-    return;
-  }
-  const passwd* nobody = ::getpwnam("nobody");
-  const uid_t uid = nobody ? nobody->pw_uid : 65534;
-  const gid_t gid = nobody ? nobody->pw_gid : 65534;
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-      std::fprintf(stderr, "cannot give up root\n");
-      ::_exit(2);
-    }
-    check();
-    std::fflush(nullptr);
-    ::_exit(testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged run failed";
-}
 
 TEST(SaveUserJson, MissingArgumentsDoNothing) {
   TempFolder folder;
@@ -191,7 +162,7 @@ TEST(SaveUserJson, FailureLeavesTheFileAsItWas) {
   EXPECT_EQ(read_file(in_the_way / "userdata.json" / "keep"), "x");
   EXPECT_EQ(names_in(in_the_way), kSavedFolder);
 
-  as_unprivileged([] {
+  unprivileged::run([] {
     TempFolder read_only;
     write_file(read_only.file(), kSmall);
     fs::permissions(read_only.path, fs::perms::owner_read | fs::perms::owner_exec);
@@ -228,7 +199,7 @@ TEST(SaveUserJson, KeepsAnUnreadableFileBesideIt) {
 // A file its owner may not read is kept aside; its replacement keeps the mode it had but with the
 // owner's read and write, so the next start reads it and the next save keeps nothing aside.
 TEST(SaveUserJson, KeepsAFileThatCannotBeOpened) {
-  as_unprivileged([] {
+  unprivileged::run([] {
     for (const mode_t mode : {0000, 0200, 0044}) {
       TempFolder folder;
       write_file(folder.file(), kOther);
@@ -329,7 +300,7 @@ TEST(SaveUserJson, GivesUpOnALockHeldTooLong) {
 // Without any lock a save could rename over a file another process just wrote: it fails instead.
 // Here the folder cannot be opened to read, so neither it nor anything in it can be locked.
 TEST(SaveUserJson, FailsWhereNoLockCanBeHad) {
-  as_unprivileged([] {
+  unprivileged::run([] {
     TempFolder folder;
     ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
     ASSERT_EQ(::chmod(folder.path.c_str(), 0300), 0);

@@ -3,19 +3,20 @@
 // saved on another thread, after their handle is gone, out of order, after a failure or after a
 // load.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "imeext/handle_fixture.h"
+#include "imeext/unprivileged.h"
 #include "vorlen_ime.h"
 
 namespace {
@@ -305,24 +306,25 @@ TEST(MergingSave, AFailedSaveIsCarriedByTheNextAndALoadSettlesOlderSnapshots) {
   EXPECT_EQ(hosts.file(), file);
 }
 
-// Processes saving at the same moment: each reads the file, merges and renames under the lock
-// every save takes, so none renames over a file it did not read.
-TEST(MergingSave, ProcessesSavingAtOnceKeepEveryWord) {
-  DataSet set;
-  const fs::path folder = set.dir / "user";
+// Processes saving at the same moment, each learning its own words and saving after each one:
+// each reads the file, merges and renames under the lock every save takes, so none renames over
+// a file it did not read. `user`, when given, is whom the processes run as.
+void expect_processes_keep_every_word(const DataSet& set, const fs::path& folder,
+                                      std::size_t processes, std::size_t words_each,
+                                      std::optional<unprivileged::User> user = std::nullopt) {
   Handle warm(set.create());  // the children copy this process's engine
   ASSERT_NE(warm.h, nullptr);
   const std::vector<std::string> words = learnable_words();
-  constexpr std::size_t kProcesses = 4, kWordsEach = 6;
   std::vector<pid_t> children;
-  for (std::size_t p = 0; p < kProcesses; ++p) {
+  std::fflush(nullptr);
+  for (std::size_t p = 0; p < processes; ++p) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ImeHandle* h = set.create();
-      bool saved = h != nullptr;
-      for (std::size_t i = 0; saved && i < kWordsEach; ++i) {
-        learn(h, words[p * kWordsEach + i]);
+      bool saved = h != nullptr && (!user || unprivileged::become(*user));
+      for (std::size_t i = 0; saved && i < words_each; ++i) {
+        learn(h, words[p * words_each + i]);
         saved = vorlen_ime_save_user_merged(h, folder.c_str()) == 1;
       }
       ::_exit(saved ? 0 : 1);
@@ -335,58 +337,29 @@ TEST(MergingSave, ProcessesSavingAtOnceKeepEveryWord) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   const std::string file = read_file(folder / "userdata.json");
-  for (std::size_t i = 0; i < kProcesses * kWordsEach; ++i) {
+  for (std::size_t i = 0; i < processes * words_each; ++i) {
     EXPECT_TRUE(holds_learned_word(file, words[i])) << words[i];
   }
+}
+
+TEST(MergingSave, ProcessesSavingAtOnceKeepEveryWord) {
+  DataSet set;
+  expect_processes_keep_every_word(set, set.dir / "user", 4, 6);
 }
 
 // A lock file its user may not write (left root's, mode 0600, by one run under sudo): the saves
 // of two processes of that user still take turns, and no word is lost.
 TEST(MergingSave, ProcessesBesideALockFileTheyCannotWriteKeepEveryWord) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave a lock file the user cannot write";
-  const passwd* nobody = ::getpwnam("nobody");
-  const uid_t uid = nobody ? nobody->pw_uid : 65534;
-  const gid_t gid = nobody ? nobody->pw_gid : 65534;
   DataSet set;
   std::string pattern = (fs::path(testing::TempDir()) / "vorlen_shared_XXXXXX").string();
   const fs::path folder = ::mkdtemp(pattern.data());
-  ASSERT_EQ(::chown(folder.c_str(), uid, gid), 0);
+  const unprivileged::User nobody = unprivileged::nobody();
+  ASSERT_EQ(::chown(folder.c_str(), nobody.uid, nobody.gid), 0);
   const int lock = ::open((folder / "userdata.json.lock").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(lock, 0);
   ::close(lock);
-  Handle warm(set.create());  // the children copy this process's engine
-  ASSERT_NE(warm.h, nullptr);
-  const std::vector<std::string> words = learnable_words();
-  constexpr std::size_t kProcesses = 2, kWordsEach = 12;
-  std::vector<pid_t> children;
-  std::fflush(nullptr);
-  for (std::size_t p = 0; p < kProcesses; ++p) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ImeHandle* h = set.create();
-      if (h == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 ||
-          ::setuid(uid) != 0) {
-        ::_exit(2);
-      }
-      bool saved = true;
-      for (std::size_t i = 0; saved && i < kWordsEach; ++i) {
-        learn(h, words[p * kWordsEach + i]);
-        saved = vorlen_ime_save_user_merged(h, folder.c_str()) == 1;
-      }
-      ::_exit(saved ? 0 : 1);
-    }
-    children.push_back(child);
-  }
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  const std::string file = read_file(folder / "userdata.json");
-  for (std::size_t i = 0; i < kProcesses * kWordsEach; ++i) {
-    EXPECT_TRUE(holds_learned_word(file, words[i])) << words[i];
-  }
+  expect_processes_keep_every_word(set, folder, 2, 12, nobody);
   fs::remove_all(folder);
 }
 

@@ -1,8 +1,8 @@
 // The atomic save: a uniquely named temporary file in the target's folder, written, flushed to
 // the disk, then renamed over userdata.json, all under one process-wide lock and the folder's
-// locks that every process takes. A kill or a power loss at any moment leaves either the old file or the new
-// one, never an empty or mixed one. A merging save first applies its handle's own changes onto
-// the file another process wrote.
+// locks that every process takes. A kill or a power loss at any moment leaves either the old file
+// or the new one, never an empty or mixed one. A merging save first applies its handle's own
+// changes onto the file another process wrote.
 #include "lib_save.h"
 
 #include <errno.h>
