@@ -126,16 +126,20 @@ void remove_stale_temporaries(const fs::path& target) {
   }
 }
 
-// Takes an exclusive flock on `fd`, waiting until `deadline` at most.
-bool lock_until(int fd, std::chrono::steady_clock::time_point deadline) {
+enum class Locking { taken, busy, refused };
+
+// Takes an exclusive flock on `fd`, waiting until `deadline` at most: busy when another holder
+// kept it that long, refused when the file system will not lock it (an NFS client locks only
+// what is open for writing, which a folder never is).
+Locking lock_until(int fd, std::chrono::steady_clock::time_point deadline) {
   auto pause = std::chrono::milliseconds(1);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (errno != EWOULDBLOCK && errno != EINTR) return Locking::refused;
+    if (std::chrono::steady_clock::now() >= deadline) return Locking::busy;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
-  return true;
+  return Locking::taken;
 }
 
 // Every save of this library, in every process, holds this lock from reading userdata.json to
@@ -143,21 +147,25 @@ bool lock_until(int fd, std::chrono::steady_clock::time_point deadline) {
 // just writing. It is the folder's own lock, which its owner can always take, and then the lock
 // file's, which earlier versions take alone. The lock file may be left unwritable (a run under
 // sudo leaves it root's, mode 0600): it is then opened to read, and where even that is refused,
-// the folder's lock still keeps this version's saves apart. The lock file is never followed
-// through a symbolic link: a dangling link would make every save create a file at its target.
+// the folder's lock still keeps this version's saves apart; where the file system locks no
+// folder, the lock file's lock does. The lock file is never followed through a symbolic link: a
+// dangling link would make every save create a file at its target.
 class FolderLock {
  public:
   explicit FolderLock(const fs::path& folder) {
     const auto deadline = std::chrono::steady_clock::now() + kFolderLockWait;
     _folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (_folder < 0 || !lock_until(_folder, deadline)) return;
+    if (_folder < 0) return;
+    const Locking on_folder = lock_until(_folder, deadline);
+    if (on_folder == Locking::busy) return;
     _file = ::openat(_folder, std::string(kLockFileName).c_str(),
                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kNewFilePermissions);
     if (_file < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
       _file =
           ::openat(_folder, std::string(kLockFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
-    _held = _file < 0 || lock_until(_file, deadline);
+    const Locking on_file = _file < 0 ? Locking::refused : lock_until(_file, deadline);
+    _held = on_file != Locking::busy && (on_folder == Locking::taken || on_file == Locking::taken);
   }
   ~FolderLock() {
     if (_file >= 0) ::close(_file);
@@ -166,8 +174,8 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  // False when the save must not go on: another save held the lock for kFolderLockWait, or the
-  // folder cannot be opened or locked.
+  // False when the save must not go on: another save held a lock for kFolderLockWait, or
+  // neither lock could be had.
   bool held() const { return _held; }
 
  private:
