@@ -225,15 +225,9 @@ class Build:
             else:
                 further = listed  # no glyph codes here, so Taiwan values do no harm
                 if notation.toneless(default) == "n":
-                    # No character of the 8105 reads a bare n (㕶 ň) by default, so such a
-                    # character would stand first under the one-letter key n, ahead of 你 and
-                    # 那 for every typist. Its ng form (ňg) is the default instead; without
-                    # one the character stays out.
-                    ng = [r for r in unihan_readings(self.unihan["kXHC1983"].get(cp, ""))
-                          if notation.toneless(r) == "ng"]
-                    if not ng:
-                        continue
-                    default = ng[0]
+                    # The syllabic nasal of 㕶 (ň) is written ňg in kXHC1983: typed either way.
+                    further = further + [r for r in unihan_readings(
+                        self.unihan["kXHC1983"].get(cp, "")) if notation.toneless(r) == "ng"]
             # The tone sandhi targets, which no dictionary lists as readings of their own.
             further += {"一": ["yi2", "yi4"], "不": ["bu2"]}.get(ch, [])
             ordered = [default]
@@ -456,7 +450,10 @@ class Build:
         # geometric mean, so that neither corpus's quirks decide alone.
         total = sum(out.values())
         for word, probability in unigrams.items():
-            if not (len(word) == 1 and ord(word) in self.readings or word in self.phrase_words):
+            # A character outside the 8105 gets no frequency of its own: the model counts
+            # variant forms it met in mixed text (両, 枊), which a typist of simplified Chinese
+            # does not mean, and the engine lists a character without one after every word.
+            if not (len(word) == 1 and ord(word) in self.tgh or word in self.phrase_words):
                 continue
             count = max(1, round(probability * total))
             out[word] = max(1, round(math.sqrt(count * out[word]))) if word in out else count
