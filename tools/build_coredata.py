@@ -225,15 +225,9 @@ class Build:
             else:
                 further = listed  # no glyph codes here, so Taiwan values do no harm
                 if notation.toneless(default) == "n":
-                    # No character of the 8105 reads a bare n (㕶 ň) by default, so such a
-                    # character would stand first under the one-letter key n, ahead of 你 and
-                    # 那 for every typist. Its ng form (ňg) is the default instead; without
-                    # one the character stays out.
-                    ng = [r for r in unihan_readings(self.unihan["kXHC1983"].get(cp, ""))
-                          if notation.toneless(r) == "ng"]
-                    if not ng:
-                        continue
-                    default = ng[0]
+                    # The syllabic nasal of 㕶 (ň) is written ňg in kXHC1983: typed either way.
+                    further = further + [r for r in unihan_readings(
+                        self.unihan["kXHC1983"].get(cp, "")) if notation.toneless(r) == "ng"]
             # The tone sandhi targets, which no dictionary lists as readings of their own.
             further += {"一": ["yi2", "yi4"], "不": ["bu2"]}.get(ch, [])
             ordered = [default]
@@ -245,9 +239,8 @@ class Build:
     def phrase_neutral_tones(self):
         """A neutral tone that phrases give a character of the 8105 (玻璃 bo1 li, 先生 sheng,
         女儿 er) becomes one of its readings, so that the font can draw it. The phrases as their
-        sources read them: 说说 shuō shuo still shows that 说 has a neutral tone where the
-        phrase itself keeps shuo1 for want of a second reading, and the glyph code once given
-        to that reading stays in use."""
+        sources read them, before a second reading changes any of the model's words: a glyph
+        code once given to such a reading stays in use."""
         for word, readings in sorted(self.given_readings.items()):
             for ch, r in zip(word, readings):
                 cp = ord(ch)
@@ -330,56 +323,70 @@ class Build:
                             if len(w) >= 2 and all(is_han(c) for c in w)}
 
     def phrases(self, jieba, model_words, pairs):
-        kept, from_model = {}, []
+        # Words of the model that CC-CEDICT lists only as a rarer word spelled the same (到了 dào
+        # liǎo, "at last", where running text has dào le): read as the model's own words.
+        pieces = {word for word, *_ in read_tsv("model_pieces.tsv")}
+        kept = {}
         for word in sorted(self.all_phrases):
-            counted = jieba.get(word, 0) >= MIN_PHRASE_COUNT
-            if not counted and word not in model_words:
+            if word in pieces:
+                continue
+            if jieba.get(word, 0) < MIN_PHRASE_COUNT and word not in model_words:
                 continue
             if all(ord(c) in self.readings for c in word):
                 kept[word] = self.all_phrases[word]
-                if not counted:
-                    from_model.append(word)
         # The word model's own words that no dictionary lists are mostly function-word compounds
         # (我的, 的话) that sentences are cut into: pinyin-pro's converter reads them.
-        unlisted = sorted(w for w in model_words if len(w) >= 2 and w not in self.all_phrases
+        unlisted = sorted(w for w in model_words if len(w) >= 2
+                          and (w not in self.all_phrases or w in pieces)
                           and all(is_han(c) and ord(c) in self.readings for c in w))
         converted = pinyin_pro([], unlisted)["words"]
+        unread = []  # the words no source gives a reading of their own
         for word in unlisted:
             readings = [notation.from_marked(r) for r in converted.get(word, [])]
             if len(readings) == len(word) and None not in readings:
                 kept[word] = citation_tones(word, readings)
-                from_model.append(word)
+                unread.append(word)
         self.given_readings = dict(kept)
-        self.confirm_readings(kept, from_model, model_words, pairs)
+        self.phrase_neutral_tones()
+        self.confirm_readings(kept, unread, model_words, pairs)
         kept = dict(sorted(kept.items()))
         self.phrase_words = kept
         self.write_json("phrases.json", kept)
         self.counts["phrases"] = len(kept)
 
     def confirm_readings(self, phrases, words, unigrams, pairs):
-        """The word model lists words as running text is cut into them, with no readings: the
-        one a dictionary gives such a word may be that of another sense (到了 dào liǎo, "at
-        last"), and pinyin-pro's converter reads it out of context (了吗 liǎo ma), where the text
-        has 到了 dào le and 了吗 le ma. So a word that only the model brings in keeps a reading
-        other than the character's default only where a second, independent reading agrees:
-        @napi-rs/pinyin's, or pinyin-pro's of the word in a sentence of its own, between the
-        words the model most expects around it (了吗 in 明白了吗: le; 一只猫 in 了一只猫: zhī);
-        elsewhere the character takes its default reading."""
+        """The word model lists words as running text is cut into them, with no readings, and
+        pinyin-pro's converter reads those that no dictionary lists out of context (了吗 liǎo
+        ma), where the text has 了吗 le ma. So such a word keeps a reading other than the
+        character's default only where a second, independent reading agrees: @napi-rs/pinyin's,
+        or pinyin-pro's of the word in a sentence of its own, between the words the model most
+        expects around it (了吗 in 明白了吗: le; 一只猫 in 了一只猫: zhī). Where the two agree with
+        each other on another reading the character has, that one (部分内容 bù fen, the converter
+        fèn); elsewhere the default. A dictionary's reading is not put to this test: a second
+        reading that does not know a word (重做 chóng, read zhòng character by character) is
+        no evidence against it."""
         before, after = self.neighbours(words, unigrams, pairs)
         sentence = {w: before.get(w, "") + w + after.get(w, "") for w in words}
         second = second_readings(words, sorted(set(sentence.values())))
         for word in words:
             offset = len(before.get(word, ""))
             in_sentence = second["sentences"][sentence[word]][offset:offset + len(word)]
-            agreeing = [set() for _ in word]  # per character, the readings a second source gives
+            others = []  # each second reading of the whole word that reads every character
             for other in (second["napi"][word], in_sentence):
                 readings = marked_word(" ".join(other))
                 if readings and len(readings) == len(word):
-                    for k, reading in enumerate(citation_tones(word, readings)):
-                        agreeing[k].add(reading)
-            defaults = [self.readings[ord(ch)][0] for ch in word]
-            phrases[word] = [r if r == d or r in agreed else d
-                             for r, d, agreed in zip(phrases[word], defaults, agreeing)]
+                    others.append(citation_tones(word, readings))
+            confirmed = []
+            for k, (ch, r) in enumerate(zip(word, phrases[word])):
+                known = self.readings[ord(ch)]
+                agreed = {other[k] for other in others}
+                if r == known[0] or r in agreed:
+                    confirmed.append(r)
+                elif len(others) == 2 and len(agreed) == 1 and agreed <= set(known):
+                    confirmed.append(others[0][k])
+                else:
+                    confirmed.append(known[0])
+            phrases[word] = confirmed
 
     def neighbours(self, words, unigrams, pairs):
         """For each word, the Han word that the model most expects before it (the highest
@@ -443,7 +450,10 @@ class Build:
         # geometric mean, so that neither corpus's quirks decide alone.
         total = sum(out.values())
         for word, probability in unigrams.items():
-            if not (len(word) == 1 and ord(word) in self.readings or word in self.phrase_words):
+            # A character outside the 8105 gets no frequency of its own: the model counts
+            # variant forms it met in mixed text (両, 枊), which a typist of simplified Chinese
+            # does not mean, and the engine lists a character without one after every word.
+            if not (len(word) == 1 and ord(word) in self.tgh or word in self.phrase_words):
                 continue
             count = max(1, round(probability * total))
             out[word] = max(1, round(math.sqrt(count * out[word]))) if word in out else count
@@ -613,7 +623,6 @@ def main():
     pp_chars = pinyin_pro([chr(cp) for cp in b.table + extra], [])["chars"]
     b.index(extra, pp_chars)
     b.phrases(jieba, unigrams, pairs)
-    b.phrase_neutral_tones()
     b.glyph_codes()
     b.write_index()
     b.words()

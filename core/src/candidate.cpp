@@ -23,6 +23,7 @@ namespace {
 struct ListBuilder {
   std::vector<Candidate> list;
   pinyin::SeenWords seen;
+  bool seen_stale = false;  // the list moved its texts; `seen` is built anew before it is read
 
   // Takes over the storage of the previous list: "shi" lists some 800 candidates on every
   // keystroke, and growing a fresh list to that size would move them all several times.
@@ -35,16 +36,51 @@ struct ListBuilder {
   // index of every later candidate it commits.
   bool add(std::string_view text, const char* source, std::size_t consumed, bool learnable,
            const std::string& note = {}) {
+    if (seen_stale) see_all();
     if (text.empty() || seen.contains(text)) return false;
     const bool moves = list.size() == list.capacity();
     list.push_back(Candidate{std::string(text), source, note, consumed, learnable});
     if (moves) {
-      seen = pinyin::SeenWords{};
-      for (const Candidate& c : list) seen.insert(c.text);
+      see_all();
     } else {
       seen.insert(list.back().text);
     }
     return true;
+  }
+  // The seen set anew, over the list as it stands.
+  void see_all() {
+    seen = pinyin::SeenWords{};
+    for (const Candidate& c : list) seen.insert(c.text);
+    seen_stale = false;
+  }
+  // Whether fewer than `count` candidates are held that `skipped` does not pick.
+  template <class Pred>
+  bool fewer_than(std::size_t count, Pred skipped) const {
+    std::size_t held = 0;
+    for (const Candidate& c : list) {
+      if (!skipped(c) && ++held >= count) return false;
+    }
+    return true;
+  }
+  // Moves the candidates `last` picks behind all others, each part in its order; a list with
+  // none of them ahead of another candidate stays as it is.
+  template <class Pred>
+  void move_last(Pred last) {
+    std::vector<bool> goes_last(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) goes_last[i] = last(list[i]);
+    const auto first = std::find(goes_last.begin(), goes_last.end(), true);
+    if (std::find(first, goes_last.end(), false) == goes_last.end()) return;
+    std::vector<Candidate> moved;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (goes_last[i]) {
+        moved.push_back(std::move(list[i]));
+      } else if (kept++ != i) {
+        list[kept - 1] = std::move(list[i]);
+      }
+    }
+    std::move(moved.begin(), moved.end(), list.begin() + static_cast<std::ptrdiff_t>(kept));
+    seen_stale = true;
   }
   // The capped steps check before each word, so they stop at exactly kCandidateCap.
   bool full() const { return list.size() >= kCandidateCap; }
@@ -78,6 +114,10 @@ void Ime::update_candidates() {
   const std::size_t consumed = inside ? caret : 0;
 
   if (scheme != kSchemeWubi) {
+    // A character that running text does not show (㕶 and 𠮾 under "ng", 奀 under "en", 覅
+    // under "fi") goes behind every word: still there to pick, never on the first rows of a
+    // syllable typed alone, where it would otherwise stand among the key's own characters.
+    const auto unused = [&](const Candidate& c) { return pinyin.is_unused_char(c.text); };
     const pinyin::GroupedWords grouped = pinyin.query_grouped(query, kMainQueryLimit);
     const std::vector<std::string>& exact = grouped.exact;
     // "da|j": the letters after da begin a syllable; completions would stand for the rest.
@@ -151,7 +191,11 @@ void Ime::update_candidates() {
       for (std::string_view word : near) b.add(word, "py", 0, false);
     }
 
-    if (!abbrev_added && b.list.size() < kLateAbbrevBelow) b.add_capped(abbrev, "ab", consumed);
+    // Characters that go last (below) do not count: "nou" lists 耨 and seven of them, and
+    // would otherwise offer no abbreviation at all.
+    if (!abbrev_added && b.fewer_than(kLateAbbrevBelow, unused)) {
+      b.add_capped(abbrev, "ab", consumed);
+    }
 
     if (query.size() > 3 && text::is_ascii(query)) {
       for (const pinyin::PrefixResult& tier : pinyin.prefix_tiers(query, kMainQueryLimit)) {
@@ -160,6 +204,7 @@ void Ime::update_candidates() {
       }
     }
     b.add_capped(far, "py", 0);
+    b.move_last(unused);
   }
 
   if (scheme == kSchemeWubi && text::is_ascii(text) && text.find('z') != std::string::npos) {

@@ -781,6 +781,7 @@ PinyinEngine PinyinEngine::build(const data::CorrectorData& record,
   tables.word_freq = flat::Array<std::uint32_t>(corpus.freqs);
   tables.word_marks = std::vector<std::uint8_t>(corpus.size(), kHasFreq);
   for (const std::uint32_t freq : corpus.freqs) tables.corpus_total += freq + 1.0;
+  tables.index_counted_chars();  // the words taken in after these have no frequency
   tables.words.reserve(corpus.size() + record.phrase_readings.size());
   add_default_readings(record, tables);
   // Threads of their own for what reads only the record: the char rank inputs, and the reading
@@ -928,6 +929,19 @@ void PinyinTables::index_syllables() {
     for (const std::string& syllable : bucket) {
       syllables_by_pair[(syllable[0] - 'a') * 26 + (syllable[1] - 'a')].push_back(syllable);
     }
+  }
+}
+
+void PinyinTables::index_counted_chars() {
+  counted_chars.clear();
+  for (std::uint32_t id = 0; id < words.size(); ++id) {
+    if ((word_marks[id] & kHasFreq) == 0) continue;
+    const std::string_view word = words.word(id);
+    if (utf8::count(word) != 1) continue;
+    std::size_t pos = 0;
+    const char32_t c = utf8::decode(word, pos);
+    if (c / 64 >= counted_chars.size()) counted_chars.resize(c / 64 + 1);
+    counted_chars[c / 64] |= std::uint64_t{1} << (c % 64);
   }
 }
 

@@ -114,6 +114,10 @@ struct PinyinTables {
   // First two letters -> the syllables beginning with them, longer first: the syllable
   // measures of completions look a tail up here among a handful, not among a letter's dozens.
   std::vector<std::vector<std::string>> syllables_by_pair;
+  // One bit per code point, set for each single character with a corpus frequency: the
+  // candidate list asks this of every character it holds, hundreds per keystroke, where a
+  // lookup in `words` would cost a few cache misses each. Made from `words`, never stored.
+  std::vector<std::uint64_t> counted_chars;
 
   // The toneless default reading of a character, none for one without an entry.
   std::optional<std::string_view> default_reading_of(char32_t c) const {
@@ -132,6 +136,11 @@ struct PinyinTables {
   std::uint8_t marks_of(std::string_view word) const;
   // The corpus frequency, none for a word without one.
   std::optional<std::uint32_t> freq_of(std::string_view word) const;
+  // Whether the character has a corpus frequency of its own; none has when no character has.
+  bool is_counted_char(char32_t c) const {
+    return c / 64 < counted_chars.size() && ((counted_chars[c / 64] >> (c % 64)) & 1) != 0;
+  }
+  bool has_counted_chars() const { return !counted_chars.empty(); }
   bool is_real_word(std::string_view word) const { return (marks_of(word) & kRealWord) != 0; }
   bool is_corpus_word(std::string_view word) const {
     return corpus_word_count != 0 && (marks_of(word) & kCorpusWord) != 0;
@@ -142,6 +151,8 @@ struct PinyinTables {
   void release_room();
   // Fills syllables_by_letter and syllables_by_pair from syllable_list.
   void index_syllables();
+  // Fills counted_chars from the words and their marks.
+  void index_counted_chars();
 
   void write_image(image_io::Writer& out) const;
   // Refuses per-word arrays not one per word, pack, reading and count entries naming ids
@@ -303,6 +314,9 @@ struct PinyinEngine {
   // Up to four tiers of words for proper prefixes of the key.
   std::vector<PrefixResult> prefix_tiers(std::string_view key, std::size_t limit) const;
   bool is_real_word(std::string_view word) const;
+  // Whether `word` is a single character that running text does not show (㕶 and 𠮾, read ng):
+  // one without a corpus frequency, where characters have them, that the user has not learned.
+  bool is_unused_char(std::string_view word) const;
   bool is_phrase_key(const std::string& key) const;
   std::uint32_t corpus_freq_of(std::string_view word) const;
   std::optional<std::string> pack_of(const std::string& word) const;

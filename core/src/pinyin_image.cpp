@@ -100,6 +100,7 @@ std::optional<PinyinTables> PinyinTables::read_image(image_io::Reader& in) {
     return std::nullopt;
   }
   tables.index_syllables();
+  tables.index_counted_chars();
   return tables;
 }
 

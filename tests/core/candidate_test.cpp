@@ -168,6 +168,28 @@ TEST(Candidates, ASyllableBegun) {
   for (const Begun& b : cases) check(b.f, b.c);
 }
 
+// Where words have frequencies, a character without one is one that running text does not show
+// (㕶, read ng): it goes behind every word, and does not keep the late abbreviations away.
+TEST(Candidates, CharactersWithoutAFrequencyGoLast) {
+  Fixture f;
+  f.ch("嗯", {"n2g"}).ch("唔", {"wu2", "n2g"}).ch("那", {"na4"}).ch("个", {"ge4"});
+  f.phrase("那个", {"na4", "ge4"}).freq("嗯", 90).freq("唔", 5).freq("那个", 80);
+  for (const char* rare : {"㕶", "𠮾", "𠯁", "𠰈", "𠱾", "𡁈"}) f.ch(rare, {"n3g"});
+  const List rare_last = {"嗯|py|0|L", "唔|py|0|L", "那个|ab|0|-", "㕶|py|0|L", "𠮾|py|0|L",
+                          "𠯁|py|0|L", "𠰈|py|0|L", "𠱾|py|0|L",   "𡁈|py|0|L"};
+  check(f, {"rare characters last", "ng", rare_last});
+
+  Ime learned = session(f);
+  learned.pinyin.set_user_promoted({"㕶"});
+  type(learned, "ng");
+  EXPECT_EQ(shown(learned)[1], "㕶|py|0|L") << "a character the user learned stays";
+
+  Fixture unranked;  // no frequencies at all: nothing tells what running text shows
+  unranked.ch("嗯", {"n2g"}).ch("㕶", {"n3g"}).ch("那", {"na4"}).ch("个", {"ge4"});
+  unranked.phrase("那个", {"na4", "ge4"});
+  check(unranked, {"no frequencies: by bytes", "ng", {"㕶|py|0|L", "嗯|py|0|L", "那个|ab|0|-"}});
+}
+
 // The characters kept for "w" are those of the engine the session has now.
 TEST(Candidates, KeptCharactersFollowTheEngine) {
   Fixture f;

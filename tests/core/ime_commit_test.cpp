@@ -29,8 +29,9 @@ Ime new_session() {
   f.ch("长", {"cha2ng", "zha3ng"}).ch("北", {"be3i"}).ch("京", {"ji1ng"});
   f.phrase("银行", {"yi2n", "ha2ng"}).phrase("行长", {"ha2ng", "zha3ng"});
   f.phrase("北京", {"be3i", "ji1ng"});
-  // 杭 ranks before 行 under "hang", so a pick of 行 has something to be lifted over.
-  f.freq("杭", 900).freq("行", 10);
+  // 杭 ranks before 行 under "hang", so a pick of 行 has something to be lifted over. 西 is
+  // counted too: among counted words, a character without a count would go last.
+  f.freq("杭", 900).freq("行", 10).freq("西", 500);
   glyph(f, U'行', "ha2ng", kHang);
   glyph(f, U'不', "bu2", kBu2);
   glyph(f, U'长', "zha3ng", kZhang);

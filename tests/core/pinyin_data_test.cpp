@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -47,22 +46,6 @@ TEST(PinyinData, DevSentencesSplitIntoSyllables) {
   }
   ASSERT_GT(lines, 0u);
   EXPECT_LE(unsplit.size() * 50, lines) << "first unsplit key: " << unsplit.front();
-}
-
-// A character outside the 8105 of the 2013 table must not lead a key of one letter: a typist
-// passes every one of them. 㕶 read a bare n once stood first under n.
-TEST(PinyinData, NoRareCharacterLeadsALoneLetter) {
-  const auto* engine = shipped_engine();
-  if (engine == nullptr) GTEST_SKIP() << "no coredata/";
-  std::ifstream table(kDir + "/../tools/data/table2013.txt");
-  std::set<std::string> common;
-  for (std::string line; std::getline(table, line);) common.insert(line);
-  ASSERT_EQ(common.size(), 8105u);
-  for (char letter = 'a'; letter <= 'z'; ++letter) {
-    const auto list = engine->list_of(pinyin::IndexName::main, std::string(1, letter));
-    if (!list || list->empty()) continue;
-    EXPECT_TRUE(common.contains(std::string(list->front()))) << letter << " " << list->front();
-  }
 }
 
 TEST(PinyinData, EverydayKeysFindTheirWords) {

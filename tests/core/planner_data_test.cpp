@@ -3,31 +3,10 @@
 // Skips when coredata/ is absent.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "data.h"
-#include "ime.h"
+#include "core/shipped_session.h"
 #include "planner.h"
 
 namespace {
-
-const std::string kDir = VORLEN_COREDATA_DIR;
-
-// Built once for the whole file: the build takes a few seconds.
-const ime::Ime* shipped_session() {
-  static const std::unique_ptr<ime::Ime> session = []() -> std::unique_ptr<ime::Ime> {
-    if (!data::file_exists(kDir + "/index.json")) return nullptr;
-    auto record = data::load_data_with_words(kDir + "/index.json", kDir + "/phrases.json",
-                                             kDir + "/words.json");
-    if (!record) return nullptr;
-    record->corpus_freq = data::load_word_freq(kDir + "/wordfreq.json").value;
-    auto built = std::make_unique<ime::Ime>(
-        ime::Ime::new_with_wubi(std::move(*record), wubi86::WubiEngine{}));
-    built->set_bigrams(data::load_bigrams(kDir + "/bigrams.json").value);
-    return built;
-  }();
-  return session.get();
-}
 
 TEST(PlannerData, EverydaySentences) {
   const ime::Ime* session = shipped_session();

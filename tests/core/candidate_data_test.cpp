@@ -1,0 +1,80 @@
+// The candidates of syllables typed alone over the shipped coredata/, as a host loads it: a
+// character outside the 8105 of the 2013 table (㕶, 𠮾 and 𧗈 read n and ng) never holds the
+// first rows of one, and stays there to pick under each of its readings. Skips when coredata/
+// is absent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/shipped_session.h"
+#include "utf8.h"
+
+namespace {
+
+const std::string kDir = VORLEN_COREDATA_DIR;
+// A page of the candidate window.
+constexpr std::size_t kFirstRows = 9;
+
+std::vector<std::string> candidates_of(ime::Ime& session, const std::string& key) {
+  session.reset();
+  for (char c : key) session.on_char(static_cast<char32_t>(c));
+  std::vector<std::string> texts;
+  for (const ime::Candidate& c : session.candidates) texts.push_back(c.text);
+  return texts;
+}
+
+std::set<std::string> common_characters() {
+  std::ifstream table(kDir + "/../tools/data/table2013.txt");
+  std::set<std::string> common;
+  for (std::string line; std::getline(table, line);) common.insert(line);
+  return common;
+}
+
+// Every syllable of the index and every start of one: "n", "ng", "e", "en", "zhu", "zhua".
+// On the first page a rare character may only stand where nothing else follows it ("cei" has
+// 𤭢 alone).
+TEST(CandidateData, NoRareCharacterOnTheFirstRowsOfALoneSyllable) {
+  ime::Ime* session = shipped_session();
+  if (session == nullptr) GTEST_SKIP() << "no coredata/";
+  const std::set<std::string> common = common_characters();
+  ASSERT_EQ(common.size(), 8105u);
+  std::set<std::string> keys;
+  for (const std::string& syllable : session->pinyin.tables->syllable_list) {
+    for (std::size_t n = 1; n <= syllable.size(); ++n) keys.insert(syllable.substr(0, n));
+  }
+  ASSERT_GT(keys.size(), 400u);
+  const auto rare = [&](const std::string& text) {
+    return utf8::count(text) == 1 && !common.contains(text);
+  };
+  for (const std::string& key : keys) {
+    const std::vector<std::string> texts = candidates_of(*session, key);
+    const auto first_rows = texts.begin() + std::min(texts.size(), kFirstRows);
+    const auto first_rare = std::find_if(texts.begin(), first_rows, rare);
+    if (first_rare == first_rows) continue;
+    const auto after = std::find_if_not(first_rare, texts.end(), rare);
+    EXPECT_EQ(after, texts.end()) << key << ": " << *first_rare << " at row "
+                                  << (first_rare - texts.begin() + 1) << " ahead of " << *after;
+  }
+}
+
+TEST(CandidateData, RareCharactersStayUnderEachReading) {
+  ime::Ime* session = shipped_session();
+  if (session == nullptr) GTEST_SKIP() << "no coredata/";
+  const struct {
+    const char* key;
+    const char* character;
+  } cases[] = {
+      {"n", "𧗈"}, {"n", "㕶"}, {"ng", "㕶"}, {"n", "𠮾"}, {"ng", "𠮾"}, {"ng", "嗯"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> texts = candidates_of(*session, c.key);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.character), texts.end())
+        << c.key << " " << c.character;
+  }
+}
+
+}  // namespace
