@@ -183,7 +183,7 @@ void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user_json) {
     lib::note_toggles_taken(*h.save_chain, from);
     if (from.correct) s.correct = *to.correct;
     // The live list is pinyin or wubi86; "both" starts on pinyin.
-    if (from.scheme && to.scheme == from.scheme) {
+    if (from.scheme && *from.scheme <= ime::kSchemeMixed) {
       s.scheme = *to.scheme == ime::kSchemeWubi ? ime::kSchemeWubi : ime::kSchemePinyin;
     }
     const std::pair<const std::optional<bool>&, uint32_t> features[] = {
