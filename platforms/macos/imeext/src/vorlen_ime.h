@@ -287,8 +287,8 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * be had at all, the save fails and writes nothing. Where userdata.json is a symbolic link, the
  * file it names is replaced and the link stays. Settings taken with vorlen_ime_apply_toggles
  * count as read, not as this handle's changes. A handle's data does not take in what other
- * processes wrote; a load does. A handle's changes are measured from its last load or save wherever that went:
- * save one handle to one folder. */
+ * processes wrote; a load does. A handle's changes are measured from its last load or save wherever
+ * that went: save one handle to one folder. */
 
 /* The merging save of the handle's user data, on the handle's thread. 1 written, 0 nothing to
  * do (NULL or empty folder, or the file already holds the result), -1 failure (the file is left
