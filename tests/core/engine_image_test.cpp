@@ -202,7 +202,8 @@ TEST(EngineImageWrite, TheWriterHoldsItsLockThroughTheRename) {
     image_sweep::sweep(cache.string(), "engine-other.image", std::time(nullptr));
     EXPECT_TRUE(fs::exists(file)) << when << ": a sweep removed the writer's file";
   };
-  EXPECT_TRUE(engine_image::write(image, sources, *key, ime::Ime{}, {}, watch));
+  const ime::Ime session;
+  EXPECT_TRUE(engine_image::write(image, sources, *key, session, {}, watch));
   EXPECT_EQ(seen, (std::vector<bool>{false, true}));
   EXPECT_TRUE(engine_image::read(image, *key));
   EXPECT_EQ(files_in(cache), 1u) << "the image alone";
