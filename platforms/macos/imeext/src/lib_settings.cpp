@@ -176,15 +176,14 @@ void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user_json) {
     if (!parsed) return;
     const userdata::Settings& from = parsed->settings;
     ime::Ime& s = h.session;
-    const userdata::Settings& to = s.user_data.settings;
     lib::take_toggles(from, s.user_data.settings);
     // The values were read, not chosen here: the next merging save must not write them back
     // over what another process saved since.
     lib::note_toggles_taken(*h.save_chain, from);
-    if (from.correct) s.correct = *to.correct;
+    if (from.correct) s.correct = *from.correct;
     // The live list is pinyin or wubi86; "both" starts on pinyin.
     if (from.scheme && *from.scheme <= ime::kSchemeMixed) {
-      s.scheme = *to.scheme == ime::kSchemeWubi ? ime::kSchemeWubi : ime::kSchemePinyin;
+      s.scheme = *from.scheme == ime::kSchemeWubi ? ime::kSchemeWubi : ime::kSchemePinyin;
     }
     const std::pair<const std::optional<bool>&, uint32_t> features[] = {
         {from.suggest, ime::kSuggest}, {from.typo, ime::kTypo}, {from.fuzzy, ime::kFuzzy}};
