@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -126,6 +127,8 @@ void remove_stale_temporaries(const fs::path& target) {
   }
 }
 
+std::atomic<std::int64_t> lock_wait_ms{kFolderLockWait.count()};
+
 enum class Locking { taken, busy, refused };
 
 // Takes an exclusive flock on `fd`, waiting until `deadline` at most: busy when another holder
@@ -153,7 +156,7 @@ Locking lock_until(int fd, std::chrono::steady_clock::time_point deadline) {
 class FolderLock {
  public:
   explicit FolderLock(const fs::path& folder) {
-    const auto deadline = std::chrono::steady_clock::now() + kFolderLockWait;
+    const auto deadline = std::chrono::steady_clock::now() + folder_lock_wait();
     _folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (_folder < 0) return;
     const Locking on_folder = lock_until(_folder, deadline);
@@ -374,6 +377,14 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
 }
 
 }  // namespace
+
+std::chrono::milliseconds folder_lock_wait() {
+  return std::chrono::milliseconds(lock_wait_ms.load());
+}
+
+void set_folder_lock_wait_for_testing(std::chrono::milliseconds wait) {
+  lock_wait_ms.store(wait.count());
+}
 
 void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record) {
   std::lock_guard lock(chain.mutex);

@@ -28,6 +28,11 @@ inline constexpr std::int32_t kSaveWritten = 1;
 // thread: past this the save fails, writes nothing, and the next save carries its changes.
 inline constexpr std::chrono::milliseconds kFolderLockWait{2000};
 
+// The bound in force: kFolderLockWait unless a test shortened it. Tests that make many saves
+// fail on a held lock set a few milliseconds; hosts never call the setter.
+std::chrono::milliseconds folder_lock_wait();
+void set_folder_lock_wait_for_testing(std::chrono::milliseconds wait);
+
 // What one handle's saves know of userdata.json, shared by the handle (which loads and takes
 // snapshots on its own thread) and its snapshots (saved on any thread, maybe after the handle
 // is gone). Every field is guarded by `mutex`.
