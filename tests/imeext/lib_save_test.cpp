@@ -266,11 +266,13 @@ TEST(SaveUserJson, WaitsForTheFoldersLock) {
 }
 
 // A save that another process keeps waiting (stopped, hung) gives up after a bounded wait and
-// writes nothing; the next save, once the lock is free, writes. The holder is an earlier
-// version's save on the lock file, or a save of this version on the folder.
+// writes nothing; the next save, once the lock is free, writes. The holder is a save on the lock
+// file, or, where the lock file cannot be opened (a folder stands in its place), a save on the
+// folder.
 TEST(SaveUserJson, GivesUpOnALockHeldTooLong) {
   for (const bool lock_file : {true, false}) {
     TempFolder folder;
+    if (!lock_file) fs::create_directory(folder.path / "userdata.json.lock");
     ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
     int held[2];
     ASSERT_EQ(::pipe(held), 0);
@@ -297,16 +299,21 @@ TEST(SaveUserJson, GivesUpOnALockHeldTooLong) {
   }
 }
 
-// Without any lock a save could rename over a file another process just wrote: it fails instead.
-// Here the folder cannot be opened to read, so neither it nor anything in it can be locked.
-TEST(SaveUserJson, FailsWhereNoLockCanBeHad) {
+// A folder its owner may write but not read (0300) cannot be locked, but the lock file in it can:
+// the save goes on. Without any lock a save could rename over a file another process just wrote,
+// so where the lock file cannot be opened either (a folder stands in its place) it fails.
+TEST(SaveUserJson, SavesWithWhicheverLockCanBeHadAndFailsWithout) {
   unprivileged::run([] {
-    TempFolder folder;
-    ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
-    ASSERT_EQ(::chmod(folder.path.c_str(), 0300), 0);
-    EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), -1);
-    ASSERT_EQ(::chmod(folder.path.c_str(), 0700), 0);
-    EXPECT_EQ(read_file(folder.file()), kSmall);
+    for (const bool lock_file : {true, false}) {
+      TempFolder folder;
+      if (!lock_file) fs::create_directory(folder.path / "userdata.json.lock");
+      ASSERT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1) << lock_file;
+      ASSERT_EQ(::chmod(folder.path.c_str(), 0300), 0);
+      EXPECT_EQ(vorlen_ime_save_user_json(kOther, folder.path.c_str()), lock_file ? 1 : -1)
+          << lock_file;
+      ASSERT_EQ(::chmod(folder.path.c_str(), 0700), 0);
+      EXPECT_EQ(read_file(folder.file()), lock_file ? kOther : kSmall) << lock_file;
+    }
   });
 }
 
@@ -324,7 +331,7 @@ TEST(SaveUserJson, NeverFollowsALinkAsTheLockFile) {
 }
 
 // userdata.json as a link into a dotfiles or synced folder: the file it names is replaced, in
-// that file's own folder, and the link stays.
+// that file's own folder and under its lock there, and the link stays.
 TEST(SaveUserJson, ReplacesTheFileALinkNamesAndKeepsTheLink) {
   for (const bool dangling : {false, true}) {
     TempFolder folder;
@@ -337,7 +344,8 @@ TEST(SaveUserJson, ReplacesTheFileALinkNamesAndKeepsTheLink) {
     EXPECT_EQ(vorlen_ime_save_user_json(kOther, user.c_str()), 1) << dangling;
     EXPECT_TRUE(fs::is_symlink(user / "userdata.json")) << dangling;
     EXPECT_EQ(read_file(dotfiles / "vorlen.json"), kOther) << dangling;
-    EXPECT_EQ(names_in(dotfiles), std::set<std::string>{"vorlen.json"}) << dangling;
+    EXPECT_EQ(names_in(dotfiles), (std::set<std::string>{"vorlen.json", "vorlen.json.lock"}))
+        << dangling;
     EXPECT_EQ(vorlen_ime_save_user_json(kOther, user.c_str()), 0) << dangling;
   }
 }

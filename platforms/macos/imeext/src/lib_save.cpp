@@ -1,14 +1,13 @@
 // The atomic save: a uniquely named temporary file in the target's folder, written, flushed to
-// the disk, then renamed over userdata.json, all under one process-wide lock and the folder's
-// locks that every process takes. A kill or a power loss at any moment leaves either the old file
-// or the new one, never an empty or mixed one. A merging save first applies its handle's own
-// changes onto the file another process wrote.
+// the disk, then renamed over userdata.json (or the file its link names), all under the
+// process's own save lock and the file locks that every process takes (lib_save_lock.h). A kill
+// or a power loss at any moment leaves either the old file or the new one, never an empty or
+// mixed one. A merging save first applies its handle's own changes onto the file another process
+// wrote.
 #include "lib_save.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,18 +15,17 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "file_read.h"
 #include "file_replace.h"
+#include "lib_save_lock.h"
 #include "lib_toggles.h"
 #include "userdata.h"
 #include "userdata_merge.h"
@@ -39,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kFileName = "userdata.json";
-constexpr std::string_view kLockFileName = "userdata.json.lock";
 
 // Whether the text is user data this engine can read back. A file that fails this (a hand edit
 // gone wrong, a newer format version) is the user's only copy of their words, so it is kept,
@@ -129,85 +126,11 @@ void remove_stale_temporaries(const fs::path& target) {
 
 std::atomic<std::int64_t> lock_wait_ms{kFolderLockWait.count()};
 
-enum class Locking { taken, busy, refused };
-
-// Takes an exclusive flock on `fd`, waiting until `deadline` at most: busy when another holder
-// kept it that long, refused when the file system will not lock it (an NFS client locks only
-// what is open for writing, which a folder never is).
-Locking lock_until(int fd, std::chrono::steady_clock::time_point deadline) {
-  auto pause = std::chrono::milliseconds(1);
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return Locking::refused;
-    if (std::chrono::steady_clock::now() >= deadline) return Locking::busy;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
-  }
-  return Locking::taken;
-}
-
-// Every save of this library, in every process, holds this lock from reading userdata.json to
-// renaming the new text over it, so that a merging save never misses what another process is
-// just writing. It is the folder's own lock, which its owner can always take, and then the lock
-// file's, which earlier versions take alone. The lock file may be left unwritable (a run under
-// sudo leaves it root's, mode 0600): it is then opened to read, and where even that is refused,
-// the folder's lock still keeps this version's saves apart; where the file system locks no
-// folder, the lock file's lock does. The lock file is never followed through a symbolic link: a
-// dangling link would make every save create a file at its target.
-class FolderLock {
- public:
-  explicit FolderLock(const fs::path& folder) {
-    const auto deadline = std::chrono::steady_clock::now() + folder_lock_wait();
-    _folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (_folder < 0) return;
-    const Locking on_folder = lock_until(_folder, deadline);
-    if (on_folder == Locking::busy) return;
-    _file = ::openat(_folder, std::string(kLockFileName).c_str(),
-                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kNewFilePermissions);
-    if (_file < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-      _file =
-          ::openat(_folder, std::string(kLockFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    const Locking on_file = _file < 0 ? Locking::refused : lock_until(_file, deadline);
-    _held = on_file != Locking::busy && (on_folder == Locking::taken || on_file == Locking::taken);
-  }
-  ~FolderLock() {
-    if (_file >= 0) ::close(_file);
-    if (_folder >= 0) ::close(_folder);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
-  // False when the save must not go on: another save held a lock for kFolderLockWait, or
-  // neither lock could be had.
-  bool held() const { return _held; }
-
- private:
-  int _folder = -1;
-  int _file = -1;
-  bool _held = false;
-};
-
-// The file a save of `path` replaces: the file itself or, where it is a symbolic link (a dotfiles
-// or synced folder), the file the link names, so that the link stays and its target keeps
-// receiving the words. A dangling link names the file to create.
-std::string replacement_target(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(path, error))) return path.string();
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
-  }
-  const fs::path named = fs::read_symlink(path, error);
-  if (error) return path.string();
-  return (path.parent_path() / named).lexically_normal().string();
-}
-
 // The process's one save lock, and what the last successful save wrote where. A target that still
 // holds that text needs no check for readability, which spares parsing a heavy user's file
 // (about 10 ms for 20,000 order lists) on every save.
 struct SaveState {
-  std::mutex mutex;
+  std::timed_mutex mutex;
   std::string last_target;
   std::string last_written;
 };
@@ -217,7 +140,7 @@ SaveState& save_state() {
   return state;
 }
 
-// Writes `text` over the target as `existing` found it (under both locks). `readable`: the
+// Writes `text` over the target as `existing` found it (under the save's locks). `readable`: the
 // caller read the existing file as user data already.
 std::int32_t write_over(const Existing& existing, const std::string& target, std::string_view text,
                         bool readable) {
@@ -313,14 +236,17 @@ std::optional<Merge> plan_merge(const ChainView& view, const userdata::UserData&
   return merge_onto(view, mine, std::move(*theirs));
 }
 
-// Takes the lock of the process and then the folder's, and writes `text` (or, for a snapshot,
+// Takes the lock of the process and then the file locks, and writes `text` (or, for a snapshot,
 // what the snapshot and `merge` ask for).
 std::int32_t save(std::string_view text, std::string_view folder, const UserSnapshot* snapshot,
                   bool merge, std::string* snapshot_text) {
   if (folder.empty() || (snapshot == nullptr && text.empty())) return kSaveNothingToDo;
+  // The call's bound: a second save of this process waiting for the first counts it too.
+  const SaveDeadline deadline = std::chrono::steady_clock::now() + folder_lock_wait();
   // One save at a time: the main thread's save and the queued saves target the same folder.
   SaveState& state = save_state();
-  std::lock_guard lock(state.mutex);
+  std::unique_lock lock(state.mutex, deadline);
+  if (!lock.owns_lock()) return kSaveFailed;
 
   ChainView view;
   std::shared_ptr<userdata::UserData> merged_record;
@@ -333,12 +259,10 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
   }
 
   const fs::path dir{std::string(folder)};
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (error) return kSaveFailed;
-  const FolderLock folder_lock(dir);
-  if (!folder_lock.held()) return kSaveFailed;
-  const std::string target = replacement_target(dir / kFileName);
+  if (!make_private_folder(dir)) return kSaveFailed;
+  const SaveLocks locks(dir / kFileName, deadline);
+  if (!locks.held()) return kSaveFailed;
+  const std::string& target = locks.target();
   const Existing existing = look_at(target);
 
   std::optional<Merge> merged;

@@ -1,8 +1,8 @@
 // The atomic save of the user data file userdata.json: a learned word must never be lost, so the
 // file on disk is always either the old complete text or the new complete text. Several
 // processes may share the folder (two terminal hosts, a host beside the front end): every save
-// holds the folder's lock (and that of userdata.json.lock in it), and a merging save applies
-// only its handle's own changes onto what another process wrote.
+// holds the lock of the file it replaces (lib_save_lock.h), and a merging save applies only its
+// handle's own changes onto what another process wrote.
 #pragma once
 
 #include <chrono>
@@ -23,9 +23,10 @@ inline constexpr std::int32_t kSaveFailed = -1;
 inline constexpr std::int32_t kSaveNothingToDo = 0;
 inline constexpr std::int32_t kSaveWritten = 1;
 
-// How long a save waits for another save of the folder (in this or another process) to finish.
-// A holder that is stopped or hung must not freeze the settings window, which saves on its UI
-// thread: past this the save fails, writes nothing, and the next save carries its changes.
+// How long one save call waits in all for other saves (of this process and of others) to finish:
+// every wait of the call counts against it. A holder that is stopped or hung must not freeze the
+// settings window, which saves on its UI thread: past this the save fails, writes nothing, and
+// the next save carries its changes.
 inline constexpr std::chrono::milliseconds kFolderLockWait{2000};
 
 // The bound in force: kFolderLockWait unless a test shortened it. Tests that make many saves
@@ -85,13 +86,14 @@ UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::Us
 // settle_removals at the time now.
 void stamp_removals(userdata::UserData& record);
 
-// Writes `text` (valid UTF-8) as userdata.json in `folder` (created with its parents when missing).
-// Nothing to do for an empty text or folder, or when the file already holds exactly this text.
-// Failure, a folder lock that cannot be had within kFolderLockWait included, leaves the file as
-// it was. An existing file that cannot be read as user data is kept beside it under a new name
-// first (userdata.json.unreadable, .unreadable.1, ...). Where userdata.json is a symbolic link,
-// the file it names is replaced and the link stays. Saves from every thread of the process run
-// one at a time.
+// Writes `text` (valid UTF-8) as userdata.json in `folder` (created, with its missing parents,
+// mode 0700). Nothing to do for an empty text or folder, or when the file already holds exactly
+// this text. Failure, locks that cannot be had within the bound (folder_lock_wait) included,
+// leaves the file as it was. An existing file that cannot be read as user data is kept beside it
+// under a new name first (userdata.json.unreadable, .unreadable.1, ...). Where userdata.json is a
+// symbolic link of the saving user to a file of the same user that can be replaced, that file is
+// replaced and the link stays; otherwise the link is replaced. Saves from every thread of the
+// process run one at a time.
 std::int32_t save_user_text(std::string_view text, std::string_view folder);
 
 // Saves a snapshot as its JSON text in the same way, on any thread. `merge`: when userdata.json

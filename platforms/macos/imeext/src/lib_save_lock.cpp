@@ -1,0 +1,161 @@
+// The save's locks are flock locks, held by open descriptors: a killed process lets go of them
+// at once. They are tried every millisecond until the call's deadline rather than waited for
+// without a bound, since a stopped holder must not freeze the settings window.
+#include "lib_save_lock.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+namespace lib {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Locking { taken, busy, refused };
+
+// A process that saves back to back lets go of its lock for the few milliseconds it takes to
+// learn the next word. A waiter that tries every millisecond takes the lock in that gap; one
+// that backs off to 50 ms missed it again and again, and gave up after 2 s with 8 processes.
+constexpr auto kRetryInterval = std::chrono::milliseconds(1);
+
+// Takes an exclusive flock on `fd`, trying until `deadline`: busy when another holder kept it
+// that long, refused when the file system will not lock it (an NFS client locks only what is
+// open for writing, which a folder never is).
+Locking lock_until(int fd, SaveDeadline deadline) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return Locking::refused;
+    if (std::chrono::steady_clock::now() >= deadline) return Locking::busy;
+    std::this_thread::sleep_for(kRetryInterval);
+  }
+  return Locking::taken;
+}
+
+// The lock file at `path` opened with `flags` and described in `info`; -1 unless it is a regular
+// file. Never through a symbolic link (a dangling one would make every save create a file at its
+// target), and never waiting: a FIFO left there blocks an open for reading until a writer comes.
+int open_lock_file(const std::string& path, int flags, struct stat& info) {
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// flock needs no write access, so anyone who may open the lock file to read can hold it and make
+// every save wait. Versions of this library create it 0600; a copy or a restore may have left it
+// readable to others, and its owner's saves take that away.
+void keep_to_owner(int fd, const struct stat& info) {
+  if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::fchmod(fd, 0600);
+}
+
+// Takes the lock of `file`'s replacement, keeping each descriptor in `held`. `folder_may_serve`:
+// whether the folder's own lock may stand in for a lock file that cannot be opened to write (for
+// a linked file's folder it may not: the link is replaced instead).
+Locking lock_file_of(const fs::path& file, SaveDeadline deadline, bool folder_may_serve,
+                     std::vector<int>& held) {
+  const std::string lock_path = file.string() + ".lock";
+  const fs::path folder = file.parent_path();
+  struct stat info {};
+  int fd = open_lock_file(lock_path, O_RDWR | O_CREAT, info);
+  if (fd >= 0) held.push_back(fd);
+  struct stat folder_info {};
+  const bool owners_lock_file =
+      fd >= 0 && (!folder_may_serve ||
+                  (::stat(folder.c_str(), &folder_info) == 0 && folder_info.st_uid == info.st_uid));
+  if (owners_lock_file) {
+    keep_to_owner(fd, info);
+    const Locking on_file = lock_until(fd, deadline);
+    if (on_file != Locking::refused || !folder_may_serve) return on_file;
+  }
+  if (!folder_may_serve) return Locking::refused;
+
+  // The folder's lock: any local user who may read the folder can hold it too, so it serves only
+  // where the owner's lock file cannot be had (root's lock file, mode 0600, left by a run under
+  // sudo; a lock file that is a FIFO or a folder).
+  Locking on_folder = Locking::refused;
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    held.push_back(folder_fd);
+    on_folder = lock_until(folder_fd, deadline);
+    if (on_folder == Locking::busy) return on_folder;
+  }
+  if (fd < 0) {
+    fd = open_lock_file(lock_path, O_RDONLY, info);
+    if (fd >= 0) held.push_back(fd);
+  }
+  const Locking on_file = fd < 0 ? Locking::refused : lock_until(fd, deadline);
+  if (on_file == Locking::busy) return on_file;
+  return on_folder == Locking::taken || on_file == Locking::taken ? Locking::taken
+                                                                  : Locking::refused;
+}
+
+// The file a save of `path` replaces in its place where `path` is a symbolic link to follow:
+// a dotfiles or synced folder keeps the link and its target receives the words. A dangling link
+// names the file to create. The link is followed only where it and the file it names belong to
+// the saving user and that file is a regular one (or not there yet) in a folder the user may
+// write. A save run as root over a user's folder (sudo keeping HOME) must not replace root's
+// files or turn a device node into a regular file; and a file that cannot be replaced (its
+// folder read-only or gone, another user's file in /tmp) must not make every save fail.
+std::optional<fs::path> followed_link(const fs::path& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
+  const uid_t saver = ::geteuid();
+  if (link.st_uid != saver) return std::nullopt;
+  fs::path target;
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
+  } else {
+    std::error_code error;
+    const fs::path named = fs::read_symlink(path, error);
+    if (error) return std::nullopt;
+    target = (path.parent_path() / named).lexically_normal();
+  }
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode) || info.st_uid != saver) return std::nullopt;
+  } else if (errno != ENOENT) {
+    return std::nullopt;
+  }
+  if (::faccessat(AT_FDCWD, target.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return std::nullopt;
+  }
+  return target;
+}
+
+}  // namespace
+
+bool make_private_folder(const fs::path& folder) {
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return true;
+  const fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder && !make_private_folder(parent)) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || fs::is_directory(folder, error);
+}
+
+SaveLocks::SaveLocks(const fs::path& file, SaveDeadline deadline) {
+  if (lock_file_of(file, deadline, true, _descriptors) != Locking::taken) return;
+  // Read under the link's lock: a process that replaces the link changes what it names.
+  _target = file.string();
+  if (const std::optional<fs::path> linked = followed_link(file)) {
+    const Locking there = lock_file_of(*linked, deadline, false, _descriptors);
+    if (there == Locking::busy) return;
+    if (there == Locking::taken) _target = linked->string();
+  }
+  _held = true;
+}
+
+SaveLocks::~SaveLocks() {
+  for (const int fd : _descriptors) ::close(fd);
+}
+
+}  // namespace lib
