@@ -97,5 +97,8 @@ int main(int argc, char** argv) {
   }
   if (!notice.empty()) std::fprintf(stderr, "vorlen_term: %s\n", term::visible(notice).c_str());
   session->message = notice;
-  return keys ? run_batch(*session, *keys) : run_interactive(*session);
+  const int status = keys ? run_batch(*session, *keys) : run_interactive(*session);
+  const std::string unsaved = term::save_before_quitting(*session);
+  if (!unsaved.empty()) std::fprintf(stderr, "vorlen_term: %s\n", term::visible(unsaved).c_str());
+  return status;
 }

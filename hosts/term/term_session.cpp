@@ -372,9 +372,16 @@ std::string joined(const std::vector<std::string>& characters) {
 void save_user_data(TermSession& session) {
   if (session.user_folder.empty()) return;
   // Another host may share the folder: the merging save keeps the words it saved meanwhile.
-  if (vorlen_ime_save_user_merged(session.ime.get(), session.user_folder.c_str()) < 0) {
-    session.message = "could not save the user data in " + session.user_folder;
-  }
+  session.unsaved = vorlen_ime_save_user_merged(session.ime.get(), session.user_folder.c_str()) < 0;
+  if (session.unsaved) session.message = "could not save the user data in " + session.user_folder;
+}
+
+std::string save_before_quitting(TermSession& session) {
+  if (!session.unsaved) return {};
+  save_user_data(session);
+  if (!session.unsaved) return {};
+  return "could not save the user data in " + session.user_folder +
+         " at quitting either: what was learned since the last save is lost";
 }
 
 }  // namespace term

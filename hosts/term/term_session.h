@@ -34,6 +34,7 @@ struct TermSession {
   std::vector<std::string> text;         // the committed text, one shown character each
   std::vector<std::string> commits;      // commits the caller has not reported yet
   std::string message;                   // what the last key changed or failed to do
+  bool unsaved = false;  // the last save failed: what it carried waits for the next one
 };
 
 // Whether letters are being composed.
@@ -69,5 +70,10 @@ std::string joined(const std::vector<std::string>& characters);
 // Saves the handle's user data when a folder is known, merged with what another host saved
 // there since this one loaded or saved; a failure is left in the message.
 void save_user_data(TermSession& session);
+
+// At quitting: a save that failed (another host held the folder past the bound) is tried once
+// more, since nothing would carry its words after. What the user should be told when that fails
+// too; empty otherwise.
+std::string save_before_quitting(TermSession& session);
 
 }  // namespace term

@@ -64,4 +64,31 @@ TEST(TermUserData, AWordOverSixtyFourCharactersIsLeftOutAndToldOnce) {
   EXPECT_EQ(notice, "");
 }
 
+// A save that fails while the host runs (here a folder stands where userdata.json goes) is tried
+// once more at quitting, so the word it carried is kept once the way is clear; when that fails
+// too, the host says so.
+TEST(TermUserData, AFailedSaveIsTriedAgainAtQuitting) {
+  for (const bool cleared : {true, false}) {
+    handle_fixture::DataSet set;
+    const fs::path folder = set.dir / "user";
+    std::string notice;
+    auto session = term::open_session(set.dir.string(), folder.string(), notice);
+    ASSERT_TRUE(session.ok()) << session.error();
+    fs::create_directories(folder / "userdata.json");
+    type(*session, "nihaoni<space>");
+    EXPECT_EQ(session->message, "could not save the user data in " + folder.string()) << cleared;
+    if (cleared) fs::remove(folder / "userdata.json");
+
+    const std::string told = term::save_before_quitting(*session);
+    if (cleared) {
+      EXPECT_EQ(told, "") << told;
+      EXPECT_TRUE(handle_fixture::holds_learned_word(
+          handle_fixture::read_file(folder / "userdata.json"), "你好你"));
+    } else {
+      EXPECT_EQ(told, "could not save the user data in " + folder.string() +
+                          " at quitting either: what was learned since the last save is lost");
+    }
+  }
+}
+
 }  // namespace
