@@ -212,12 +212,12 @@ VORLEN_IME_API uint32_t vorlen_ime_load_user_left_out(ImeHandle* handle);
  * A host that saves on a queue of its own takes vorlen_ime_user_snapshot on the handle's thread
  * and saves it there with vorlen_ime_user_snapshot_save (a merging save too).
  * vorlen_ime_save_user_json writes a given text (vorlen_ime_user_json_snapshot's) as it is. Every
- * save fails (-1, nothing written) when the folder's lock is not free within 2 seconds. */
+ * save fails (-1, nothing written) when its locks are not free within 2 seconds in all (below). */
 
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
- * missing), whatever another process saved there. 1 written (the text is then also in the
- * user-json slot), 0 nothing to do (NULL or empty folder, or the file already holds this text),
- * -1 failure (the file is left as it was). */
+ * missing, mode 0700, with any missing parents), whatever another process saved there. 1 written
+ * (the text is then also in the user-json slot), 0 nothing to do (NULL or empty folder, or the file
+ * already holds this text), -1 failure (the file is left as it was). */
 VORLEN_IME_API int32_t vorlen_ime_save_user(ImeHandle* handle, const char* folder);
 /* The same atomic save of a given text; takes no handle and may run on any thread. A
  * userdata.json that exists but cannot be read as user data is kept beside it under a new name
@@ -281,14 +281,22 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * state), then save it atomically as vorlen_ime_save_user_json does. A word or candidate order
  * that the file lacks is taken away only where the file records its removal (removals are kept
  * in the file for 28 days); a file written without that record, by an earlier version or by a
- * fresh start, takes nothing away. Every save of this library holds the folder's lock and the
- * lock on userdata.json.lock in it (created there, never through a symbolic link) from reading
- * the file to replacing it, in every process; when they are not free within 2 seconds, or cannot
- * be had at all, the save fails and writes nothing. Where userdata.json is a symbolic link, the
- * file it names is replaced and the link stays. Settings taken with vorlen_ime_apply_toggles
- * count as read, not as this handle's changes. A handle's data does not take in what other
- * processes wrote; a load does. A handle's changes are measured from its last load or save wherever
- * that went: save one handle to one folder. */
+ * fresh start, takes nothing away. Settings taken with vorlen_ime_apply_toggles count as read,
+ * not as this handle's changes. A handle's data does not take in what other processes wrote; a
+ * load does. A handle's changes are measured from its last load or save wherever that went: save
+ * one handle to one folder.
+ *
+ * Every save of this library, in every process, holds a lock from reading the file to replacing
+ * it: the lock on userdata.json.lock in the folder, opened to write (created mode 0600, never
+ * through a symbolic link), which only the folder's owner can take. Where that lock file cannot
+ * be opened to write, is not the folder owner's (root's, left by a run under sudo) or is not a
+ * regular file, the folder's own lock serves instead, with the lock file's where it opens. A save
+ * waits 2 seconds at most in all, other saves of its own process included; when its locks are not
+ * free by then, or none can be had at all, it fails and writes nothing. Where userdata.json is a
+ * symbolic link of the saving user to a regular file of that user (or to a name not taken yet) in
+ * a folder the user may write, that file is replaced and the link stays; the save then also holds
+ * the lock file beside that file ("{its name}.lock"), so that all folders reaching one file take
+ * one lock. Any other link is replaced by the file itself. */
 
 /* The merging save of the handle's user data, on the handle's thread. 1 written, 0 nothing to
  * do (NULL or empty folder, or the file already holds the result), -1 failure (the file is left
