@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,29 @@ inline std::string read_file(const fs::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// The words of three to `longest` characters 你 and 好, shorter ones first: the tiny data set
+// has none of them, so a handle learns each as a user word.
+inline std::vector<std::string> learnable_words(unsigned longest = 4) {
+  std::vector<std::string> words;
+  for (unsigned length = 3; length <= longest; ++length) {
+    for (unsigned bits = 0; bits < (1u << length); ++bits) {
+      std::string word;
+      for (unsigned i = 0; i < length; ++i) word += (bits >> i & 1) ? "好" : "你";
+      words.push_back(word);
+    }
+  }
+  return words;
+}
+
+// Learns a word of 你 and 好 under the letters typed for it.
+inline void learn(ImeHandle* h, const std::string& word) {
+  std::string letters;
+  for (std::size_t i = 0; i < word.size(); i += 3) {
+    letters += word.substr(i, 3) == "你" ? "ni" : "hao";
+  }
+  vorlen_ime_learn(h, letters.c_str(), word.c_str());
 }
 
 // Whether a user data text holds the word among its learned words.

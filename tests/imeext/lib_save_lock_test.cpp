@@ -179,27 +179,6 @@ TEST(SaveLinks, ALinkWhoseFileCannotBeReplacedIsReplacedItself) {
   }
 }
 
-// The words of three to seven characters 你 and 好: the tiny data set has none of them, so each is
-// learned as a user word.
-std::vector<std::string> words_of_ni_and_hao() {
-  std::vector<std::string> words;
-  for (unsigned length = 3; length <= 7; ++length) {
-    for (unsigned bits = 0; bits < (1u << length); ++bits) {
-      std::string word;
-      for (unsigned i = 0; i < length; ++i) word += (bits >> i & 1) ? "好" : "你";
-      words.push_back(word);
-    }
-  }
-  return words;
-}
-
-void learn(ImeHandle* h, const std::string& word) {
-  std::string letters;
-  for (std::size_t i = 0; i < word.size(); i += 3)
-    letters += word.substr(i, 3) == "你" ? "ni" : "hao";
-  vorlen_ime_learn(h, letters.c_str(), word.c_str());
-}
-
 // One process per folder, all saving at once, each learning its own words and saving merged after
 // every one; every word is in `file` at the end.
 void expect_every_word_kept(const handle_fixture::DataSet& set,
@@ -207,7 +186,7 @@ void expect_every_word_kept(const handle_fixture::DataSet& set,
                             std::size_t words_each) {
   handle_fixture::Handle warm(set.create());  // the children copy this process's engine
   ASSERT_NE(warm.h, nullptr);
-  const std::vector<std::string> words = words_of_ni_and_hao();
+  const std::vector<std::string> words = handle_fixture::learnable_words(7);
   ASSERT_LE(folders.size() * words_each, words.size());
   // The children start saving together, once the parent closes the gate.
   int gate[2];
@@ -223,7 +202,7 @@ void expect_every_word_kept(const handle_fixture::DataSet& set,
       char none = 0;
       bool saved = h != nullptr && ::read(gate[0], &none, 1) == 0;
       for (std::size_t i = 0; saved && i < words_each; ++i) {
-        learn(h, words[p * words_each + i]);
+        handle_fixture::learn(h, words[p * words_each + i]);
         saved = vorlen_ime_save_user_merged(h, folders[p].c_str()) == 1;
       }
       ::_exit(saved ? 0 : 1);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,40 @@ struct Bound {
   ~Bound() { lib::set_folder_lock_wait_for_testing(lib::kFolderLockWait); }
 };
 
+// Another process holding the lock file of `folder`'s saves: it takes the lock, runs `then`
+// with the descriptor (which may let go of the lock and take it again), and holds on until the
+// end of the scope.
+class OtherProcess {
+ public:
+  OtherProcess(const fs::path& folder, const std::function<void(int)>& then) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    std::fflush(nullptr);
+    _pid = ::fork();
+    if (_pid == 0) {
+      const int fd = ::open((folder / "userdata.json.lock").c_str(), O_RDWR);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "h", 1) != 1) ::_exit(1);
+      then(fd);
+      ::pause();
+      ::_exit(0);
+    }
+    char byte = 0;
+    _holding = _pid > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~OtherProcess() {
+    if (_pid <= 0) return;
+    ::kill(_pid, SIGKILL);
+    ::waitpid(_pid, nullptr, 0);
+  }
+  bool holding() const { return _holding; }
+
+ private:
+  pid_t _pid = -1;
+  bool _holding = false;
+};
+
 // A second save of the process, started while the first waits for a lock another process holds,
 // gives up when its own bound is up, not after the first's wait and then a whole one of its own.
 TEST(SaveWait, EveryWaitOfOneCallCountsAgainstOneBound) {
@@ -49,19 +84,8 @@ TEST(SaveWait, EveryWaitOfOneCallCountsAgainstOneBound) {
   const Bound shortened(bound);
   TempFolder folder;
   ASSERT_EQ(lib::save_user_text("{}", folder.path.string()), lib::kSaveWritten);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = ::open((folder.path / "userdata.json.lock").c_str(), O_RDWR);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "h", 1) != 1) ::_exit(1);
-    ::pause();
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const OtherProcess holder(folder.path, [](int) {});
+  ASSERT_TRUE(holder.holding());
 
   std::thread first([&] {
     EXPECT_EQ(lib::save_user_text(R"({"version":1})", folder.path.string()), lib::kSaveFailed);
@@ -71,10 +95,6 @@ TEST(SaveWait, EveryWaitOfOneCallCountsAgainstOneBound) {
   EXPECT_EQ(lib::save_user_text(R"({"version":1})", folder.path.string()), lib::kSaveFailed);
   const auto waited = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
   first.join();
-  ::kill(holder, SIGKILL);
-  ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
-  ::close(ready[0]);
-  ::close(ready[1]);
   EXPECT_LT(waited, bound * 3 / 2) << "the second save waited for the first, then on its own";
 }
 
@@ -86,28 +106,14 @@ TEST(SaveWait, AWaitingSaveTakesTheGapOfAProcessSavingBackToBack) {
   const Bound shortened(milliseconds(500));
   TempFolder folder;
   ASSERT_EQ(lib::save_user_text("{}", folder.path.string()), lib::kSaveWritten);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  const pid_t other = ::fork();
-  ASSERT_GE(other, 0);
-  if (other == 0) {
-    const int fd = ::open((folder.path / "userdata.json.lock").c_str(), O_RDWR);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "h", 1) != 1) ::_exit(1);
+  const OtherProcess other(folder.path, [](int fd) {
     std::this_thread::sleep_for(milliseconds(40));
     ::flock(fd, LOCK_UN);
     std::this_thread::sleep_for(milliseconds(10));
     ::flock(fd, LOCK_EX);
-    ::pause();
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  });
+  ASSERT_TRUE(other.holding());
   EXPECT_EQ(lib::save_user_text(R"({"version":1})", folder.path.string()), lib::kSaveWritten);
-  ::kill(other, SIGKILL);
-  ASSERT_EQ(::waitpid(other, nullptr, 0), other);
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 }  // namespace

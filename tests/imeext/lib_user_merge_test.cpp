@@ -25,33 +25,9 @@ namespace fs = std::filesystem;
 using handle_fixture::DataSet;
 using handle_fixture::Handle;
 using handle_fixture::holds_learned_word;
+using handle_fixture::learn;
+using handle_fixture::learnable_words;
 using handle_fixture::read_file;
-
-// The 24 words of three and four characters 你 and 好: the tiny data set has none of them, so
-// it learns each as a user word.
-std::vector<std::string> learnable_words() {
-  std::vector<std::string> words;
-  for (unsigned length = 3; length <= 4; ++length) {
-    for (unsigned bits = 0; bits < (1u << length); ++bits) {
-      std::string word;
-      for (unsigned i = 0; i < length; ++i) word += (bits >> i & 1) ? "好" : "你";
-      words.push_back(word);
-    }
-  }
-  return words;
-}
-
-// The letters typed for a word of 你 and 好.
-std::string letters_of(const std::string& word) {
-  std::string letters;
-  for (std::size_t i = 0; i < word.size(); i += 3)
-    letters += word.substr(i, 3) == "你" ? "ni" : "hao";
-  return letters;
-}
-
-void learn(ImeHandle* h, const std::string& word) {
-  vorlen_ime_learn(h, letters_of(word).c_str(), word.c_str());
-}
 
 constexpr const char* kLoaded =
     R"({"version":1,"words":{"好你":{"readings":["ha3o","ni3"],"count":2},)"
