@@ -135,8 +135,9 @@ TEST(SaveLinks, RootWritesThroughNoLinkOfAnotherUserNorOntoWhatIsNotAFile) {
 }
 
 // A link whose file cannot be replaced is replaced itself, as before links were followed, so the
-// words are kept: the file's folder is gone or not writable, or the file is another user's in a
-// sticky folder, or a read-only file of the system.
+// words are kept: the file's folder is gone or not writable (also where the lock file beside the
+// file is left from when it was), or the file is another user's in a sticky folder, or a
+// read-only file of the system.
 TEST(SaveLinks, ALinkWhoseFileCannotBeReplacedIsReplacedItself) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files the user cannot replace";
   const unprivileged::User nobody = unprivileged::nobody();
@@ -145,12 +146,14 @@ TEST(SaveLinks, ALinkWhoseFileCannotBeReplacedIsReplacedItself) {
     mode_t folder_mode;   // of root's folder holding the named file
     bool file_is_users;   // the named file is nobody's, else root's
     bool folder_missing;  // the named file's folder does not exist
+    bool lock_file_left;  // a lock file of nobody's lies beside the named file
   };
   const Case cases[] = {
-      {"folder missing", 0755, true, true},
-      {"folder not writable", 0755, true, false},
-      {"another owner's file in a sticky folder", 01777, false, false},
-      {"a read-only system file", 0755, false, false},
+      {"folder missing", 0755, true, true, false},
+      {"folder not writable", 0755, true, false, false},
+      {"folder not writable, its lock file left", 0755, true, false, true},
+      {"another owner's file in a sticky folder", 01777, false, false, false},
+      {"a read-only system file", 0755, false, false, false},
   };
   for (const Case& c : cases) {
     SharedFolder shared;
@@ -162,6 +165,10 @@ TEST(SaveLinks, ALinkWhoseFileCannotBeReplacedIsReplacedItself) {
       if (c.file_is_users) {
         EXPECT_EQ(::chown(named.c_str(), nobody.uid, nobody.gid), 0);
       }
+    }
+    if (c.lock_file_left) {
+      write_file(elsewhere / "vorlen.json.lock", "");
+      EXPECT_EQ(::chown((elsewhere / "vorlen.json.lock").c_str(), nobody.uid, nobody.gid), 0);
     }
     const fs::path user = shared.folder("user", 0700, &nobody);
     make_link(named, user / "userdata.json", &nobody);
