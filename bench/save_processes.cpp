@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -326,7 +327,7 @@ Layout make_layout(const std::string& name, const fs::path& base) {
   if (h == nullptr) ::_exit(2);
   std::string pending;
   for (int i = first; i < words; ++i) {
-    const Word word = word_of(static_cast<std::uint64_t>(slot * words + i), 4);
+    const Word word = word_of(static_cast<std::uint64_t>(slot * words + i), 5);
     vorlen_ime_learn(h, word.letters.c_str(), word.text.c_str());
     pending += std::to_string(i) + "\n";
     if (vorlen_ime_save_user_merged(h, folder.c_str()) >= 0) {
@@ -413,7 +414,7 @@ StormCounts storm_round(const Scratch& scratch, const std::string& layout_name, 
   for (int i = 0; i < processes; ++i) {
     for (const int n : slots[i].confirmed) {
       ++counts.confirmed;
-      if (!holds_word(file, word_of(static_cast<std::uint64_t>(i * words + n), 4).text)) {
+      if (!holds_word(file, word_of(static_cast<std::uint64_t>(i * words + n), 5).text)) {
         ++counts.lost;
       }
     }

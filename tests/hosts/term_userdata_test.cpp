@@ -1,5 +1,6 @@
-// Two terminal hosts open on one user folder, as two terminals run them: each learns a word from
-// what is typed into it and saves after every commit, and the file keeps the words of both.
+// The terminal host's user data: two hosts open on one user folder, as two terminals run them,
+// each learning a word from what is typed into it and saving after every commit (the file keeps
+// the words of both); a word over 64 characters left out; a failed save tried at quitting.
 #include <gtest/gtest.h>
 
 #include <filesystem>

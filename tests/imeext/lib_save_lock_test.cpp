@@ -40,7 +40,7 @@ struct SharedFolder {
     std::error_code ignored;
     fs::remove_all(path, ignored);
   }
-  // A folder in it owned by `user` (mode 0700) or by this process (mode `mode`).
+  // A folder in it of mode `mode`, owned by `user` when given, else by this process.
   fs::path folder(const std::string& name, mode_t mode, const unprivileged::User* user) const {
     const fs::path made = path / name;
     fs::create_directory(made);
@@ -74,15 +74,15 @@ void make_link(const fs::path& target, const fs::path& link, const unprivileged:
   }
 }
 
-// Runs `check` in a child process, as nobody when `as_nobody`, stopped by SIGALRM after
-// `seconds`: a save that hangs fails the test instead of stopping the suite.
-void run_in_child(bool as_nobody, unsigned seconds, const std::function<void()>& check) {
+// Runs `check` in a child process as nobody, stopped by SIGALRM after `seconds`: a save that
+// hangs fails the test instead of stopping the suite.
+void run_as_nobody_within(unsigned seconds, const std::function<void()>& check) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::alarm(seconds);
-    if (as_nobody && !unprivileged::become(unprivileged::nobody())) ::_exit(2);
+    if (!unprivileged::become(unprivileged::nobody())) ::_exit(2);
     check();
     std::fflush(nullptr);
     ::_exit(testing::Test::HasFailure() ? 1 : 0);
@@ -317,7 +317,7 @@ TEST(SaveLock, AFifoAsTheLockFileNeitherHangsNorFailsTheSave) {
     if (!roots) {
       EXPECT_EQ(::chown(fifo.c_str(), nobody.uid, nobody.gid), 0);
     }
-    run_in_child(true, 10, [&] {
+    run_as_nobody_within(10, [&] {
       EXPECT_EQ(vorlen_ime_save_user_json(kText, folder.c_str()), 1) << roots;
       EXPECT_EQ(read_file(folder / "userdata.json"), kText) << roots;
     });

@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 enum class Locking { taken, busy, refused };
 
 // A process that saves back to back lets go of its lock for the few milliseconds it takes to
-// learn the next word. A waiter that tries every millisecond takes the lock in that gap; one
-// that backs off to 50 ms missed it again and again, and gave up after 2 s with 8 processes.
+// learn the next word. A waiter that tries every millisecond takes the lock in that gap; one that
+// backed off to 50 ms between tries kept missing it, and the other process took the lock again
+// and again until the waiter gave up.
 constexpr auto kRetryInterval = std::chrono::milliseconds(1);
 
 // Takes an exclusive flock on `fd`, trying until `deadline`: busy when another holder kept it
