@@ -7,7 +7,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace userdata {
 namespace {
@@ -142,50 +141,25 @@ void for_each_own_key(const Map& base, const Map& mine, Visit&& visit) {
   }
 }
 
-// Puts back into `theirs` what it lacks of `base` without recording its removal.
-template <class Map, class Removed>
-void restore_unrecorded(const Map& base, Map& theirs, const Removed& removed) {
-  for (const auto& [key, value] : base) {
-    if (!removed.contains(key)) theirs.try_emplace(key, value);
+// Puts back into `theirs`, a file of another lineage, what base holds and it lacks: its writer
+// may never have had it.
+void restore_missing(const UserData& base, UserData& theirs) {
+  for (const auto& [word, learned] : base.words) theirs.words.try_emplace(word, learned);
+  for (const auto& [key, list] : base.freq) {
+    const auto [it, added] = theirs.freq.try_emplace(key, list);
+    if (added) continue;
+    for (const std::string& word : list) {
+      if (it->second.size() >= kOrderListLength) break;
+      if (!holds(it->second, word)) it->second.push_back(word);
+    }
   }
-}
-
-// Removals of `from` that `into` lacks or stamped earlier.
-void add_removals(std::unordered_map<std::string, std::uint64_t>& into,
-                  const std::unordered_map<std::string, std::uint64_t>& from) {
-  for (const auto& [key, at] : from) {
-    auto [it, added] = into.try_emplace(key, at);
-    // Not yet stamped (0) is the newest of all.
-    if (!added && it->second != 0 && (at == 0 || at > it->second)) it->second = at;
-  }
-}
-
-// Forgets the removals of what `held` holds again and, when `now` is given, those stamped more
-// than kRemovalKeptSeconds before it.
-template <class Map>
-void forget_removals(std::unordered_map<std::string, std::uint64_t>& removed, const Map& held,
-                     std::optional<std::uint64_t> now) {
-  std::erase_if(removed, [&](const auto& removal) {
-    const auto& [key, at] = removal;
-    return held.contains(key) || (now && at != 0 && at + kRemovalKeptSeconds < *now);
-  });
 }
 
 }  // namespace
 
-void settle_removals(UserData& record, std::uint64_t now) {
-  for (auto* removed : {&record.removed.words, &record.removed.freq}) {
-    for (auto& [key, at] : *removed) {
-      if (at == 0) at = now;
-    }
-  }
-  forget_removals(record.removed.words, record.words, now);
-  forget_removals(record.removed.freq, record.freq, now);
-}
-
-UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs) {
-  restore_unrecorded(base.words, theirs.words, theirs.removed.words);
-  restore_unrecorded(base.freq, theirs.freq, theirs.removed.freq);
+UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
+                           Lineage lineage) {
+  if (lineage == Lineage::other) restore_missing(base, theirs);
   UserData out = std::move(theirs);
   out.version = own_or_theirs(base.version, mine.version, out.version);
   out.settings = merge_settings(base.settings, mine.settings, out.settings);
@@ -217,10 +191,6 @@ UserData merge_own_changes(const UserData& base, const UserData& mine, UserData 
                        out.freq.insert_or_assign(key, std::move(merged));
                      }
                    });
-  add_removals(out.removed.words, mine.removed.words);
-  add_removals(out.removed.freq, mine.removed.freq);
-  forget_removals(out.removed.words, out.words, std::nullopt);
-  forget_removals(out.removed.freq, out.freq, std::nullopt);
   return out;
 }
 

@@ -1,17 +1,18 @@
 // Merging one copy's changes into user data that another process saved meanwhile: two hosts on
 // one user folder each learn words, and the second save must not drop what the first wrote.
-// Pure operations on records: no file, no clock.
+// Pure operations on records: no file, no clock, and no record of removed words: the lineage
+// marks of the files tell a removal from a word the writer never had.
 #pragma once
-
-#include <cstdint>
 
 #include "userdata.h"
 
 namespace userdata {
 
-// How long a removal stays recorded: a copy of the user data that still holds the word and saves
-// within this time leaves it removed; one that saves later brings it back.
-inline constexpr std::uint64_t kRemovalKeptSeconds = 28 * 24 * 60 * 60;
+// Whether the file a merge goes onto descends from the copy's base through merging saves alone
+// (their lineage marks are one, UserData::lineage), or may have been written since by a writer
+// who never had what the base holds: an earlier version saving its whole record, a fresh start
+// over an unreadable file, a plain save of another copy's whole record.
+enum class Lineage { same, other };
 
 // `theirs` with this copy's own changes applied: the changes that turned `base` (the record as
 // this copy last loaded or saved it) into `mine`. What this copy did not change since `base`
@@ -26,13 +27,13 @@ inline constexpr std::uint64_t kRemovalKeptSeconds = 28 * 24 * 60 * 60;
 // - an order list: mine where theirs did not change it, theirs where this copy did not; else the
 //   words this copy moved to the front, then theirs without the words this copy took out, at
 //   most 16 when this copy promoted any.
-// A word or order list of base that theirs lacks counts as removed there only when theirs
-// records the removal (`removed`); otherwise theirs was written by a copy that never had it, and
-// it stands as in base. The removals of both are kept, but of what the result holds.
-UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs);
-
-// Stamps the removals not yet stamped with `now` (seconds since 1970) and forgets those stamped
-// more than kRemovalKeptSeconds before it, and those of words and keys the record holds again.
-void settle_removals(UserData& record, std::uint64_t now);
+// "Removed here" is what base held and mine lacks: a word learned here since base and removed
+// here again is no change, and theirs keeps what another copy wrote of it.
+// Of the same lineage, a word, order list or listed word of base that theirs lacks was removed
+// by a merging writer, and stays out. Of another lineage it may never have reached the writer
+// of theirs, so it stands as in base (a listed word after theirs' words, within 16): nothing is
+// lost, and a removal made before that writer wrote comes back. The result keeps theirs' mark.
+UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
+                           Lineage lineage);
 
 }  // namespace userdata

@@ -17,11 +17,11 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,6 +249,7 @@ std::int32_t write_over(const Existing& existing, const std::string& target, std
 struct ChainView {
   std::shared_ptr<const std::string> base;
   std::shared_ptr<const userdata::UserData> base_record;
+  std::optional<std::uint64_t> base_lineage;
   std::shared_ptr<const std::string> own_file;
   std::shared_ptr<const std::string> merged_file;
   std::vector<userdata::Settings> toggles;  // taken before the snapshot, in order
@@ -257,15 +258,20 @@ struct ChainView {
 
 ChainView view_of(const UserSnapshot& snapshot) {
   const SaveChain& chain = *snapshot.chain;
-  ChainView view{chain.base, chain.base_record, chain.own_file, chain.merged_file, {}, chain.loads};
+  ChainView view{chain.base,     chain.base_record, chain.base_lineage,
+                 chain.own_file, chain.merged_file, {},
+                 chain.loads};
   for (const auto& [taken_at, settings] : chain.toggles) {
     if (taken_at < snapshot.number) view.toggles.push_back(settings);
   }
   return view;
 }
 
-std::uint64_t seconds_now() {
-  return static_cast<std::uint64_t>(std::max<std::time_t>(std::time(nullptr), 0));
+// A mark for a file that starts a lineage: random, so that it says nothing of the user's text
+// or of any clock, and two writers never draw the same one.
+std::uint64_t new_lineage() {
+  std::random_device random;
+  return std::uint64_t{random()} << 32 | random();
 }
 
 // A merging save's plan: the record to write, the file's data with the handle's changes applied,
@@ -290,9 +296,13 @@ std::optional<Merge> merge_onto(const ChainView& view, const userdata::UserData&
     for (const userdata::Settings& taken : view.toggles) take_toggles(taken, own_copy->settings);
     base = &*own_copy;
   }
+  const auto lineage = view.base_lineage && view.base_lineage == theirs.lineage
+                           ? userdata::Lineage::same
+                           : userdata::Lineage::other;
   auto merged = std::make_shared<userdata::UserData>(
-      userdata::merge_own_changes(*base, mine, std::move(theirs)));
-  userdata::settle_removals(*merged, seconds_now());
+      userdata::merge_own_changes(*base, mine, std::move(theirs), lineage));
+  // A file of an earlier version gets a mark: from here on its lineage is known.
+  if (!merged->lineage) merged->lineage = new_lineage();
   std::string text = merged->to_json();
   return Merge{std::move(merged), std::move(text)};
 }
@@ -346,10 +356,19 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
     merged = plan_merge(view, *snapshot->record, *existing.bytes, std::move(merged_record));
   }
   std::string own_text;
-  if (snapshot != nullptr && (!merged || snapshot_text != nullptr)) {
-    own_text = snapshot->record->to_json();
+  std::uint64_t own_lineage = 0;
+  if (snapshot != nullptr && !merged) {
+    // Over the file as the handle last loaded or wrote it, writing its record is merging onto
+    // it, and the file's mark stands; over anything else the record starts a lineage.
+    const bool own =
+        view.base_lineage && view.own_file && existing.bytes && *view.own_file == *existing.bytes;
+    own_lineage = own ? *view.base_lineage : new_lineage();
+    std::string unmarked = snapshot->record->to_json();
+    if (snapshot_text != nullptr) *snapshot_text = unmarked;
+    own_text = userdata::UserData::with_lineage(std::move(unmarked), own_lineage);
     text = own_text;
-    if (snapshot_text != nullptr) *snapshot_text = own_text;
+  } else if (snapshot_text != nullptr) {
+    *snapshot_text = snapshot->record->to_json();
   }
   const std::int32_t result = write_over(
       existing, target, merged ? std::string_view(merged->text) : text, merged.has_value());
@@ -361,12 +380,15 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
   if (merged) {
     chain.base = nullptr;
     chain.base_record = snapshot->record;
+    chain.base_lineage = merged->record->lineage;
     chain.own_file = nullptr;
     chain.merged_file = std::make_shared<const std::string>(std::move(merged->text));
     chain.merged_record = std::move(merged->record);
   } else {
+    // The written text serves as the base: its mark is not part of the handle's data.
     chain.base = std::make_shared<const std::string>(std::move(own_text));
     chain.base_record = nullptr;
+    chain.base_lineage = own_lineage;
     chain.own_file = chain.base;
     chain.merged_file = nullptr;
     chain.merged_record = nullptr;
@@ -386,10 +408,12 @@ void set_folder_lock_wait_for_testing(std::chrono::milliseconds wait) {
   lock_wait_ms.store(wait.count());
 }
 
-void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record) {
+void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record,
+                 std::optional<std::uint64_t> lineage) {
   std::lock_guard lock(chain.mutex);
   chain.base = std::make_shared<const std::string>(std::move(record));
   chain.base_record = nullptr;
+  chain.base_lineage = lineage;
   chain.own_file = loaded ? std::make_shared<const std::string>(std::move(*loaded)) : nullptr;
   chain.merged_file = nullptr;
   chain.merged_record = nullptr;
@@ -408,12 +432,8 @@ void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken) {
   }
 }
 
-void stamp_removals(userdata::UserData& record) {
-  if (!record.removed.empty()) userdata::settle_removals(record, seconds_now());
-}
-
-UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData& record) {
-  stamp_removals(record);
+UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain,
+                           const userdata::UserData& record) {
   auto shared = std::make_shared<const userdata::UserData>(record);
   std::lock_guard lock(chain->mutex);
   return {std::move(shared), ++chain->taken, chain};
