@@ -162,6 +162,28 @@ TEST(MergingSave, SettingsTakenFromTheFileAreNotWrittenBack) {
   EXPECT_NE(hosts.file().find(R"("full_width":true)"), std::string::npos) << hosts.file();
 }
 
+// Another process turns a setting on and off again, so that the file holds once more the very
+// bytes this handle last wrote; this handle took "on" in between. Its next save must not take
+// the file for its own data alone and write "on" back over the user's last change.
+TEST(MergingSave, ASettingTakenWhileAnotherTurnedItOnAndOffIsNotWrittenBack) {
+  TwoHosts hosts;
+  ASSERT_NE(hosts.a.h, nullptr);
+  vorlen_ime_set_cn_punct(hosts.a, 0);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  const std::string own = hosts.file();
+  vorlen_ime_load_user(hosts.b, own.c_str());
+  vorlen_ime_set_cn_punct(hosts.b, 1);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  vorlen_ime_apply_toggles(hosts.a, hosts.file().c_str());
+  vorlen_ime_set_cn_punct(hosts.b, 0);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  ASSERT_EQ(hosts.file(), own) << "the file is again what the first handle wrote";
+  learn(hosts.a, "好好好");
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  EXPECT_NE(hosts.file().find(R"("cn_punct":false)"), std::string::npos) << hosts.file();
+  EXPECT_TRUE(holds_learned_word(hosts.file(), "好好好"));
+}
+
 // A file whose writer never had this handle's words does not take them away: a host started
 // over an unreadable file (kept aside) writes its own small file, a host of an earlier version
 // or the front end's older path writes a whole record as it is, another handle writes its whole

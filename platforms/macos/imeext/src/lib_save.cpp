@@ -307,13 +307,17 @@ std::optional<Merge> merge_onto(const ChainView& view, const userdata::UserData&
   return Merge{std::move(merged), std::move(text)};
 }
 
-// The merge for the file as `existing` holds it. The file as the handle's own last merged save
-// left it is taken from the chain, not read again: `merged_record` is that save's record, moved
-// out of the chain (null once used).
+// The merge for the file as `existing` holds it; none where the snapshot is written as it is.
+// The file as the handle's own last merged save left it is taken from the chain, not read again:
+// `merged_record` is that save's record, moved out of the chain (null once used).
 std::optional<Merge> plan_merge(const ChainView& view, const userdata::UserData& mine,
                                 const std::string& existing,
                                 std::shared_ptr<userdata::UserData> merged_record) {
-  if (view.own_file && *view.own_file == existing) return std::nullopt;
+  // The file as the handle last loaded or wrote it holds nothing but the handle's data, unless
+  // the handle took settings from another's file since: another process turned full width on
+  // and off again, so that the file holds the old bytes, and this handle took "on" in between.
+  // Its snapshot would write "on" back; the merge counts it as read.
+  if (view.own_file && *view.own_file == existing && view.toggles.empty()) return std::nullopt;
   if (merged_record && view.merged_file && *view.merged_file == existing) {
     return merge_onto(view, mine, std::move(*merged_record));
   }
