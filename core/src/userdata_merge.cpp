@@ -68,23 +68,6 @@ bool holds(const std::vector<std::string>& list, const std::string& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// How many words at the front of `mine` were promoted since `base`: the rest of `mine` is in
-// base's order. Base [a b c] and mine [c a b]: 1 (c). The longest such rest is found from the
-// back, each word matched as late in base as it can be.
-std::size_t promoted_count(const std::vector<std::string>& base,
-                           const std::vector<std::string>& mine) {
-  std::size_t in_base = base.size();
-  std::size_t rest = mine.size();
-  while (rest > 0) {
-    std::size_t at = in_base;
-    while (at > 0 && base[at - 1] != mine[rest - 1]) --at;
-    if (at == 0) break;
-    in_base = at - 1;
-    --rest;
-  }
-  return rest;
-}
-
 // The key's list after the merge, given that this copy changed it (mine differs from base).
 std::vector<std::string> merge_list(const std::vector<std::string>& base,
                                     const std::vector<std::string>& mine,
@@ -156,6 +139,22 @@ void restore_missing(const UserData& base, UserData& theirs) {
 }
 
 }  // namespace
+
+// The longest rest of mine in base's order is found from the back, each word matched as late in
+// base as it can be.
+std::size_t promoted_count(const std::vector<std::string>& base,
+                           const std::vector<std::string>& mine) {
+  std::size_t in_base = base.size();
+  std::size_t rest = mine.size();
+  while (rest > 0) {
+    std::size_t at = in_base;
+    while (at > 0 && base[at - 1] != mine[rest - 1]) --at;
+    if (at == 0) break;
+    in_base = at - 1;
+    --rest;
+  }
+  return rest;
+}
 
 UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
                            Lineage lineage) {

@@ -36,4 +36,9 @@ enum class Lineage { same, other };
 UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
                            Lineage lineage);
 
+// How many words at the front of the order list `mine` this copy promoted since `base`, as the
+// merge counts them: the rest of mine is in base's order. Base [a b c] and mine [c a b]: 1 (c).
+std::size_t promoted_count(const std::vector<std::string>& base,
+                           const std::vector<std::string>& mine);
+
 }  // namespace userdata
