@@ -203,15 +203,18 @@ std::vector<std::string> Expected::differences(const userdata::UserData& file) c
   return out;
 }
 
-std::map<std::string, std::size_t> Expected::open_cases() const {
+std::map<std::string, std::size_t> Expected::tally() const {
   std::map<std::string, std::size_t> out;
   for (const auto& [item, expect] : items_) {
-    if (expect.state == State::open) ++out[item.order ? "order entries open" : "words open"];
-    if (expect.state == State::dropped) {
-      ++out[item.order ? "order entries dropped, no holder" : "words dropped, no holder"];
-    }
+    const char* state = expect.state == State::present  ? " held"
+                        : expect.state == State::absent ? " left out"
+                        : expect.state == State::open   ? " left open"
+                                                        : " dropped by a whole record, no holder";
+    ++out[std::string(item.order ? "order entries" : "words") + state];
   }
-  for (const auto& [name, expect] : settings_) out["settings open"] += expect.open;
+  for (const auto& [name, expect] : settings_) {
+    ++out[expect.open ? "settings left open" : "settings held"];
+  }
   return out;
 }
 

@@ -73,9 +73,9 @@ class Expected {
   // What the file holds against what it must hold; one line per difference.
   std::vector<std::string> differences(const userdata::UserData& file) const;
 
-  // Cases the model left open, and items that a whole-record write dropped while no handle held
-  // them, by kind.
-  std::map<std::string, std::size_t> open_cases() const;
+  // How many items and settings the file must hold, must not hold, may hold either way, and
+  // lost to a whole-record write while no handle held them.
+  std::map<std::string, std::size_t> tally() const;
 
  private:
   enum class State { present, absent, open, dropped };

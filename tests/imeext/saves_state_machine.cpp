@@ -88,6 +88,22 @@ constexpr const char* kOldRemovalRecords[] = {R"({"words":{"好你":1765000000},
 constexpr const char* kUnreadable[] = {R"({"version":1,"words":{"好你":)", R"({"version":9})",
                                        "好你,ha3o,ni3"};
 
+// The rows of a candidate list (vorlen_ime_candidates) that offer a whole word, with its text.
+std::vector<std::pair<std::int32_t, std::string>> whole_words_offered(const std::string& lines) {
+  std::vector<std::pair<std::int32_t, std::string>> offered;
+  std::int32_t row = 0;
+  for (std::size_t start = 0; start < lines.size(); ++row) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size());
+    const std::string line = lines.substr(start, end - start);
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos && line.substr(tab + 1) == "py") {
+      offered.emplace_back(row, line.substr(0, tab));
+    }
+    start = end + 1;
+  }
+  return offered;
+}
+
 struct HandleDeleter {
   void operator()(ImeHandle* handle) const { vorlen_ime_free(handle); }
 };
@@ -168,7 +184,7 @@ class Machine {
         for (auto& slot : slots_) save(*slot, SaveKind::merged, false);
       }
     }
-    for (const auto& [kind, count] : expected_->open_cases()) outcome_.counts[kind] += count;
+    for (const auto& [kind, count] : expected_->tally()) outcome_.counts[kind] += count;
     return std::move(outcome_);
   }
 
@@ -313,9 +329,15 @@ class Machine {
     }
   }
 
-  // The word went into the handle's lexicon, or the known fault kept it out.
-  void word_learned(Slot& slot, const std::string& word, const UserData& before,
-                    const UserData& after, std::uint64_t at) {
+  // The handle learned `word` under `key`: the word is first in that list and, where it is one
+  // to learn, in the lexicon, unless the known fault kept it out.
+  void check_learned(Slot& slot, const std::string& key, const std::string& word,
+                     const UserData& before) {
+    const UserData after = record_of(slot);
+    const std::uint64_t at = now();
+    check_first_in_list(after, key, word);
+    slot.pending.items[Item{true, key, word}] = {Change::learned, at};
+    if (!is_learnable(word)) return;
     const auto learned = after.words.find(word);
     if (learned != after.words.end()) {
       slot.pending.items[Item{false, "", word}] = {Change::learned, at};
@@ -341,11 +363,7 @@ class Machine {
     note(action_);
     const UserData before = record_of(slot);
     on_clock_of(slot, [&] { vorlen_ime_learn(slot.handle.get(), key.c_str(), word.c_str()); });
-    const UserData after = record_of(slot);
-    const std::uint64_t at = now();
-    check_first_in_list(after, key, word);
-    slot.pending.items[Item{true, key, word}] = {Change::learned, at};
-    if (is_learnable(word)) word_learned(slot, word, before, after, at);
+    check_learned(slot, key, word, before);
   }
 
   // Types a word's letters and commits a whole-word candidate of the list.
@@ -358,27 +376,14 @@ class Machine {
     std::string committed;
     const bool done = on_clock_of(slot, [&] {
       vorlen_ime_key(h, letters.c_str());
-      std::vector<std::string> offered;
-      std::vector<int> rows;
-      const std::string lines = vorlen_ime_candidates(h);
-      int row = 0;
-      for (std::size_t start = 0; start < lines.size(); ++row) {
-        const std::size_t end = std::min(lines.find('\n', start), lines.size());
-        const std::string line = lines.substr(start, end - start);
-        const std::size_t tab = line.find('\t');
-        if (tab != std::string::npos && line.substr(tab + 1) == "py") {
-          offered.push_back(line.substr(0, tab));
-          rows.push_back(row);
-        }
-        start = end + 1;
-      }
+      const auto offered = whole_words_offered(vorlen_ime_candidates(h));
       if (offered.empty()) {
         vorlen_ime_cancel(h);
         return false;
       }
-      const std::size_t chosen = below(offered.size());
-      committed = vorlen_ime_commit(h, rows[chosen]);
-      if (committed != offered[chosen]) fault("committed " + committed + " for " + offered[chosen]);
+      const auto& [row, text] = offered[below(offered.size())];
+      committed = vorlen_ime_commit(h, row);
+      if (committed != text) fault("committed " + committed + " for " + text);
       const bool whole = std::string(vorlen_ime_preedit(h)).empty();
       vorlen_ime_cancel(h);
       return whole;
@@ -386,12 +391,7 @@ class Machine {
     action_ = slot.name + " types " + letters + " and commits " + committed;
     note(action_);
     // A completion (你你好 for nini) is not learned: only a word that stands for what was typed.
-    if (!done || letters_of(committed) != letters) return;
-    const UserData after = record_of(slot);
-    const std::uint64_t at = now();
-    check_first_in_list(after, letters, committed);
-    slot.pending.items[Item{true, letters, committed}] = {Change::learned, at};
-    if (is_learnable(committed)) word_learned(slot, committed, before, after, at);
+    if (done && letters_of(committed) == letters) check_learned(slot, letters, committed, before);
   }
 
   void unlearn(Slot& slot) {
