@@ -124,18 +124,11 @@ void for_each_own_key(const Map& base, const Map& mine, Visit&& visit) {
   }
 }
 
-// Puts back into `theirs`, a file of another lineage, what base holds and it lacks: its writer
-// may never have had it.
+// Puts back into `theirs`, a file of another lineage, the words and order lists of base that it
+// lacks: its writer may never have had them. A list it holds stands as its writer left it.
 void restore_missing(const UserData& base, UserData& theirs) {
   for (const auto& [word, learned] : base.words) theirs.words.try_emplace(word, learned);
-  for (const auto& [key, list] : base.freq) {
-    const auto [it, added] = theirs.freq.try_emplace(key, list);
-    if (added) continue;
-    for (const std::string& word : list) {
-      if (it->second.size() >= kOrderListLength) break;
-      if (!holds(it->second, word)) it->second.push_back(word);
-    }
-  }
+  for (const auto& [key, list] : base.freq) theirs.freq.try_emplace(key, list);
 }
 
 }  // namespace

@@ -30,9 +30,10 @@ enum class Lineage { same, other };
 // "Removed here" is what base held and mine lacks: a word learned here since base and removed
 // here again is no change, and theirs keeps what another copy wrote of it.
 // Of the same lineage, a word, order list or listed word of base that theirs lacks was removed
-// by a merging writer, and stays out. Of another lineage it may never have reached the writer
-// of theirs, so it stands as in base (a listed word after theirs' words, within 16): nothing is
-// lost, and a removal made before that writer wrote comes back. The result keeps theirs' mark.
+// by a merging writer, and stays out. Of another lineage, a word or order list of base that
+// theirs lacks may never have reached its writer, so it stands as in base: no learned word is
+// lost, and a removal made before that writer wrote comes back. A list theirs holds stands as
+// its writer ordered it, without the words of base it lacks. The result keeps theirs' mark.
 UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
                            Lineage lineage);
 

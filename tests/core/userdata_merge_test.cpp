@@ -106,18 +106,19 @@ TEST(MergeOwnChanges, OnlyAFileOfTheSameLineageTakesWhatItLacksAsRemoved) {
   EXPECT_EQ(other.lineage, 7u);
 }
 
-// Words of base put back into a list of another lineage go after its words, within 16.
-TEST(MergeOwnChanges, AListOfAnotherLineageTakesBackBaseWordsWithinSixteen) {
+// A list a file of another lineage holds is its writer's whole order for the key: it stands,
+// with what this copy promoted in front.
+TEST(MergeOwnChanges, AListOfAnotherLineageStandsAsItsWriterOrderedIt) {
   UserData base;
   base.freq["key"] = {"a", "b", "c"};
   UserData theirs;
-  theirs.freq["key"] = {"x"};
+  theirs.freq["key"] = {"x", "b"};
   EXPECT_EQ(merge_own_changes(base, base, theirs, Lineage::other).freq.at("key"),
-            (Words{"x", "a", "b", "c"}));
-  for (int i = 0; i < 14; ++i) theirs.freq["key"].push_back("w" + std::to_string(i));
-  const Words merged = merge_own_changes(base, base, theirs, Lineage::other).freq.at("key");
-  EXPECT_EQ(merged.size(), userdata::kOrderListLength);
-  EXPECT_EQ(merged.back(), "a");
+            (Words{"x", "b"}));
+  UserData mine = base;
+  mine.promote("key", "c");
+  EXPECT_EQ(merge_own_changes(base, mine, theirs, Lineage::other).freq.at("key"),
+            (Words{"c", "x", "b"}));
 }
 
 TEST(MergeOwnChanges, WordsLearnedOnEachSideAreAllKept) {

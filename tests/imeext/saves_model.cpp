@@ -96,7 +96,7 @@ void Expected::decide_setting(const std::string& name, std::optional<std::int64_
 }
 
 void Expected::merged(const Pending& pending, const userdata::UserData& base,
-                      const userdata::UserData& record, bool other_lineage,
+                      const userdata::UserData& record, const userdata::UserData* other_lineage,
                       const Settings& settings_record, const Settings& settings_base) {
   for (const auto& [item, change] : pending.items) {
     const auto& [what, at] = change;
@@ -113,11 +113,13 @@ void Expected::merged(const Pending& pending, const userdata::UserData& base,
       if (against) expect.state = State::open;
     }
   }
-  if (other_lineage) {
+  if (other_lineage != nullptr) {
     // What base holds and the file lacks stands as in base: dropped words come back, and so do
-    // removals made before the file of another lineage was written.
+    // removals made before the file of another lineage was written. A list the file holds stands
+    // as its writer left it.
     for (const Item& item : items_of(base)) {
       if (seen_by_merge(item, base, record) == Seen::removed) continue;
+      if (item.order && other_lineage->freq.contains(item.key)) continue;
       Expect& expect = items_[item];
       if (expect.state == State::dropped) expect.state = State::present;
       if (expect.state == State::absent) expect.state = State::open;
@@ -209,7 +211,7 @@ std::map<std::string, std::size_t> Expected::tally() const {
     const char* state = expect.state == State::present  ? " held"
                         : expect.state == State::absent ? " left out"
                         : expect.state == State::open   ? " left open"
-                                                        : " dropped by a whole record, no holder";
+                                                        : " dropped by a whole record";
     ++out[std::string(item.order ? "order entries" : "words") + state];
   }
   for (const auto& [name, expect] : settings_) {

@@ -11,7 +11,8 @@
 //   there), a removal of what the handle learned since then;
 // - a removal undone where a file of another lineage came between (a whole record written over
 //   the file, an earlier version's file);
-// - a word or setting a whole-record write dropped, while no handle holds it any more.
+// - a word or setting a whole-record write dropped, while no handle holds it any more, and an
+//   order-list word a list of another lineage lacks (that list stands as its writer left it).
 #pragma once
 
 #include <cstdint>
@@ -56,12 +57,13 @@ class Expected {
   explicit Expected(const userdata::UserData& file);
 
   // A merging save of a handle wrote its changes since `base` (its record when it last loaded
-  // or saved), which turned it into `record`. `other_lineage`: the file it merged onto was of
-  // another lineage than its base. `settings_record` and `settings_base`: its settings now and
-  // at `base`, settings taken by an activation counting as the base's.
+  // or saved), which turned it into `record`. `other_lineage`: the file it merged onto where
+  // that was of another lineage than its base; null where of the same. `settings_record` and
+  // `settings_base`: its settings now and at `base`, settings taken by an activation counting as
+  // the base's.
   void merged(const Pending& pending, const userdata::UserData& base,
-              const userdata::UserData& record, bool other_lineage, const Settings& settings_record,
-              const Settings& settings_base);
+              const userdata::UserData& record, const userdata::UserData* other_lineage,
+              const Settings& settings_record, const Settings& settings_base);
   // A whole record written over the file: by a handle, whose changes since its last save it
   // carries (`pending`), or as an earlier version writes (null).
   void overwritten(const userdata::UserData& written, const Pending* pending);
@@ -74,7 +76,7 @@ class Expected {
   std::vector<std::string> differences(const userdata::UserData& file) const;
 
   // How many items and settings the file must hold, must not hold, may hold either way, and
-  // lost to a whole-record write while no handle held them.
+  // lost to a whole-record write.
   std::map<std::string, std::size_t> tally() const;
 
  private:

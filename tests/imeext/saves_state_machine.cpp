@@ -607,7 +607,7 @@ class Machine {
     // file, keeping its mark.
     const bool whole = !before || (kind == SaveKind::plain && !own);
     int lineage = 0;
-    bool other_lineage = false;
+    const UserData* other_lineage = nullptr;
     if (whole) {
       lineage = new_lineage();
       expected_->overwritten(record, &slot.pending);
@@ -615,7 +615,7 @@ class Machine {
       if (own) {
         lineage = slot.base_lineage != 0 ? slot.base_lineage : new_lineage();
       } else {
-        other_lineage = slot.base_lineage == 0 || slot.base_lineage != file_lineage_;
+        if (slot.base_lineage == 0 || slot.base_lineage != file_lineage_) other_lineage = &*before;
         lineage = file_lineage_ != 0 ? file_lineage_ : new_lineage();
       }
       expected_->merged(slot.pending, slot.base, record, other_lineage, slot.settings,
