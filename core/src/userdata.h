@@ -54,13 +54,15 @@ struct UserData {
   std::vector<std::string> packs;
   std::optional<std::string> version_checked_on;  // yyyy-MM-dd
   std::optional<std::string> update_available;
-  // The file's mark of lineage: a random number that every save merging onto the file keeps,
-  // and that a writer who did not merge (a fresh start over an unreadable file, a save of a
-  // whole record) draws anew. Two files with one mark descend from one another through merging
-  // saves alone, so a word the later one lacks was removed by a merging writer, not lost to a
-  // writer who never had it (userdata_merge.h). None: a file of an earlier version, or a record
-  // that is not a file's (a session's own holds none). Written as "lineage", 16 lower-case hex
-  // digits, after the other keys and only when set; readers that do not know the key skip it.
+  // The file's mark of lineage: a random number that every save merging onto the file keeps
+  // (writing a handle's record over the file as that handle left it is one), and that a writer
+  // who did not merge (a fresh start over an unreadable file, a whole record written over
+  // another's data) draws anew. Of two files with one mark the later descends from the earlier
+  // through merging saves alone, so a word it lacks was removed by a merging writer, not lost to
+  // a writer who never had it (userdata_merge.h). None: a file of an earlier version, or a
+  // record that is not a file's (a session's own holds none). Written as "lineage", 16
+  // lower-case hex digits, after the other keys and only when set; readers that do not know the
+  // key skip it.
   std::optional<std::uint64_t> lineage;
 
   bool operator==(const UserData&) const = default;

@@ -267,8 +267,8 @@ ChainView view_of(const UserSnapshot& snapshot) {
   return view;
 }
 
-// A mark for a file that starts a lineage: random, so that it says nothing of the user's text
-// or of any clock, and two writers never draw the same one.
+// A mark for a file that starts a lineage: 64 random bits, so that it says nothing of the user's
+// text or of any clock, and no two writers draw the same.
 std::uint64_t new_lineage() {
   std::random_device random;
   return std::uint64_t{random()} << 32 | random();

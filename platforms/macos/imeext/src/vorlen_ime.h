@@ -291,7 +291,8 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * file bears the mark of the file this handle last loaded or saved: a merging save removed it
  * then. A file with another mark or none (an earlier version's, or a text of
  * vorlen_ime_user_json or vorlen_ime_user_json_snapshot written with vorlen_ime_save_user_json:
- * they carry none) takes nothing away. What this gives up: where such a file came between (a
+ * they carry none) takes nothing away, and the candidate order it holds for a key stands as its
+ * writer left it. What this gives up: where such a file came between (a
  * handle that loaded an earlier version's file, a whole record written over the file), a
  * removal may come back; no word is lost. Older versions skip the mark as a key they do not
  * know; this one skips the removal records of the previous version, whatever they hold. Every
