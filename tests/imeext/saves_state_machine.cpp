@@ -477,14 +477,16 @@ class Machine {
         {"auto_hide_secs",
          [h](std::int64_t v) { vorlen_ime_set_auto_hide(h, static_cast<std::uint32_t>(v)); }},
     };
-    const auto& [name, set] = pick(setters);
+    // Not a structured binding: clang will not let a lambda name one.
+    const auto& setter = pick(setters);
+    const std::string& name = setter.first;
     const std::int64_t value = name == "mode" ? static_cast<std::int64_t>(below(3))
                                : name == "auto_hide_secs"
                                    ? pick(std::vector<std::int64_t>{0, 5, 30})
                                    : static_cast<std::int64_t>(below(2));
     action_ = slot.name + " sets " + name + " to " + std::to_string(value);
     note(action_);
-    on_clock_of(slot, [&] { set(value); });
+    on_clock_of(slot, [&] { setter.second(value); });
     slot.settings[name] = value;
     slot.pending.settings[name] = now();
     check_settings(slot, "");
