@@ -601,7 +601,8 @@ class Machine {
 
     const UserData record = record_of(slot);
     // The file as the handle loaded it or wrote its record whole: writing the record again is a
-    // merge, unless a merging save took settings since (those it only read).
+    // merge. A merging save of a handle that took settings since merges onto it instead, so that
+    // what the handle only read is not written back.
     const bool own =
         slot.own_text == before_text && (kind == SaveKind::plain || !slot.took_settings);
     // A record written whole over another's data, or over a file that does not read, starts a
