@@ -4,15 +4,20 @@
 // merging save of a session's snapshot, when the file holds only its own data and when another
 // process saved meanwhile (read the file, merge, write), and the snapshot the session takes on
 // its main thread. The argument is the number of order lists in the text (2,000 for a common
-// user, 20,000 for a heavy one).
+// user, 20,000 for a heavy one). Last, the saves after a lexicon of 100,000 or 1,000,000 learned
+// words is cleared: what the clear leaves in the file, and what each later save costs.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
+#include "bench_memory.h"
 #include "vorlen_ime.h"
 
 namespace {
@@ -60,11 +65,13 @@ void BM_SaveChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveChanged)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// A handle over a dictionary of two characters, loaded with `lists` order lists.
+// A handle over a dictionary of two characters, loaded with `lists` order lists, or with the
+// user data `text`.
 struct Session {
   Folder data;
   ImeHandle* handle = nullptr;
-  explicit Session(std::int64_t lists) {
+  explicit Session(std::int64_t lists) : Session(user_text(lists, "\u4F60\u597D")) {}
+  explicit Session(const std::string& text) {
     const auto write = [&](const char* name, const char* text) {
       std::ofstream(data.path + "/" + name) << text;
     };
@@ -76,7 +83,7 @@ struct Session {
     handle = vorlen_ime_create(
         (data.path + "/index.json").c_str(), (data.path + "/phrases.json").c_str(),
         (data.path + "/words.json").c_str(), (data.path + "/wubi86_min.json").c_str(), nullptr);
-    if (handle != nullptr) vorlen_ime_load_user(handle, user_text(lists, "\u4F60\u597D").c_str());
+    if (handle != nullptr) vorlen_ime_load_user(handle, text.c_str());
   }
   ~Session() { vorlen_ime_free(handle); }
 };
@@ -141,5 +148,75 @@ void BM_SaveSnapshotAfterOneOtherSave(benchmark::State& state) {
   run_merged_saves(state, &other, true);
 }
 BENCHMARK(BM_SaveSnapshotAfterOneOtherSave)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// User data of `words` learned words of two characters, and an order list for every tenth.
+std::string lexicon_text(std::int64_t words) {
+  const auto word = [](std::int64_t i) {
+    std::string text;
+    for (const std::int64_t code : {0x4E00 + i / 20000, 0x4E00 + i % 20000}) {
+      text += static_cast<char>(0xE0 | code >> 12);
+      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return text;
+  };
+  std::string text = R"({"version":1,"freq":{)";
+  for (std::int64_t i = 0; i < words; i += 10) {
+    text += (i > 0 ? ",\"k" : "\"k") + std::to_string(i) + "\":[\"" + word(i) + "\"]";
+  }
+  text += R"(},"words":{)";
+  for (std::int64_t i = 0; i < words; ++i) {
+    text += (i > 0 ? ",\"" : "\"") + word(i) + R"(":{"readings":["a1","b2"],"count":2})";
+  }
+  return text + "}}";
+}
+
+// The settings window clears a lexicon of range(0) words and saves; then each timed save is one
+// learned word and a merging save, of the window's handle (range(1) 0) or of a session that
+// loaded the lexicon before the clear and still holds it (1). Counters: the file's bytes after
+// the clear, how long the clear's own save took, and the most memory the process held during the
+// later saves (the handles' words included).
+void BM_SaveAfterClearing(benchmark::State& state) {
+  Folder folder;
+  const std::string text = lexicon_text(state.range(0));
+  // The file as this version writes it, with its lineage mark, loaded by both handles.
+  Session window(text);
+  if (window.handle == nullptr) return state.SkipWithError("no engine");
+  vorlen_ime_save_user_merged(window.handle, folder.path.c_str());
+  std::optional<Session> session;
+  if (state.range(1) == 1) {
+    std::ifstream in(folder.path + "/userdata.json");
+    session.emplace(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  vorlen_ime_lexicon_clear(window.handle);
+  const auto start = std::chrono::steady_clock::now();
+  if (vorlen_ime_save_user_merged(window.handle, folder.path.c_str()) != 1) {
+    return state.SkipWithError("the clear was not saved");
+  }
+  const double clear_save_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double file_bytes =
+      static_cast<double>(std::filesystem::file_size(folder.path + "/userdata.json"));
+  ImeHandle* saver = session ? session->handle : window.handle;
+  bench::resident_bytes();                        // hands back what the setup freed
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak of the later saves from here
+  unsigned learned = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string word = ++learned % 2 ? "\u597D\u4F60" : "\u4F60\u4F60";
+    vorlen_ime_learn(saver, learned % 2 ? "haoni" : "nini", word.c_str());
+    state.ResumeTiming();
+    if (vorlen_ime_save_user_merged(saver, folder.path.c_str()) != 1) {
+      state.SkipWithError("a save after the clear wrote nothing");
+    }
+  }
+  state.counters["file_bytes"] = file_bytes;
+  state.counters["clear_save_ms"] = clear_save_ms;
+  state.counters["peak_mb"] = static_cast<double>(bench::peak_resident_bytes()) / 1e6;
+}
+BENCHMARK(BM_SaveAfterClearing)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

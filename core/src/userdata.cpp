@@ -112,18 +112,41 @@ bool read_learned_word(json::Reader& r, LearnedWord& word) {
   return (seen & 1) != 0 || r.fail("a learned word without \"readings\"");
 }
 
-bool read_removals(json::Reader& r, Removals& removed) {
-  std::uint32_t seen = 0;
-  return r.read_record({"words", "freq"}, 0, seen, [&](std::size_t i) {
-    auto& map = i == 0 ? removed.words : removed.freq;
-    return r.read_map(map, [&](std::uint64_t& at) { return r.read_uint(at); });
-  });
+constexpr std::string_view kLineageKey = "lineage";
+constexpr std::size_t kLineageDigits = 16;
+
+std::optional<std::uint64_t> lineage_from_text(std::string_view text) {
+  if (text.size() != kLineageDigits) return std::nullopt;
+  std::uint64_t mark = 0;
+  for (const char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && !(c >= 'a' && c <= 'f')) return std::nullopt;
+    mark = mark << 4 | static_cast<std::uint64_t>(digit ? c - '0' : c - 'a' + 10);
+  }
+  return mark;
 }
 
-void write_removed_at(json::Writer& w, const std::unordered_map<std::string, std::uint64_t>& map) {
-  w.begin_object();
-  for (const auto* member : sorted_members(map)) w.key(member->first).number(member->second);
-  w.end_object();
+std::string lineage_text(std::uint64_t mark) {
+  std::string text(kLineageDigits, '0');
+  for (std::size_t i = kLineageDigits; i-- > 0; mark >>= 4) text[i] = "0123456789abcdef"[mark & 15];
+  return text;
+}
+
+// The mark is read leniently: a mark that does not read (null, a number, a string of another
+// form) or a second one counts as none, and the file merges as an earlier version's, which
+// takes no word away. Refusing the file for it would cost the user every learned word.
+bool read_lineage(json::Reader& r, bool& seen, std::optional<std::uint64_t>& out) {
+  std::optional<std::uint64_t> mark;
+  if (r.peek() == json::Kind::String) {
+    std::string text;
+    if (!r.read_string(text)) return false;
+    mark = lineage_from_text(text);
+  } else if (!r.skip()) {
+    return false;
+  }
+  out = seen ? std::nullopt : mark;
+  seen = true;
+  return true;
 }
 
 bool read_optional_text(json::Reader& r, std::optional<std::string>& out) {
@@ -132,32 +155,38 @@ bool read_optional_text(json::Reader& r, std::optional<std::string>& out) {
   return r.read_string(out.emplace());
 }
 
+bool read_member(json::Reader& r, UserData& u, std::size_t i) {
+  switch (i) {
+    case 0:
+      return r.read_u32(u.version);
+    case 1:
+      return r.read_map(u.freq, [&](auto& list) { return r.read_strings(list); });
+    case 2:
+      return r.read_map(u.words, [&](auto& word) { return read_learned_word(r, word); });
+    case 3:
+      return read_settings(r, u.settings);
+    case 4:
+      return r.read_strings(u.packs);
+    case 5:
+      return read_optional_text(r, u.version_checked_on);
+    default:
+      return read_optional_text(r, u.update_available);
+  }
+}
+
 bool read_user_data(json::Reader& r, UserData& u) {
   if (r.peek() != json::Kind::Object) return r.fail("expected an object");
+  constexpr std::string_view kKeys[] = {
+      "version", "freq", "words", "settings", "packs", "version_checked_on", "update_available"};
   std::uint32_t seen = 0;
-  return r.read_record(
-      {"version", "freq", "words", "settings", "packs", "version_checked_on", "update_available",
-       "removed"},
-      0, seen, [&](std::size_t i) {
-        switch (i) {
-          case 0:
-            return r.read_u32(u.version);
-          case 1:
-            return r.read_map(u.freq, [&](auto& list) { return r.read_strings(list); });
-          case 2:
-            return r.read_map(u.words, [&](auto& word) { return read_learned_word(r, word); });
-          case 3:
-            return read_settings(r, u.settings);
-          case 4:
-            return r.read_strings(u.packs);
-          case 5:
-            return read_optional_text(r, u.version_checked_on);
-          case 6:
-            return read_optional_text(r, u.update_available);
-          default:
-            return read_removals(r, u.removed);
-        }
-      });
+  bool lineage_seen = false;
+  return r.read_object([&](std::string_view key) {
+    if (key == kLineageKey) return read_lineage(r, lineage_seen, u.lineage);
+    const auto* known = std::find(std::begin(kKeys), std::end(kKeys), key);
+    if (known == std::end(kKeys)) return r.skip();
+    const auto i = static_cast<std::size_t>(known - std::begin(kKeys));
+    return r.once(seen, static_cast<int>(i), key) && read_member(r, u, i);
+  });
 }
 
 void remove_all(std::vector<std::string>& list, std::string_view word) {
@@ -206,16 +235,16 @@ std::string UserData::to_json() const {
   write_strings(w, packs);
   w.key("version_checked_on").optional(version_checked_on);
   w.key("update_available").optional(update_available);
-  if (!removed.empty()) {
-    w.key("removed").begin_object();
-    w.key("words");
-    write_removed_at(w, removed.words);
-    w.key("freq");
-    write_removed_at(w, removed.freq);
-    w.end_object();
-  }
+  if (lineage) w.key(kLineageKey).string(lineage_text(*lineage));
   w.end_object();
   return w.take();
+}
+
+std::string UserData::with_lineage(std::string unmarked_json, std::uint64_t lineage) {
+  // The mark is the last member, and neither its key nor its digits need escaping.
+  unmarked_json.insert(unmarked_json.size() - 1,
+                       ",\"" + std::string(kLineageKey) + "\":\"" + lineage_text(lineage) + "\"");
+  return unmarked_json;
 }
 
 Result<UserData> UserData::parse(std::string_view text) {
@@ -267,10 +296,7 @@ void UserData::demote(std::string_view key, std::string_view word) {
   const auto it = freq.find(std::string(key));
   if (it == freq.end()) return;
   remove_all(it->second, word);
-  if (it->second.empty()) {
-    removed.freq.insert_or_assign(it->first, 0);
-    freq.erase(it);
-  }
+  if (it->second.empty()) freq.erase(it);
 }
 
 bool UserData::decay() {
@@ -291,7 +317,6 @@ bool UserData::decay() {
 
 void UserData::clear() {
   clear_words();
-  for (const auto& [key, list] : freq) removed.freq.insert_or_assign(key, 0);
   freq.clear();
 }
 
@@ -300,9 +325,6 @@ void UserData::clear_words() {
 }
 
 void UserData::replace_words(std::unordered_map<std::string, LearnedWord> replacement) {
-  for (const auto& [word, learned] : words) {
-    if (!replacement.contains(word)) removed.words.insert_or_assign(word, 0);
-  }
   words = std::move(replacement);
 }
 

@@ -40,18 +40,6 @@ struct LearnedWord {
   bool operator==(const LearnedWord&) const = default;
 };
 
-// Learned words and order-list keys that this record's owner removed, each with when: seconds
-// since 1970, 0 until a save stamps it. Another process's file may lack a word for two reasons:
-// its writer removed it, or never had it (a fresh start over an unreadable file, an older build
-// saving its whole record). A merge lets a word leave only where the file records its removal.
-struct Removals {
-  std::unordered_map<std::string, std::uint64_t> words;
-  std::unordered_map<std::string, std::uint64_t> freq;
-
-  bool empty() const { return words.empty() && freq.empty(); }
-  bool operator==(const Removals&) const = default;
-};
-
 inline constexpr std::size_t kMinWordChars = 2;
 inline constexpr std::size_t kOrderListLength = 16;
 inline constexpr std::uint32_t kDecayFloor = 3;
@@ -66,17 +54,30 @@ struct UserData {
   std::vector<std::string> packs;
   std::optional<std::string> version_checked_on;  // yyyy-MM-dd
   std::optional<std::string> update_available;
-  // Written only when it holds any; readers that do not know the key skip it.
-  Removals removed;
+  // The file's mark of lineage: a random number that every save merging onto the file keeps
+  // (writing a handle's record over the file as that handle left it is one), and that a writer
+  // who did not merge (a fresh start over an unreadable file, a whole record written over
+  // another's data) draws anew. Of two files with one mark the later descends from the earlier
+  // through merging saves alone, so a word it lacks was removed by a merging writer, not lost to
+  // a writer who never had it (userdata_merge.h). None: a file of an earlier version, or a
+  // record that is not a file's (a session's own holds none). Written as "lineage", 16
+  // lower-case hex digits, after the other keys and only when set; readers that do not know the
+  // key skip it.
+  std::optional<std::uint64_t> lineage;
 
   bool operator==(const UserData&) const = default;
 
   // Compact JSON, keys in their fixed order, map members sorted bytewise so that an unchanged
   // record always gives the same text (the save skips writing an identical file).
   std::string to_json() const;
+  // The text to_json gave for a record without a mark, with `lineage` as its mark: what to_json
+  // gives with the mark set, without writing the record again.
+  static std::string with_lineage(std::string unmarked_json, std::uint64_t lineage);
 
   // The record, or why the text was refused ("byte 12: ..."). A format version of 2 or more
-  // is refused too. Pack ids are cleaned as the pack loader cleans them.
+  // is refused too. Pack ids are cleaned as the pack loader cleans them. A "lineage" in any
+  // other form than its own, or given twice, counts as none and costs nothing else; keys the
+  // record does not know (the "removed" an earlier version wrote) are skipped in any form.
   static Result<UserData> parse(std::string_view text);
   // parse() without the reason.
   static std::optional<UserData> from_json(std::string_view text);
@@ -96,11 +97,9 @@ struct UserData {
   // Brings counts above 3 halfway down to 3 and drops unpinned words of count 0; true when
   // any word was dropped.
   bool decay();
-  // The removals below are recorded in `removed`; decay's are not (a word of count 0 that
-  // comes back from another file is dropped again at the next load).
   void clear();        // learned words and order lists
   void clear_words();  // learned words only
-  // The learned words become `replacement`; the words it lacks are recorded as removed.
+  // The learned words become `replacement`.
   void replace_words(std::unordered_map<std::string, LearnedWord> replacement);
   // Adds the built-in words that are not learned yet; gives how many were added.
   std::size_t seed_brand_words();

@@ -7,7 +7,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace userdata {
 namespace {
@@ -69,23 +68,6 @@ bool holds(const std::vector<std::string>& list, const std::string& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// How many words at the front of `mine` were promoted since `base`: the rest of `mine` is in
-// base's order. Base [a b c] and mine [c a b]: 1 (c). The longest such rest is found from the
-// back, each word matched as late in base as it can be.
-std::size_t promoted_count(const std::vector<std::string>& base,
-                           const std::vector<std::string>& mine) {
-  std::size_t in_base = base.size();
-  std::size_t rest = mine.size();
-  while (rest > 0) {
-    std::size_t at = in_base;
-    while (at > 0 && base[at - 1] != mine[rest - 1]) --at;
-    if (at == 0) break;
-    in_base = at - 1;
-    --rest;
-  }
-  return rest;
-}
-
 // The key's list after the merge, given that this copy changed it (mine differs from base).
 std::vector<std::string> merge_list(const std::vector<std::string>& base,
                                     const std::vector<std::string>& mine,
@@ -142,50 +124,34 @@ void for_each_own_key(const Map& base, const Map& mine, Visit&& visit) {
   }
 }
 
-// Puts back into `theirs` what it lacks of `base` without recording its removal.
-template <class Map, class Removed>
-void restore_unrecorded(const Map& base, Map& theirs, const Removed& removed) {
-  for (const auto& [key, value] : base) {
-    if (!removed.contains(key)) theirs.try_emplace(key, value);
-  }
-}
-
-// Removals of `from` that `into` lacks or stamped earlier.
-void add_removals(std::unordered_map<std::string, std::uint64_t>& into,
-                  const std::unordered_map<std::string, std::uint64_t>& from) {
-  for (const auto& [key, at] : from) {
-    auto [it, added] = into.try_emplace(key, at);
-    // Not yet stamped (0) is the newest of all.
-    if (!added && it->second != 0 && (at == 0 || at > it->second)) it->second = at;
-  }
-}
-
-// Forgets the removals of what `held` holds again and, when `now` is given, those stamped more
-// than kRemovalKeptSeconds before it.
-template <class Map>
-void forget_removals(std::unordered_map<std::string, std::uint64_t>& removed, const Map& held,
-                     std::optional<std::uint64_t> now) {
-  std::erase_if(removed, [&](const auto& removal) {
-    const auto& [key, at] = removal;
-    return held.contains(key) || (now && at != 0 && at + kRemovalKeptSeconds < *now);
-  });
+// Puts back into `theirs`, a file of another lineage, the words and order lists of base that it
+// lacks: its writer may never have had them. A list it holds stands as its writer left it.
+void restore_missing(const UserData& base, UserData& theirs) {
+  for (const auto& [word, learned] : base.words) theirs.words.try_emplace(word, learned);
+  for (const auto& [key, list] : base.freq) theirs.freq.try_emplace(key, list);
 }
 
 }  // namespace
 
-void settle_removals(UserData& record, std::uint64_t now) {
-  for (auto* removed : {&record.removed.words, &record.removed.freq}) {
-    for (auto& [key, at] : *removed) {
-      if (at == 0) at = now;
-    }
+// The longest rest of mine in base's order is found from the back, each word matched as late in
+// base as it can be.
+std::size_t promoted_count(const std::vector<std::string>& base,
+                           const std::vector<std::string>& mine) {
+  std::size_t in_base = base.size();
+  std::size_t rest = mine.size();
+  while (rest > 0) {
+    std::size_t at = in_base;
+    while (at > 0 && base[at - 1] != mine[rest - 1]) --at;
+    if (at == 0) break;
+    in_base = at - 1;
+    --rest;
   }
-  forget_removals(record.removed.words, record.words, now);
-  forget_removals(record.removed.freq, record.freq, now);
+  return rest;
 }
 
-UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs) {
-  restore_unrecorded(base.words, theirs.words, theirs.removed.words);
-  restore_unrecorded(base.freq, theirs.freq, theirs.removed.freq);
+UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
+                           Lineage lineage) {
+  if (lineage == Lineage::other) restore_missing(base, theirs);
   UserData out = std::move(theirs);
   out.version = own_or_theirs(base.version, mine.version, out.version);
   out.settings = merge_settings(base.settings, mine.settings, out.settings);
@@ -217,10 +183,6 @@ UserData merge_own_changes(const UserData& base, const UserData& mine, UserData 
                        out.freq.insert_or_assign(key, std::move(merged));
                      }
                    });
-  add_removals(out.removed.words, mine.removed.words);
-  add_removals(out.removed.freq, mine.removed.freq);
-  forget_removals(out.removed.words, out.words, std::nullopt);
-  forget_removals(out.removed.freq, out.freq, std::nullopt);
   return out;
 }
 

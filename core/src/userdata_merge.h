@@ -1,17 +1,18 @@
 // Merging one copy's changes into user data that another process saved meanwhile: two hosts on
 // one user folder each learn words, and the second save must not drop what the first wrote.
-// Pure operations on records: no file, no clock.
+// Pure operations on records: no file, no clock, and no record of removed words: the lineage
+// marks of the files tell a removal from a word the writer never had.
 #pragma once
-
-#include <cstdint>
 
 #include "userdata.h"
 
 namespace userdata {
 
-// How long a removal stays recorded: a copy of the user data that still holds the word and saves
-// within this time leaves it removed; one that saves later brings it back.
-inline constexpr std::uint64_t kRemovalKeptSeconds = 28 * 24 * 60 * 60;
+// Whether the file a merge goes onto descends from the copy's base through merging saves alone
+// (their lineage marks are one, UserData::lineage), or may have been written since by a writer
+// who never had what the base holds: an earlier version saving its whole record, a fresh start
+// over an unreadable file, a plain save of another copy's whole record.
+enum class Lineage { same, other };
 
 // `theirs` with this copy's own changes applied: the changes that turned `base` (the record as
 // this copy last loaded or saved it) into `mine`. What this copy did not change since `base`
@@ -26,13 +27,19 @@ inline constexpr std::uint64_t kRemovalKeptSeconds = 28 * 24 * 60 * 60;
 // - an order list: mine where theirs did not change it, theirs where this copy did not; else the
 //   words this copy moved to the front, then theirs without the words this copy took out, at
 //   most 16 when this copy promoted any.
-// A word or order list of base that theirs lacks counts as removed there only when theirs
-// records the removal (`removed`); otherwise theirs was written by a copy that never had it, and
-// it stands as in base. The removals of both are kept, but of what the result holds.
-UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs);
+// "Removed here" is what base held and mine lacks: a word learned here since base and removed
+// here again is no change, and theirs keeps what another copy wrote of it.
+// Of the same lineage, a word, order list or listed word of base that theirs lacks was removed
+// by a merging writer, and stays out. Of another lineage, a word or order list of base that
+// theirs lacks may never have reached its writer, so it stands as in base: no learned word is
+// lost, and a removal made before that writer wrote comes back. A list theirs holds stands as
+// its writer ordered it, without the words of base it lacks. The result keeps theirs' mark.
+UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
+                           Lineage lineage);
 
-// Stamps the removals not yet stamped with `now` (seconds since 1970) and forgets those stamped
-// more than kRemovalKeptSeconds before it, and those of words and keys the record holds again.
-void settle_removals(UserData& record, std::uint64_t now);
+// How many words at the front of the order list `mine` this copy promoted since `base`, as the
+// merge counts them: the rest of mine is in base's order. Base [a b c] and mine [c a b]: 1 (c).
+std::size_t promoted_count(const std::vector<std::string>& base,
+                           const std::vector<std::string>& mine);
 
 }  // namespace userdata

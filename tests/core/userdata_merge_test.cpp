@@ -14,6 +14,7 @@
 namespace {
 
 using userdata::LearnedWord;
+using userdata::Lineage;
 using userdata::merge_own_changes;
 using userdata::UserData;
 using Word = std::optional<LearnedWord>;
@@ -25,21 +26,17 @@ Word word(std::uint32_t count, bool pinned = false) {
   return LearnedWord{kReadings, count, pinned};
 }
 
-// `removed_at`: the record holds no such word and records its removal at that time.
-UserData with_word(const Word& w, std::optional<std::uint64_t> removed_at = std::nullopt) {
+UserData with_word(const Word& w) {
   UserData u;
   if (w) u.words["好你"] = *w;
-  if (removed_at) u.removed.words["好你"] = *removed_at;
   return u;
 }
-
-constexpr std::uint64_t kRemovedThere = 1765000000;
 
 TEST(MergeOwnChanges, OneLearnedWord) {
   struct Case {
     const char* name;
     Word base, mine, theirs, merged;
-    bool removal_recorded_there = true;  // when theirs lacks the word
+    Lineage lineage = Lineage::same;
   };
   const Case cases[] = {
       {"untouched here: theirs stands", word(2), word(2), word(5), word(5)},
@@ -56,59 +53,72 @@ TEST(MergeOwnChanges, OneLearnedWord) {
       {"removed there, imported here", word(4), word(3, true), std::nullopt, word(3, true)},
       {"removed there, only decayed here", word(9), word(6), std::nullopt, std::nullopt},
       {"count saturates", word(5), word(4294967295u), word(4294967290u), word(4294967295u)},
-      // A file written by a copy that never had the word (a fresh start over an unreadable
-      // file, an older version saving its whole record) does not take it away.
-      {"never had there, untouched here", word(2), word(2), std::nullopt, word(2), false},
-      {"never had there, typed again here", word(4), word(6), std::nullopt, word(6), false},
-      {"never had there, removed here", word(4), std::nullopt, std::nullopt, std::nullopt, false},
+      // A file of another lineage may have been written by a copy that never had the word (a
+      // fresh start over an unreadable file, an older version saving its whole record): it
+      // does not take the word away.
+      {"never had there, untouched here", word(2), word(2), std::nullopt, word(2), Lineage::other},
+      {"never had there, typed again here", word(4), word(6), std::nullopt, word(6),
+       Lineage::other},
+      {"never had there, removed here", word(4), std::nullopt, std::nullopt, std::nullopt,
+       Lineage::other},
+      {"another lineage, counted there", word(2), word(3), word(5), word(6), Lineage::other},
   };
   for (const Case& c : cases) {
-    const auto removed_there =
-        !c.theirs && c.removal_recorded_there ? std::optional(kRemovedThere) : std::nullopt;
     const UserData merged =
-        merge_own_changes(with_word(c.base), with_word(c.mine), with_word(c.theirs, removed_there));
+        merge_own_changes(with_word(c.base), with_word(c.mine), with_word(c.theirs), c.lineage);
     EXPECT_EQ(merged.words, with_word(c.merged).words) << c.name;
   }
 }
 
-TEST(MergeOwnChanges, RemovalsAreKeptButOfWhatTheResultHolds) {
+// The lexicon cleared in the other copy, then a file of another lineage written over it: with
+// the same lineage what theirs lacks was removed; with another, nothing of base is taken away
+// but what this copy removed itself, and theirs' own words and mark stay.
+TEST(MergeOwnChanges, OnlyAFileOfTheSameLineageTakesWhatItLacksAsRemoved) {
   UserData base;
   base.words["好你"] = *word(2);
   base.words["你你"] = *word(2);
-  base.freq["nini"] = {"你你"};
-  base.freq["haoni"] = {"好你"};
+  base.words["好好"] = *word(1);
+  base.freq["haoni"] = {"好你", "号码"};
+  base.freq["nini"] = {"你你", "泥泥", "拟你"};
   UserData mine = base;
-  mine.clear();                   // both words and both lists, recorded here unstamped
-  mine.words["你你"] = *word(1);  // and one word learned again
-  UserData theirs = base;
-  theirs.removed.words["好好"] = kRemovedThere;
-  theirs.removed.freq["haoni"] = kRemovedThere;  // taken out there too, earlier
-  theirs.freq.erase("haoni");
+  mine.words.erase("好好");
+  mine.demote("nini", "拟你");
+  mine.promote("nini", "泥泥");
+  UserData theirs;
+  theirs.words["你好好"] = LearnedWord{{"ni3", "ha3o", "ha3o"}, 1, false};
+  theirs.freq["nini"] = {"腻腻", "你你"};
+  theirs.lineage = 7;
 
-  const UserData merged = merge_own_changes(base, mine, theirs);
-  EXPECT_EQ(merged.words, (std::unordered_map<std::string, LearnedWord>{{"你你", *word(1)}}));
-  EXPECT_TRUE(merged.freq.empty());
-  EXPECT_EQ(merged.removed.words,
-            (std::unordered_map<std::string, std::uint64_t>{{"好你", 0}, {"好好", kRemovedThere}}));
-  EXPECT_EQ(merged.removed.freq,
-            (std::unordered_map<std::string, std::uint64_t>{{"nini", 0}, {"haoni", 0}}));
-  // A list whose removal theirs records, untouched here, stays out.
-  EXPECT_FALSE(merge_own_changes(base, base, theirs).freq.contains("haoni"));
+  const UserData same = merge_own_changes(base, mine, theirs, Lineage::same);
+  EXPECT_EQ(same.words, theirs.words);
+  EXPECT_EQ(same.freq,
+            (std::unordered_map<std::string, Words>{{"nini", {"泥泥", "腻腻", "你你"}}}));
+  EXPECT_EQ(same.lineage, 7u);
+
+  const UserData other = merge_own_changes(base, mine, theirs, Lineage::other);
+  std::unordered_map<std::string, LearnedWord> words = theirs.words;
+  words["好你"] = *word(2);
+  words["你你"] = *word(2);
+  EXPECT_EQ(other.words, words) << "好好 was removed here";
+  EXPECT_EQ(other.freq, (std::unordered_map<std::string, Words>{
+                            {"haoni", {"好你", "号码"}}, {"nini", {"泥泥", "腻腻", "你你"}}}))
+      << "拟你 was taken out here";
+  EXPECT_EQ(other.lineage, 7u);
 }
 
-TEST(SettleRemovals, StampsNewRemovalsAndForgetsOldOnesAndWhatIsHeldAgain) {
-  constexpr std::uint64_t kNow = 1800000000;
-  UserData u;
-  u.words["好你"] = *word(1);
-  u.removed.words = {{"好你", kNow - 5},  // learned again since
-                     {"你你", 0},
-                     {"好好", kNow - userdata::kRemovalKeptSeconds},
-                     {"你好", kNow - userdata::kRemovalKeptSeconds - 1}};
-  u.removed.freq = {{"haoni", 0}};
-  userdata::settle_removals(u, kNow);
-  EXPECT_EQ(u.removed.words, (std::unordered_map<std::string, std::uint64_t>{
-                                 {"你你", kNow}, {"好好", kNow - userdata::kRemovalKeptSeconds}}));
-  EXPECT_EQ(u.removed.freq, (std::unordered_map<std::string, std::uint64_t>{{"haoni", kNow}}));
+// A list a file of another lineage holds is its writer's whole order for the key: it stands,
+// with what this copy promoted in front.
+TEST(MergeOwnChanges, AListOfAnotherLineageStandsAsItsWriterOrderedIt) {
+  UserData base;
+  base.freq["key"] = {"a", "b", "c"};
+  UserData theirs;
+  theirs.freq["key"] = {"x", "b"};
+  EXPECT_EQ(merge_own_changes(base, base, theirs, Lineage::other).freq.at("key"),
+            (Words{"x", "b"}));
+  UserData mine = base;
+  mine.promote("key", "c");
+  EXPECT_EQ(merge_own_changes(base, mine, theirs, Lineage::other).freq.at("key"),
+            (Words{"c", "x", "b"}));
 }
 
 TEST(MergeOwnChanges, WordsLearnedOnEachSideAreAllKept) {
@@ -119,7 +129,7 @@ TEST(MergeOwnChanges, WordsLearnedOnEachSideAreAllKept) {
   mine.words["好好"] = *word(1);
   mine.words.erase("你你");
   theirs.words["你好好"] = LearnedWord{{"ni3", "ha3o", "ha3o"}, 1, false};
-  const UserData merged = merge_own_changes(base, mine, theirs);
+  const UserData merged = merge_own_changes(base, mine, theirs, Lineage::same);
   std::vector<std::string> kept;
   for (const auto& [text, learned] : merged.words) kept.push_back(text);
   std::sort(kept.begin(), kept.end());
@@ -130,6 +140,7 @@ TEST(MergeOwnChanges, OrderLists) {
   struct Case {
     const char* name;
     Words base, mine, theirs, merged;  // empty: no list under the key
+    Lineage lineage = Lineage::same;
   };
   const Words sixteen = {"a", "b", "c", "d", "e", "f", "g", "h",
                          "i", "j", "k", "l", "m", "n", "o", "p"};
@@ -139,9 +150,11 @@ TEST(MergeOwnChanges, OrderLists) {
   theirs_promoted_q.insert(theirs_promoted_q.end(), sixteen.begin(), sixteen.end() - 1);
   const Case cases[] = {
       {"untouched here", {"a", "b"}, {"a", "b"}, {"b", "a"}, {"b", "a"}},
-      // Without a record of its removal there, the key was never there: not taken away.
-      {"never there, untouched here", {"a", "b"}, {"a", "b"}, {}, {"a", "b"}},
-      {"never there, promoted here", {"a", "b"}, {"b", "a"}, {}, {"b", "a"}},
+      {"removed there, untouched here", {"a", "b"}, {"a", "b"}, {}, {}},
+      {"removed there, promoted here", {"a", "b"}, {"b", "a"}, {}, {"b"}},
+      // A file of another lineage may never have had the key: not taken away.
+      {"never there, untouched here", {"a", "b"}, {"a", "b"}, {}, {"a", "b"}, Lineage::other},
+      {"never there, promoted here", {"a", "b"}, {"b", "a"}, {}, {"b", "a"}, Lineage::other},
       {"promoted here only", {"a", "b"}, {"b", "a"}, {"a", "b"}, {"b", "a"}},
       {"promoted on both sides",
        {"a", "b", "c"},
@@ -172,7 +185,7 @@ TEST(MergeOwnChanges, OrderLists) {
     if (!c.mine.empty()) mine.freq["key"] = c.mine;
     if (!c.theirs.empty()) theirs.freq["key"] = c.theirs;
     if (!c.merged.empty()) expected.freq["key"] = c.merged;
-    EXPECT_EQ(merge_own_changes(base, mine, theirs).freq, expected.freq) << c.name;
+    EXPECT_EQ(merge_own_changes(base, mine, theirs, c.lineage).freq, expected.freq) << c.name;
   }
 }
 
@@ -193,7 +206,7 @@ TEST(MergeOwnChanges, SettingsAndTheOtherFieldsChangedOnOneSide) {
   theirs.settings.auto_hide_secs = 0;
   theirs.packs = {"diming"};
 
-  const UserData merged = merge_own_changes(base, mine, theirs);
+  const UserData merged = merge_own_changes(base, mine, theirs, Lineage::same);
   EXPECT_EQ(merged.settings.mode, 1);
   EXPECT_EQ(merged.settings.correct, false);
   EXPECT_FALSE(merged.settings.fuzzy.has_value());
@@ -204,9 +217,9 @@ TEST(MergeOwnChanges, SettingsAndTheOtherFieldsChangedOnOneSide) {
 
   // The same setting changed on both sides: this copy's value, the one saved last.
   mine.settings.mode = 2;
-  EXPECT_EQ(merge_own_changes(base, mine, theirs).settings.mode, 2);
+  EXPECT_EQ(merge_own_changes(base, mine, theirs, Lineage::same).settings.mode, 2);
   // Nothing changed here: theirs exactly.
-  EXPECT_EQ(merge_own_changes(base, base, theirs), theirs);
+  EXPECT_EQ(merge_own_changes(base, base, theirs, Lineage::same), theirs);
 }
 
 }  // namespace

@@ -43,14 +43,62 @@ TEST(UserDataJson, CanonicalFileRoundTripsByteForByte) {
   EXPECT_EQ(read->words.count("a\"b\tc\x01/\xF0\x9F\x98\x80"), 1u);
   EXPECT_EQ(read->to_json(), text);
 
-  // Recorded removals follow the other keys; a record without any writes no such key.
-  const std::string with_removals =
-      text.substr(0, text.size() - 1) +
-      R"(,"removed":{"words":{"我们":1765000000},"freq":{"nihao":0,"wq":1765000001}}})";
-  auto removals = UserData::parse(with_removals);
-  ASSERT_TRUE(removals) << removals.error();
-  EXPECT_EQ(removals->removed.words.at("我们"), 1765000000u);
-  EXPECT_EQ(removals->to_json(), with_removals);
+  // The lineage mark follows the other keys; a record without one writes no such key.
+  const std::string marked = text.substr(0, text.size() - 1) + R"(,"lineage":"00f1e2d3c4b5a697"})";
+  auto with_mark = UserData::parse(marked);
+  ASSERT_TRUE(with_mark) << with_mark.error();
+  EXPECT_EQ(with_mark->lineage, 0x00f1e2d3c4b5a697u);
+  EXPECT_EQ(with_mark->to_json(), marked);
+  EXPECT_EQ(UserData::with_lineage(read->to_json(), 0x00f1e2d3c4b5a697u), marked);
+}
+
+// An earlier version's "removed" and a lineage mark in any form they should not take cost only
+// themselves: the learned words around them load. A lost mark makes the file merge as an
+// earlier version's, which takes nothing away; a refused file would take every word.
+TEST(UserDataJson, AMarkOrRemovalRecordThatDoesNotReadCountsAsAbsent) {
+  const std::string head = R"({"version":1,"words":{"甲乙":{"readings":["a","b"],"count":2}})";
+  const std::string removed_values[] = {
+      "null",
+      R"("1765000000")",
+      "-1",
+      "1.5",
+      "1e308",
+      "1e999",
+      "18446744073709551616",
+      "[1,2]",
+      "true",
+      R"({"words":{"甲乙":null},"freq":{"k":"x"}})",
+      R"({"words":{"甲乙":-5,"丙丁":1.5e3},"freq":[]})",
+      R"({"words":{},"words":{},"extra":{}})",
+  };
+  for (const std::string& value : removed_values) {
+    for (const std::string& text :
+         {head + R"(,"removed":)" + value + "}",
+          head + R"(,"removed":)" + value + R"(,"removed":{"words":{"甲乙":1}}})"}) {
+      const auto read = UserData::parse(text);
+      ASSERT_TRUE(read) << text << ": " << read.error();
+      EXPECT_EQ(read->words.at("甲乙").count, 2u) << text;
+      EXPECT_EQ(read->to_json().find("removed"), std::string::npos) << text;
+    }
+  }
+  const std::string mark_values[] = {"null",
+                                     "12",
+                                     R"("")",
+                                     R"("00F1E2D3C4B5A697")",
+                                     R"("00f1e2d3c4b5a69")",
+                                     R"("00f1e2d3c4b5a6970")",
+                                     R"("00f1e2d3c4b5a69g")",
+                                     R"(["00f1e2d3c4b5a697"])",
+                                     R"({"id":"00f1e2d3c4b5a697"})",
+                                     R"("00f1e2d3c4b5a697","lineage":"00f1e2d3c4b5a697")",
+                                     R"("00f1e2d3c4b5a697","lineage":null)"};
+  for (const std::string& value : mark_values) {
+    const std::string text = head + R"(,"lineage":)" + value + "}";
+    const auto read = UserData::parse(text);
+    ASSERT_TRUE(read) << text << ": " << read.error();
+    EXPECT_FALSE(read->lineage.has_value()) << text;
+    EXPECT_EQ(read->words.at("甲乙").count, 2u) << text;
+  }
 }
 
 TEST(UserDataJson, VersionZeroRecordReadsBackEqual) {
@@ -356,20 +404,28 @@ TEST(UserDataRules, ClearKeepsSettingsAndClearWordsKeepsOrder) {
   UserData want = u;
   want.words.clear();
   want.freq.clear();
-  // Recorded, unstamped, so that another process's copy lets them go too.
-  want.removed.words = {{"词语", 0}};
-  want.removed.freq = {{"ciyu", 0}};
   EXPECT_EQ(cleared, want);
 
   UserData replaced = u;
   replaced.words["字词"] = {{"zi4", "ci2"}, 1, true};
   replaced.replace_words({{"字词", {{"zi4", "ci2"}, 3, true}}});
-  EXPECT_EQ(replaced.words.at("字词").count, 3u);
-  EXPECT_EQ(replaced.removed.words, (std::unordered_map<std::string, std::uint64_t>{{"词语", 0}}));
+  EXPECT_EQ(replaced.words,
+            (std::unordered_map<std::string, LearnedWord>{{"字词", {{"zi4", "ci2"}, 3, true}}}));
 
   UserData demoted = u;
   demoted.demote("ciyu", "词语");
-  EXPECT_EQ(demoted.removed.freq, want.removed.freq);
+  EXPECT_TRUE(demoted.freq.empty());
+
+  // What the user removed leaves no trace in the text: not the words, not the typed keys.
+  const std::pair<const UserData*, std::vector<std::string>> gone[] = {
+      {&cleared, {"词语", "ciyu"}},
+      {&replaced, {R"("词语":{)"}},
+      {&demoted, {"ciyu"}},
+  };
+  for (const auto& [record, pieces] : gone) {
+    const std::string text = record->to_json();
+    for (const std::string& piece : pieces) EXPECT_EQ(text.find(piece), std::string::npos) << text;
+  }
 }
 
 TEST(UserDataRules, SeedAddsOnlyMissingBuiltInWords) {

@@ -29,9 +29,10 @@ using handle_fixture::learn;
 using handle_fixture::learnable_words;
 using handle_fixture::read_file;
 
+// A file this version wrote: it carries a lineage mark.
 constexpr const char* kLoaded =
     R"({"version":1,"words":{"好你":{"readings":["ha3o","ni3"],"count":2},)"
-    R"("你你":{"readings":["ni3","ni3"],"count":1}}})";
+    R"("你你":{"readings":["ni3","ni3"],"count":1}},"lineage":"5eed5eed5eed5eed"})";
 
 // Two handles over one folder, as two hosts: both loaded the same file.
 struct TwoHosts {
@@ -137,33 +138,70 @@ TEST(MergingSave, SettingsTakenFromTheFileAreNotWrittenBack) {
   EXPECT_NE(hosts.file().find(R"("full_width":true)"), std::string::npos) << hosts.file();
 }
 
+// Another process turns a setting on and off again, so that the file holds once more the very
+// bytes this handle last wrote; this handle took "on" in between. Its next save must not take
+// the file for its own data alone and write "on" back over the user's last change.
+TEST(MergingSave, ASettingTakenWhileAnotherTurnedItOnAndOffIsNotWrittenBack) {
+  TwoHosts hosts;
+  ASSERT_NE(hosts.a.h, nullptr);
+  vorlen_ime_set_cn_punct(hosts.a, 0);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  const std::string own = hosts.file();
+  vorlen_ime_load_user(hosts.b, own.c_str());
+  vorlen_ime_set_cn_punct(hosts.b, 1);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  vorlen_ime_apply_toggles(hosts.a, hosts.file().c_str());
+  vorlen_ime_set_cn_punct(hosts.b, 0);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  ASSERT_EQ(hosts.file(), own) << "the file is again what the first handle wrote";
+  learn(hosts.a, "好好好");
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  EXPECT_NE(hosts.file().find(R"("cn_punct":false)"), std::string::npos) << hosts.file();
+  EXPECT_TRUE(holds_learned_word(hosts.file(), "好好好"));
+}
+
 // A file whose writer never had this handle's words does not take them away: a host started
 // over an unreadable file (kept aside) writes its own small file, a host of an earlier version
-// saves its whole record. Removals the file records still go.
-TEST(MergingSave, WordsAFileNeverHadStayAndRecordedRemovalsGo) {
+// or the front end's older path writes a whole record as it is, another handle writes its whole
+// record with the plain save. Each such file starts a lineage of its own (or has none). Words
+// removed by a merging save of the same lineage still go.
+TEST(MergingSave, WordsAFileNeverHadStayAndRemovalsOfItsLineageGo) {
   struct Case {
     const char* name;
     std::function<void(const TwoHosts&)> other_writes;
     std::vector<std::string> kept, gone;
   };
+  const std::vector<std::string> all = {"好你", "你你", "你好你", "好好好"};
   const Case cases[] = {
       {"a fresh host over an unreadable file",
        [](const TwoHosts& hosts) {
          handle_fixture::write_file(hosts.folder / "userdata.json", "{broken");
          Handle fresh(hosts.set.create());
          vorlen_ime_load_user(fresh, "{broken");
-         learn(fresh, "你好你");
+         learn(fresh, "好好你");
          vorlen_ime_save_user_merged(fresh, hosts.folder.c_str());
        },
-       {"好你", "你你", "好好好", "你好你"},
+       {"好你", "你你", "你好你", "好好好", "好好你"},
        {}},
       {"an earlier version saving its whole record",
        [](const TwoHosts& hosts) {
          vorlen_ime_save_user_json(
-             R"({"version":1,"words":{"你好你":{"readings":["ni3","ha3o","ni3"],"count":1}}})",
+             R"({"version":1,"words":{"好好你":{"readings":["ha3o","ha3o","ni3"],"count":1}}})",
              hosts.folder.c_str());
        },
-       {"好你", "你你", "好好好", "你好你"},
+       {"好你", "你你", "你好你", "好好好", "好好你"},
+       {}},
+      {"the other handle's snapshot text written as it is",
+       [](const TwoHosts& hosts) {
+         char* text = vorlen_ime_user_json_snapshot(hosts.b);
+         vorlen_ime_save_user_json(text, hosts.folder.c_str());
+         std::free(text);
+       },
+       all,
+       {}},
+      {"the other handle's plain save",
+       [](const TwoHosts& hosts) { vorlen_ime_save_user(hosts.b, hosts.folder.c_str()); },
+       all,
        {}},
       {"the lexicon cleared by the other",
        [](const TwoHosts& hosts) {
@@ -172,10 +210,19 @@ TEST(MergingSave, WordsAFileNeverHadStayAndRecordedRemovalsGo) {
        },
        {"好好好"},
        {"好你", "你你"}},
+      {"the other loaded the file, cleared and saved",
+       [](const TwoHosts& hosts) {
+         vorlen_ime_load_user(hosts.b, hosts.file().c_str());
+         vorlen_ime_lexicon_clear(hosts.b);
+         vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str());
+       },
+       {"好好好"},
+       {"好你", "你你", "你好你"}},
   };
   for (const Case& c : cases) {
     TwoHosts hosts;
     ASSERT_NE(hosts.a.h, nullptr);
+    learn(hosts.a, "你好你");
     ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1) << c.name;
     c.other_writes(hosts);
     learn(hosts.a, "好好好");
@@ -183,6 +230,78 @@ TEST(MergingSave, WordsAFileNeverHadStayAndRecordedRemovalsGo) {
     const std::string file = hosts.file();
     for (const auto& word : c.kept) EXPECT_TRUE(holds_learned_word(file, word)) << c.name << word;
     for (const auto& word : c.gone) EXPECT_FALSE(holds_learned_word(file, word)) << c.name << word;
+  }
+}
+
+// 清空词库 or a replace leaves nothing of the removed words in the file, not even a record
+// that they were removed, and costs the file nothing that grows with what was removed: the
+// words are the user's, and a clear of a large lexicon must not slow every later save.
+TEST(MergingSave, AClearOrReplaceLeavesNoTraceOfTheWordsInTheFile) {
+  std::string lexicon;
+  std::vector<std::string> imported;
+  for (const std::string& word : learnable_words()) {
+    for (const char* tail : {"你", "好"}) {
+      imported.push_back(word + tail);
+      lexicon += imported.back() + "\t";
+      for (std::size_t i = 0; i < imported.back().size(); i += 3) {
+        lexicon +=
+            std::string(i ? "," : "") + (imported.back().substr(i, 3) == "你" ? "ni3" : "ha3o");
+      }
+      lexicon += "\n";
+    }
+  }
+  const std::string fresh_file = [&] {
+    DataSet set;
+    Handle h(set.create());
+    vorlen_ime_save_user(h, (set.dir / "user").c_str());
+    return read_file(set.dir / "user" / "userdata.json");
+  }();
+  struct Case {
+    const char* name;
+    std::function<void(ImeHandle*)> remove;
+    std::function<std::int32_t(ImeHandle*, const char*)> save;
+    bool order_lists_go = true;  // a replace keeps the candidate order
+  };
+  const auto merged = [](ImeHandle* h, const char* folder) {
+    return vorlen_ime_save_user_merged(h, folder);
+  };
+  const Case cases[] = {
+      {"cleared, merging save", [](ImeHandle* h) { vorlen_ime_lexicon_clear(h); }, merged},
+      {"cleared, plain save", [](ImeHandle* h) { vorlen_ime_lexicon_clear(h); },
+       [](ImeHandle* h, const char* folder) { return vorlen_ime_save_user(h, folder); }},
+      {"cleared, snapshot save", [](ImeHandle* h) { vorlen_ime_lexicon_clear(h); },
+       [](ImeHandle* h, const char* folder) {
+         VorlenUserSnapshot* snapshot = vorlen_ime_user_snapshot(h);
+         const std::int32_t saved = vorlen_ime_user_snapshot_save(snapshot, folder);
+         vorlen_ime_user_snapshot_free(snapshot);
+         return saved;
+       }},
+      {"replaced", [](ImeHandle* h) { vorlen_ime_lexicon_replace(h, ""); }, merged, false},
+  };
+  for (const Case& c : cases) {
+    TwoHosts hosts;
+    ASSERT_NE(hosts.a.h, nullptr);
+    ASSERT_GT(vorlen_ime_lexicon_import(hosts.a, lexicon.c_str()), 0) << c.name;
+    learn(hosts.a, "你你你你");
+    ASSERT_EQ(merged(hosts.a, hosts.folder.c_str()), 1) << c.name;
+    c.remove(hosts.a);
+    ASSERT_EQ(c.save(hosts.a, hosts.folder.c_str()), 1) << c.name;
+    // The other handle, which held the loaded words, saves a change of its own.
+    vorlen_ime_set_mode(hosts.b, 1);
+    ASSERT_EQ(merged(hosts.b, hosts.folder.c_str()), 1) << c.name;
+    const std::string file = hosts.file();
+    EXPECT_EQ(file.find("removed"), std::string::npos) << c.name << ": " << file;
+    for (const std::string& word : imported) {
+      EXPECT_FALSE(holds_learned_word(file, word)) << c.name << ": " << word;
+    }
+    EXPECT_FALSE(holds_learned_word(file, "好你")) << c.name;
+    if (c.order_lists_go) {
+      // Neither a word nor a typed key; nothing but the mode sets the file apart from a fresh
+      // handle's.
+      EXPECT_EQ(file.find("你你"), std::string::npos) << c.name << ": " << file;
+      EXPECT_EQ(file.find("nininini"), std::string::npos) << c.name << ": " << file;
+      EXPECT_LE(file.size(), fresh_file.size()) << c.name << ": " << file;
+    }
   }
 }
 

@@ -83,6 +83,40 @@ TEST(LoadUser, InstallsSettingsAndWordsOrTheEmptyRecord) {
   }
 }
 
+// The removal records an earlier version wrote, in forms it should not have taken: only the
+// record is dropped. The words load, and the next save neither sets the file aside nor keeps
+// the record.
+TEST(LoadUser, ARemovalRecordOfAnyFormCostsOnlyItself) {
+  const char* values[] = {"null",
+                          R"("1765000000")",
+                          "-1",
+                          "1.5",
+                          "1e308",
+                          "18446744073709551616",
+                          "[]",
+                          R"({"words":{"好你":-3},"freq":{"ni":1e400}})",
+                          R"({"words":{"好你":1765000000}},"removed":{"words":{"好你":null}})"};
+  for (const char* value : values) {
+    DataSet set;
+    Handle h(set.create());
+    ASSERT_NE(h.h, nullptr);
+    const auto folder = set.dir / "user";
+    const std::string text =
+        R"({"version":1,"words":{"好你":{"readings":["ha3o","ni3"],"count":3}},)"
+        R"("removed":)" +
+        std::string(value) + "}";
+    handle_fixture::write_file(folder / "userdata.json", text);
+    EXPECT_EQ(vorlen_ime_load_user(h, text.c_str()), 1) << value;
+    EXPECT_TRUE(is_candidate(h, "haoni", kWord)) << value;
+    vorlen_ime_set_mode(h, 1);
+    ASSERT_EQ(vorlen_ime_save_user_merged(h, folder.c_str()), 1) << value;
+    const std::string saved = read_file(folder / "userdata.json");
+    EXPECT_NE(saved.find(R"("好你":{"readings")"), std::string::npos) << value << ": " << saved;
+    EXPECT_EQ(saved.find("removed"), std::string::npos) << value << ": " << saved;
+    EXPECT_FALSE(std::filesystem::exists(folder / "userdata.json.unreadable")) << value;
+  }
+}
+
 TEST(LoadUser, AnUnreadableFileSurvivesTheNextSave) {
   struct Case {
     const char* name;
@@ -102,7 +136,7 @@ TEST(LoadUser, AnUnreadableFileSurvivesTheNextSave) {
     ASSERT_EQ(vorlen_ime_save_user(h, folder.c_str()), 1) << c.name;
     EXPECT_EQ(read_file(folder / "userdata.json.unreadable"), c.file) << c.name;
     const std::string saved = read_file(folder / "userdata.json");
-    EXPECT_EQ(saved, vorlen_ime_user_json(h)) << c.name;
+    EXPECT_EQ(handle_fixture::without_lineage(saved), vorlen_ime_user_json(h)) << c.name;
     EXPECT_EQ(vorlen_ime_load_user(h, saved.c_str()), 1) << c.name;
     // The file now holds user data: a later save replaces it without keeping another copy.
     vorlen_ime_set_mode(h, 2);
@@ -287,9 +321,13 @@ TEST(SaveUser, WritesOnceAndLeavesTheTextInItsSlot) {
   EXPECT_EQ(vorlen_ime_save_user(h, ""), 0);
   vorlen_ime_set_mode(h, 1);
   ASSERT_EQ(vorlen_ime_save_user(h, folder.c_str()), 1);
-  const std::string written = read_file(folder / "userdata.json");
+  const std::string file = read_file(folder / "userdata.json");
+  // The file is the handle's data with the file's lineage mark; the slot holds the data.
+  const std::string written = handle_fixture::without_lineage(file);
+  EXPECT_NE(written, file);
   EXPECT_NE(written.find("\"mode\":1"), std::string::npos) << written;
   EXPECT_EQ(vorlen_ime_save_user(h, folder.c_str()), 0) << "the file already holds this text";
+  EXPECT_EQ(read_file(folder / "userdata.json"), file);
 
   char* snapshot = vorlen_ime_user_json_snapshot(h);
   ASSERT_NE(snapshot, nullptr);

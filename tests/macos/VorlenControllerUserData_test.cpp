@@ -28,7 +28,7 @@ TEST_F(SessionUserData, TheFirstRunSeedsTheBuiltInWordsAndSavesThemAtOnce) {
   auto first = controller(newClient());
   ASSERT_TRUE(fs::exists(user_file()));
   const std::string saved = read_file(user_file());
-  EXPECT_EQ(saved, vorlen_ime_user_json(first->ime()));
+  EXPECT_EQ(handle_fixture::without_lineage(saved), vorlen_ime_user_json(first->ime()));
 
   // The next session loads that file: nothing is left to seed and nothing is written.
   const auto written = fs::last_write_time(user_file());
@@ -62,7 +62,8 @@ TEST_F(SessionUserData, SavesAreWrittenOnTheSaveQueueInOrder) {
 
   p->save_queue.drain();
   p->main.run_due();
-  EXPECT_EQ(read_file(user_file()), vorlen_ime_user_json(c->ime()));
+  EXPECT_EQ(handle_fixture::without_lineage(read_file(user_file())),
+            vorlen_ime_user_json(c->ime()));
   EXPECT_NE(read_file(user_file()).find("好好"), std::string::npos);
 
   // A folder that cannot be made (its parent is a file) is reported once the write failed.
@@ -167,7 +168,8 @@ TEST_F(SessionUserData, AnUnreadableFileIsKeptAsideByTheNextSave) {
     p->save_queue.drain();
     p->main.run_due();
     EXPECT_EQ(read_file(user_folder() / "userdata.json.unreadable"), text);
-    EXPECT_EQ(read_file(user_file()), vorlen_ime_user_json(c->ime()));
+    EXPECT_EQ(handle_fixture::without_lineage(read_file(user_file())),
+              vorlen_ime_user_json(c->ime()));
   }
 }
 

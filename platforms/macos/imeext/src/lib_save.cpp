@@ -15,11 +15,11 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +172,7 @@ std::int32_t write_over(const Existing& existing, const std::string& target, std
 struct ChainView {
   std::shared_ptr<const std::string> base;
   std::shared_ptr<const userdata::UserData> base_record;
+  std::optional<std::uint64_t> base_lineage;
   std::shared_ptr<const std::string> own_file;
   std::shared_ptr<const std::string> merged_file;
   std::vector<userdata::Settings> toggles;  // taken before the snapshot, in order
@@ -180,15 +181,20 @@ struct ChainView {
 
 ChainView view_of(const UserSnapshot& snapshot) {
   const SaveChain& chain = *snapshot.chain;
-  ChainView view{chain.base, chain.base_record, chain.own_file, chain.merged_file, {}, chain.loads};
+  ChainView view{chain.base,     chain.base_record, chain.base_lineage,
+                 chain.own_file, chain.merged_file, {},
+                 chain.loads};
   for (const auto& [taken_at, settings] : chain.toggles) {
     if (taken_at < snapshot.number) view.toggles.push_back(settings);
   }
   return view;
 }
 
-std::uint64_t seconds_now() {
-  return static_cast<std::uint64_t>(std::max<std::time_t>(std::time(nullptr), 0));
+// A mark for a file that starts a lineage: 64 random bits, so that it says nothing of the user's
+// text or of any clock, and no two writers draw the same.
+std::uint64_t new_lineage() {
+  std::random_device random;
+  return std::uint64_t{random()} << 32 | random();
 }
 
 // A merging save's plan: the record to write, the file's data with the handle's changes applied,
@@ -213,20 +219,28 @@ std::optional<Merge> merge_onto(const ChainView& view, const userdata::UserData&
     for (const userdata::Settings& taken : view.toggles) take_toggles(taken, own_copy->settings);
     base = &*own_copy;
   }
+  const auto lineage = view.base_lineage && view.base_lineage == theirs.lineage
+                           ? userdata::Lineage::same
+                           : userdata::Lineage::other;
   auto merged = std::make_shared<userdata::UserData>(
-      userdata::merge_own_changes(*base, mine, std::move(theirs)));
-  userdata::settle_removals(*merged, seconds_now());
+      userdata::merge_own_changes(*base, mine, std::move(theirs), lineage));
+  // A file of an earlier version gets a mark: from here on its lineage is known.
+  if (!merged->lineage) merged->lineage = new_lineage();
   std::string text = merged->to_json();
   return Merge{std::move(merged), std::move(text)};
 }
 
-// The merge for the file as `existing` holds it. The file as the handle's own last merged save
-// left it is taken from the chain, not read again: `merged_record` is that save's record, moved
-// out of the chain (null once used).
+// The merge for the file as `existing` holds it; none where the snapshot is written as it is.
+// The file as the handle's own last merged save left it is taken from the chain, not read again:
+// `merged_record` is that save's record, moved out of the chain (null once used).
 std::optional<Merge> plan_merge(const ChainView& view, const userdata::UserData& mine,
                                 const std::string& existing,
                                 std::shared_ptr<userdata::UserData> merged_record) {
-  if (view.own_file && *view.own_file == existing) return std::nullopt;
+  // The file as the handle last loaded or wrote it holds nothing but the handle's data, unless
+  // the handle took settings from another's file since: another process turned full width on
+  // and off again, so that the file holds the old bytes, and this handle took "on" in between.
+  // Its snapshot would write "on" back; the merge counts it as read.
+  if (view.own_file && *view.own_file == existing && view.toggles.empty()) return std::nullopt;
   if (merged_record && view.merged_file && *view.merged_file == existing) {
     return merge_onto(view, mine, std::move(*merged_record));
   }
@@ -270,10 +284,19 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
     merged = plan_merge(view, *snapshot->record, *existing.bytes, std::move(merged_record));
   }
   std::string own_text;
-  if (snapshot != nullptr && (!merged || snapshot_text != nullptr)) {
-    own_text = snapshot->record->to_json();
+  std::uint64_t own_lineage = 0;
+  if (snapshot != nullptr && !merged) {
+    // Over the file as the handle last loaded or wrote it, writing its record is merging onto
+    // it, and the file's mark stands; over anything else the record starts a lineage.
+    const bool own =
+        view.base_lineage && view.own_file && existing.bytes && *view.own_file == *existing.bytes;
+    own_lineage = own ? *view.base_lineage : new_lineage();
+    std::string unmarked = snapshot->record->to_json();
+    if (snapshot_text != nullptr) *snapshot_text = unmarked;
+    own_text = userdata::UserData::with_lineage(std::move(unmarked), own_lineage);
     text = own_text;
-    if (snapshot_text != nullptr) *snapshot_text = own_text;
+  } else if (snapshot_text != nullptr) {
+    *snapshot_text = snapshot->record->to_json();
   }
   const std::int32_t result = write_over(
       existing, target, merged ? std::string_view(merged->text) : text, merged.has_value());
@@ -285,12 +308,15 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
   if (merged) {
     chain.base = nullptr;
     chain.base_record = snapshot->record;
+    chain.base_lineage = merged->record->lineage;
     chain.own_file = nullptr;
     chain.merged_file = std::make_shared<const std::string>(std::move(merged->text));
     chain.merged_record = std::move(merged->record);
   } else {
+    // The written text serves as the base: its mark is not part of the handle's data.
     chain.base = std::make_shared<const std::string>(std::move(own_text));
     chain.base_record = nullptr;
+    chain.base_lineage = own_lineage;
     chain.own_file = chain.base;
     chain.merged_file = nullptr;
     chain.merged_record = nullptr;
@@ -310,10 +336,12 @@ void set_folder_lock_wait_for_testing(std::chrono::milliseconds wait) {
   lock_wait_ms.store(wait.count());
 }
 
-void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record) {
+void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record,
+                 std::optional<std::uint64_t> lineage) {
   std::lock_guard lock(chain.mutex);
   chain.base = std::make_shared<const std::string>(std::move(record));
   chain.base_record = nullptr;
+  chain.base_lineage = lineage;
   chain.own_file = loaded ? std::make_shared<const std::string>(std::move(*loaded)) : nullptr;
   chain.merged_file = nullptr;
   chain.merged_record = nullptr;
@@ -332,12 +360,8 @@ void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken) {
   }
 }
 
-void stamp_removals(userdata::UserData& record) {
-  if (!record.removed.empty()) userdata::settle_removals(record, seconds_now());
-}
-
-UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData& record) {
-  stamp_removals(record);
+UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain,
+                           const userdata::UserData& record) {
   auto shared = std::make_shared<const userdata::UserData>(record);
   std::lock_guard lock(chain->mutex);
   return {std::move(shared), ++chain->taken, chain};

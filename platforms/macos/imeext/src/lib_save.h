@@ -45,6 +45,9 @@ struct SaveChain {
   // null: the fresh record, nothing loaded or saved yet.
   std::shared_ptr<const std::string> base;
   std::shared_ptr<const userdata::UserData> base_record;
+  // The lineage mark of the file the base was loaded from or written as; none for a file of an
+  // earlier version, an unreadable one, or none at all.
+  std::optional<std::uint64_t> base_lineage;
   // The text userdata.json holds as long as no other process wrote it since, when that text
   // holds nothing but the handle's own data; the save then writes its snapshot without merging.
   // Null when unknown, or once a save merged another process's data in.
@@ -71,20 +74,18 @@ struct UserSnapshot {
 };
 
 // On the handle's thread: the handle installed user data read from `loaded` (none: no text),
-// which it now holds as `record` (its JSON). Snapshots taken before are settled: saving them
-// writes nothing.
-void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record);
+// which it now holds as `record` (its JSON), and `loaded` carried the mark `lineage`. Snapshots
+// taken before are settled: saving them writes nothing.
+void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record,
+                 std::optional<std::uint64_t> lineage);
 
 // On the handle's thread: the handle took the settings of `taken` that it could use
 // (take_toggles) from the file.
 void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken);
 
-// On the handle's thread: the next snapshot of the handle's user data, whose removals are
-// stamped (stamp_removals) first.
-UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain, userdata::UserData& record);
-
-// settle_removals at the time now.
-void stamp_removals(userdata::UserData& record);
+// On the handle's thread: the next snapshot of the handle's user data.
+UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain,
+                           const userdata::UserData& record);
 
 // Writes `text` (valid UTF-8) as userdata.json in `folder` (created, with its missing parents,
 // mode 0700). Nothing to do for an empty text or folder, or when the file already holds exactly
@@ -99,9 +100,12 @@ std::int32_t save_user_text(std::string_view text, std::string_view folder);
 // Saves a snapshot as its JSON text in the same way, on any thread. `merge`: when userdata.json
 // holds user data that is not the snapshot handle's own (another process or handle saved
 // since), the handle's own changes since its last load or save are applied onto that data,
-// which is then written. Without `merge` the snapshot is written as it is. Either way the chain
+// which is then written with the file's lineage mark. Without `merge` the snapshot is written as
+// it is. A snapshot written over the file as the handle last loaded or wrote it keeps that
+// file's mark; written over anything else (another process's data, an unreadable file, none),
+// it gets a new one, so that no merge takes the words it lacks as removed. Either way the chain
 // learns what the file now holds. A snapshot already settled writes nothing. `snapshot_text`,
-// when given, receives the snapshot's JSON text.
+// when given, receives the snapshot's JSON text, without the mark.
 std::int32_t save_snapshot(const UserSnapshot& snapshot, std::string_view folder, bool merge,
                            std::string* snapshot_text = nullptr);
 

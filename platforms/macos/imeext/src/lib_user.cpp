@@ -44,10 +44,14 @@ uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json) {
       parsed->version = 0;
     }
     h.words_left_out = lexicon::drop_overlong_words(*parsed);
+    // The mark is the file's, not the user's data: the saves keep it, the session never shows
+    // it, so that no text this handle hands out carries it into a save that did not merge.
+    const std::optional<std::uint64_t> lineage = parsed->lineage;
+    parsed->lineage.reset();
     h.session.apply_user_data(std::move(*parsed));
     // Taken after the load's decay of the counts: a merging save applies only what changes
     // from here on, so another process's file is not decayed a second time.
-    lib::note_loaded(*h.save_chain, std::move(text), h.session.user_data.to_json());
+    lib::note_loaded(*h.save_chain, std::move(text), h.session.user_data.to_json(), lineage);
     return lib::to_c_bool(read);
   });
 }
@@ -92,14 +96,12 @@ void vorlen_ime_user_snapshot_free(VorlenUserSnapshot* snapshot) {
 
 const char* vorlen_ime_user_json(ImeHandle* handle) {
   return lib::with_handle(handle, lib::EMPTY, [](ImeHandle& h) {
-    lib::stamp_removals(h.session.user_data);
     return h.user_json_text.put(h.session.user_data.to_json());
   });
 }
 
 char* vorlen_ime_user_json_snapshot(ImeHandle* handle) {
   return lib::with_handle(handle, static_cast<char*>(nullptr), [](ImeHandle& h) {
-    lib::stamp_removals(h.session.user_data);
     const std::string text = h.session.user_data.to_json();
     // The host frees it with free(), possibly on its save queue after the handle is gone.
     auto* copy = static_cast<char*>(std::malloc(text.size() + 1));

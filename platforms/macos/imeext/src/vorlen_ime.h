@@ -215,11 +215,16 @@ VORLEN_IME_API uint32_t vorlen_ime_load_user_left_out(ImeHandle* handle);
  * save fails (-1, nothing written) when its locks are not free within 2 seconds in all (below). */
 
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
- * missing, mode 0700, with any missing parents), whatever another process saved there. 1 written
- * (the text is then also in the user-json slot), 0 nothing to do (NULL or empty folder, or the file
- * already holds this text), -1 failure (the file is left as it was). */
+ * missing, mode 0700, with any missing parents), whatever another process saved there, with a
+ * lineage mark: the mark of the file when it is as this handle last loaded or saved it, else a
+ * new one, so that no merging save takes the words the file now lacks as removed. 1 written (the
+ * handle's text, as vorlen_ime_user_json gives it without the mark, is then also in the
+ * user-json slot), 0 nothing to do (NULL or empty folder, or the file already holds this text),
+ * -1 failure (the file is left as it was). */
 VORLEN_IME_API int32_t vorlen_ime_save_user(ImeHandle* handle, const char* folder);
-/* The same atomic save of a given text; takes no handle and may run on any thread. A
+/* The same atomic save of a given text, written as it is; takes no handle and may run on any
+ * thread. A text of vorlen_ime_user_json_snapshot carries no lineage mark, so merging saves
+ * take nothing away for the file it writes (see the saves beside other processes below). A
  * userdata.json that exists but cannot be read as user data is kept beside it under a new name
  * (userdata.json.unreadable, or .unreadable.1 and so on) before it is replaced. 1 written, 0 NULL
  * or empty argument or identical file, -1 failure. */
@@ -278,13 +283,22 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * when userdata.json changed since this handle last loaded it (vorlen_ime_load_user) or saved
  * it, they read it again and apply onto it only this handle's own changes since then (words
  * learned or removed, their counts and pins, candidate order, settings, packs, version-check
- * state), then save it atomically as vorlen_ime_save_user_json does. A word or candidate order
- * that the file lacks is taken away only where the file records its removal (removals are kept
- * in the file for 28 days); a file written without that record, by an earlier version or by a
- * fresh start, takes nothing away. Settings taken with vorlen_ime_apply_toggles count as read,
- * not as this handle's changes. A handle's data does not take in what other processes wrote; a
- * load does. A handle's changes are measured from its last load or save wherever that went: save
- * one handle to one folder.
+ * state), then save it atomically as vorlen_ime_save_user_json does. The file keeps no record
+ * of removed words. It carries a lineage mark ("lineage": 16 hex digits of a random number, no
+ * clock, nothing of the user's text) that every merging save keeps and that a save writing a
+ * whole record over another process's data (vorlen_ime_save_user, a save over an unreadable
+ * file) draws anew. A word or candidate order that the file lacks is taken away only where the
+ * file bears the mark of the file this handle last loaded or saved: a merging save removed it
+ * then. A file with another mark or none (an earlier version's, or a text of
+ * vorlen_ime_user_json or vorlen_ime_user_json_snapshot written with vorlen_ime_save_user_json:
+ * they carry none) takes nothing away, and the candidate order it holds for a key stands as its
+ * writer left it. What this gives up: where such a file came between (a handle that loaded an
+ * earlier version's file, a whole record written over the file), a removal may come back; no
+ * word is lost. Older versions skip the mark as a key they do not know; this one skips the
+ * removal records of the previous version, whatever they hold. Settings taken with
+ * vorlen_ime_apply_toggles count as read, not as this handle's changes. A handle's data does not
+ * take in what other processes wrote; a load does. A handle's changes are measured from its last
+ * load or save wherever that went: save one handle to one folder.
  *
  * Every save of this library, in every process, holds a lock from reading the file to replacing
  * it: the lock on userdata.json.lock in the folder, opened to write (created mode 0600, never
