@@ -217,6 +217,41 @@ TEST(Lexicon, SeedAndClear) {
   EXPECT_EQ(vorlen_ime_seed_brand_words(h), seeded);
 }
 
+// The front end's path after the settings window cleared the lexicon: each session loads the
+// cleared file. A word it had learned is offered no more, and typed again piece by piece it is
+// learned anew, not taken for a dictionary word; saved, it is there at the next start.
+TEST(Lexicon, AWordClearedElsewhereIsLearnedAgainAfterTheLoad) {
+  DataSet set;
+  const std::string folder = (set.dir / "user").string();
+  const auto file = [&] { return read_file(folder + "/userdata.json"); };
+  Handle session(set.create());
+  ASSERT_NE(session.h, nullptr);
+  vorlen_ime_load_user(session, R"({"version":1})");
+  for (int use = 0; use < 3; ++use) vorlen_ime_learn(session, "haoni", kWord);
+  ASSERT_TRUE(is_candidate(session, "haoni", kWord));
+  ASSERT_EQ(vorlen_ime_save_user_merged(session, folder.c_str()), 1);
+
+  Handle window(set.create());
+  vorlen_ime_load_user(window, file().c_str());
+  vorlen_ime_lexicon_clear(window);
+  ASSERT_EQ(vorlen_ime_save_user_merged(window, folder.c_str()), 1);
+
+  ASSERT_EQ(vorlen_ime_load_user(session, file().c_str()), 1);
+  EXPECT_FALSE(is_candidate(session, "haoni", kWord));
+  for (const char* letters : {"hao", "ni"}) {
+    vorlen_ime_key(session, letters);
+    vorlen_ime_commit(session, 0);
+  }
+  EXPECT_EQ(vorlen_ime_learn_sequence_immediate(session, "好\n你"), 1);
+  EXPECT_TRUE(is_candidate(session, "haoni", kWord));
+  ASSERT_EQ(vorlen_ime_save_user_merged(session, folder.c_str()), 1);
+
+  Handle restarted(set.create());
+  ASSERT_EQ(vorlen_ime_load_user(restarted, file().c_str()), 1);
+  EXPECT_EQ(exported(restarted), kWordLine);
+  EXPECT_TRUE(is_candidate(restarted, "haoni", kWord));
+}
+
 TEST(Lexicon, ImportAndReplaceFoldTheirCounts) {
   const std::string form = "格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音";
   const std::string line_4 = "第 4 行：" + form, line_1 = "第 1 行：" + form;
