@@ -81,8 +81,8 @@ Line parse_line(std::string_view text) {
 // Why a line is refused, or empty when it can be taken. Controls come first: "\x1b[2J,qing1"
 // is refused for its ESC, not for its count of readings.
 std::string_view refusal(const Line& line) {
-  if (text::holds_invisible_control(line.word) ||
-      std::any_of(line.readings.begin(), line.readings.end(), text::holds_invisible_control)) {
+  if (text::holds_hidden_character(line.word) ||
+      std::any_of(line.readings.begin(), line.readings.end(), text::holds_hidden_character)) {
     return kControlMessage;
   }
   if (line.word.empty() || line.readings.empty()) return kFormMessage;

@@ -29,7 +29,8 @@ std::string export_lexicon(const userdata::UserData& user);
 // Adds the text's words to `user.words`, pinned, with the count of their line (default 3).
 // A refused line changes nothing; every line is read. A byte-order mark that starts a line is
 // dropped (lexicon_lines::word_lines). Refused besides malformed lines: a word or reading holding
-// an invisible control (text::is_invisible_control), and a word over kMaxWordChars characters.
+// an invisible control or a format character (text::holds_hidden_character), and a word over
+// kMaxWordChars characters.
 ImportReport import_lexicon(userdata::UserData& user, std::string_view text);
 
 // Takes the words over kMaxWordChars characters out of user data read from a file (an import of
