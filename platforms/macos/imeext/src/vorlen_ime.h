@@ -189,7 +189,9 @@ VORLEN_IME_API uint32_t vorlen_ime_get_auto_hide(ImeHandle* handle);
 /* Stores any number of seconds; 0 turns fading off. */
 VORLEN_IME_API void vorlen_ime_set_auto_hide(ImeHandle* handle, uint32_t seconds);
 /* Copies the settings that a user data JSON text sets into the handle, leaving its learned
- * words, candidate order, packs and update state alone; nothing for NULL or unreadable text. */
+ * words, candidate order, packs and update state alone; nothing for NULL or unreadable text. A
+ * setting this handle changed since it last loaded or successfully saved keeps its value: its
+ * save may have failed (a lock held too long), and the next save writes it. */
 VORLEN_IME_API void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user_json);
 
 /* ---- User data, lexicon, learning ---------------------------------------------------------- */
