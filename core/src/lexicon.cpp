@@ -92,6 +92,15 @@ std::string_view refusal(const Line& line) {
   return {};
 }
 
+// A word line with the full-width separators the user may type folded to the import's own.
+Line read_line(const lexicon_lines::Line& word_line) {
+  std::string normalized(word_line.content);
+  normalized = text::replace_all(normalized, "，", ",");
+  normalized = text::replace_all(normalized, "、", ",");
+  normalized = text::replace_all(normalized, "：", ":");
+  return parse_line(utf8::trim(normalized));
+}
+
 }  // namespace
 
 std::string export_lexicon(const userdata::UserData& user) {
@@ -129,12 +138,7 @@ std::size_t drop_overlong_words(userdata::UserData& user) {
 ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {
   ImportReport report;
   for (const lexicon_lines::Line& word_line : lexicon_lines::word_lines(text)) {
-    std::string normalized(word_line.content);
-    normalized = text::replace_all(normalized, "，", ",");
-    normalized = text::replace_all(normalized, "、", ",");
-    normalized = text::replace_all(normalized, "：", ":");
-    Line line = parse_line(utf8::trim(normalized));
-
+    Line line = read_line(word_line);
     const std::string_view why = refusal(line);
     if (!why.empty()) {
       ++report.rejected;
@@ -150,6 +154,15 @@ ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {
     ++report.imported;
   }
   return report;
+}
+
+std::unordered_set<std::string> words_named(std::string_view text) {
+  std::unordered_set<std::string> words;
+  for (const lexicon_lines::Line& word_line : lexicon_lines::word_lines(text)) {
+    Line line = read_line(word_line);
+    if (!line.word.empty()) words.insert(std::move(line.word));
+  }
+  return words;
 }
 
 }  // namespace lexicon

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "userdata.h"
 
@@ -32,6 +33,10 @@ std::string export_lexicon(const userdata::UserData& user);
 // an invisible control or a format character (text::holds_hidden_character), and a word over
 // kMaxWordChars characters.
 ImportReport import_lexicon(userdata::UserData& user, std::string_view text);
+
+// The word of every word line of the text as import_lexicon reads it, whether it would take the
+// line or refuse it: what an editor's text still lists, typos in a reading and all.
+std::unordered_set<std::string> words_named(std::string_view text);
 
 // Takes the words over kMaxWordChars characters out of user data read from a file (an import of
 // an older version took them); the number taken out.
