@@ -1,6 +1,8 @@
 #include "text.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "utf8.h"
 
@@ -25,9 +27,30 @@ bool is_invisible_control(char32_t ch) {
   return control || bidi || zero_width;
 }
 
-bool holds_invisible_control(std::string_view text) {
+namespace {
+
+// First and last code point of each run of format characters, from UnicodeData.txt 15.0; the
+// separators U+2028 and U+2029 join the run of U+202A-U+202E.
+constexpr std::pair<char32_t, char32_t> kFormatCharacters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+    {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+    {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+    {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+}  // namespace
+
+bool is_format_character(char32_t ch) {
+  return std::any_of(std::begin(kFormatCharacters), std::end(kFormatCharacters),
+                     [ch](const auto& run) { return ch >= run.first && ch <= run.second; });
+}
+
+bool holds_hidden_character(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    if (is_invisible_control(utf8::decode(text, pos))) return true;
+    const char32_t ch = utf8::decode(text, pos);
+    if (is_invisible_control(ch) || is_format_character(ch)) return true;
   }
   return false;
 }

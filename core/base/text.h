@@ -21,8 +21,17 @@ bool is_cjk(char32_t ch);
 // another. No word of Chinese text holds one.
 bool is_invisible_control(char32_t ch);
 
-// Whether the UTF-8 text holds such a character.
-bool holds_invisible_control(std::string_view text);
+// The format characters, which steer how text is laid out or read without being shown: the
+// general category Cf of Unicode 15.0 (the soft hyphen U+00AD, the Mongolian vowel separator
+// U+180E, the invisible operators U+2061-U+2064, the tag characters U+E0001 and U+E0020-U+E007F,
+// the bidirectional and zero-width ones above, ...), and the line and paragraph separators
+// U+2028 and U+2029, which break a line where none shows. Variation selectors (U+FE00-U+FE0F,
+// U+E0100-U+E01EF) are none of them: they choose how an emoji is drawn.
+bool is_format_character(char32_t ch);
+
+// Whether the UTF-8 text holds an invisible control or a format character: no word of Chinese
+// text or reading of one does.
+bool holds_hidden_character(std::string_view text);
 
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; an empty
 // `from` replaces nothing.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "bigram_table.h"
@@ -67,6 +68,9 @@ struct Ime {
   ::pinyin::PinyinEngine pinyin;
   wubi86::WubiEngine wubi;
   userdata::UserData user_data;
+  // The learned words put into the engines' lists since the build or since the lists were last
+  // emptied of them.
+  std::unordered_set<std::string> indexed_words;
   // Word -> following words in file order; replaced whole by set_bigrams, so shared likewise.
   std::shared_ptr<const data::BigramTable> bigrams = std::make_shared<const data::BigramTable>();
   std::uint32_t features = kDefaultFeatures;
@@ -135,7 +139,8 @@ struct Ime {
   bool learn_sequence_immediate(const std::vector<std::string>& pieces);
   // Takes `word` out of the typed key's order list; true when it stood there.
   bool unlearn(std::string_view typed, std::string_view word);
-  // Decays the learned words and loads the 2000 strongest into both engines.
+  // Decays the learned words and loads the 2000 strongest into both engines, in place of the
+  // words they held before: the engines' lists then hold no other learned word.
   void reindex_user_words();
   // Takes over loaded user data: scheme, annotation and feature switches, the words.
   void apply_user_data(userdata::UserData data);

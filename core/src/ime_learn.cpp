@@ -2,6 +2,8 @@
 // their loading into the engines, and taking over loaded user data.
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 #include "correct.h"
 #include "ime.h"
@@ -75,6 +77,7 @@ bool Ime::learn_phrase_inner(std::string_view word, bool immediate) {
   if (learned == user_data.words.end()) return false;
   if ((added && immediate) || learned->second.count == kLiveCount) {
     pinyin.add_word(text, readings);
+    indexed_words.insert(text);
   }
   return added;
 }
@@ -114,7 +117,23 @@ void Ime::reindex_user_words() {
     return ca != cb ? ca > cb : *a.first < *b.first;
   });
   if (kept.size() > kMaxLoadedWords) kept.resize(kMaxLoadedWords);
-  for (const auto& [word, learned] : kept) pinyin.add_word(*word, learned->readings);
+  // The engines hold exactly the words kept here. A word cleared, replaced, decayed away or
+  // beyond the first 2000 leaves their lists: left there, it stayed offered first, and typing it
+  // again learned nothing, its key's list making it look like a dictionary word. The lists are
+  // emptied of learned words only then: filing 2000 words into fresh copies of the built lists
+  // took a load of them from 4 to 13 ms, where moving them to the front again costs nothing new.
+  std::unordered_set<std::string_view> kept_words;
+  for (const auto& [word, learned] : kept) kept_words.insert(*word);
+  if (std::any_of(indexed_words.begin(), indexed_words.end(),
+                  [&](const std::string& word) { return !kept_words.contains(word); })) {
+    pinyin.forget_added_words();
+    wubi.forget_added_words();
+    indexed_words.clear();
+  }
+  for (const auto& [word, learned] : kept) {
+    pinyin.add_word(*word, learned->readings);
+    indexed_words.insert(*word);
+  }
   for (const auto& [word, learned] : kept) {
     if (const auto code = wubi.code_for_word(*word)) wubi.add_word(*code, *word);
   }

@@ -81,8 +81,8 @@ Line parse_line(std::string_view text) {
 // Why a line is refused, or empty when it can be taken. Controls come first: "\x1b[2J,qing1"
 // is refused for its ESC, not for its count of readings.
 std::string_view refusal(const Line& line) {
-  if (text::holds_invisible_control(line.word) ||
-      std::any_of(line.readings.begin(), line.readings.end(), text::holds_invisible_control)) {
+  if (text::holds_hidden_character(line.word) ||
+      std::any_of(line.readings.begin(), line.readings.end(), text::holds_hidden_character)) {
     return kControlMessage;
   }
   if (line.word.empty() || line.readings.empty()) return kFormMessage;
@@ -90,6 +90,15 @@ std::string_view refusal(const Line& line) {
   if (chars > kMaxWordChars) return kTooLongMessage;
   if (chars < userdata::kMinWordChars || line.readings.size() != chars) return kLengthMessage;
   return {};
+}
+
+// A word line with the full-width separators the user may type folded to the import's own.
+Line read_line(const lexicon_lines::Line& word_line) {
+  std::string normalized(word_line.content);
+  normalized = text::replace_all(normalized, "，", ",");
+  normalized = text::replace_all(normalized, "、", ",");
+  normalized = text::replace_all(normalized, "：", ":");
+  return parse_line(utf8::trim(normalized));
 }
 
 }  // namespace
@@ -129,12 +138,7 @@ std::size_t drop_overlong_words(userdata::UserData& user) {
 ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {
   ImportReport report;
   for (const lexicon_lines::Line& word_line : lexicon_lines::word_lines(text)) {
-    std::string normalized(word_line.content);
-    normalized = text::replace_all(normalized, "，", ",");
-    normalized = text::replace_all(normalized, "、", ",");
-    normalized = text::replace_all(normalized, "：", ":");
-    Line line = parse_line(utf8::trim(normalized));
-
+    Line line = read_line(word_line);
     const std::string_view why = refusal(line);
     if (!why.empty()) {
       ++report.rejected;
@@ -150,6 +154,15 @@ ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {
     ++report.imported;
   }
   return report;
+}
+
+std::unordered_set<std::string> words_named(std::string_view text) {
+  std::unordered_set<std::string> words;
+  for (const lexicon_lines::Line& word_line : lexicon_lines::word_lines(text)) {
+    Line line = read_line(word_line);
+    if (!line.word.empty()) words.insert(std::move(line.word));
+  }
+  return words;
 }
 
 }  // namespace lexicon

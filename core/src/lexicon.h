@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "userdata.h"
 
@@ -29,8 +30,13 @@ std::string export_lexicon(const userdata::UserData& user);
 // Adds the text's words to `user.words`, pinned, with the count of their line (default 3).
 // A refused line changes nothing; every line is read. A byte-order mark that starts a line is
 // dropped (lexicon_lines::word_lines). Refused besides malformed lines: a word or reading holding
-// an invisible control (text::is_invisible_control), and a word over kMaxWordChars characters.
+// an invisible control or a format character (text::holds_hidden_character), and a word over
+// kMaxWordChars characters.
 ImportReport import_lexicon(userdata::UserData& user, std::string_view text);
+
+// The word of every word line of the text as import_lexicon reads it, whether it would take the
+// line or refuse it: what an editor's text still lists, typos in a reading and all.
+std::unordered_set<std::string> words_named(std::string_view text);
 
 // Takes the words over kMaxWordChars characters out of user data read from a file (an import of
 // an older version took them); the number taken out.

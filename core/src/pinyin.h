@@ -325,6 +325,9 @@ struct PinyinEngine {
   // Puts a learned word first under its key, the key's u-spellings, mixed forms and initials;
   // ignored unless there is one reading per character.
   void add_word(const std::string& word, const std::vector<std::string>& readings);
+  // Takes back every add_word of this copy: the lists are the built ones again. The words stay
+  // in user_promoted, which only tells that a word is used; no list offers them any more.
+  void forget_added_words();
   // Installs the corpus words and re-sorts every list; an empty set changes nothing.
   void set_corpus_words(const TextSet& words);
   // The same from distinct words already pooled (the bigram table's).

@@ -1,5 +1,6 @@
-// The two ways the pinyin engine changes after its build: a learned word goes to the front of
-// every list it belongs to, and installing the session's corpus words re-sorts every list once.
+// The ways the pinyin engine changes after its build: a learned word goes to the front of every
+// list it belongs to, the learned words all leave again, and installing the session's corpus
+// words re-sorts every list once.
 // Learning goes through put_first, which keeps the key indexes in step; the re-sort sorts the
 // built lists as word ids and this copy's own lists as words.
 #include <algorithm>
@@ -52,6 +53,12 @@ void PinyinEngine::add_word(const std::string& word, const std::vector<std::stri
   if (initials.size() > 1 && initials.size() < key.size()) {
     put_first(IndexName::abbrev, initials, word);
   }
+}
+
+void PinyinEngine::forget_added_words() {
+  mark_changed();
+  // Only add_word changes lists after the build (the corpus install sorts the built ones too).
+  changed_indexes = WordIndexes{};
 }
 
 void PinyinEngine::set_corpus_words(const TextSet& words) {

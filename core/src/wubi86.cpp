@@ -469,6 +469,10 @@ bool WubiEngine::add_word(std::string_view code, std::string_view word) {
   return true;
 }
 
+void WubiEngine::forget_added_words() {
+  learned_codes.clear();
+}
+
 void WubiTable::write_image(image_io::Writer& out) const {
   words.write_image(out);
   codes.write_image(out);

@@ -135,6 +135,8 @@ struct WubiEngine {
   // False (and nothing changes) when the list already holds the word or the code is empty or
   // not ASCII.
   bool add_word(std::string_view code, std::string_view word);
+  // Takes back every add_word of this copy: the table's lists alone again.
+  void forget_added_words();
 };
 
 }  // namespace wubi86

@@ -239,11 +239,13 @@ TEST(ApplyUserData, LoadsAtMost2000Words) {
 
 // 好 vbg, 你 wqiy, 人 wwww, 中 khk: a two-character word is filed under the first two letters
 // of each character's code, 好你 under vbwq (ahead of the table's 妈) and 人中 under wwkh.
-wubi86::WubiEngine small_wubi_table() {
+// `more`: further codes, JSON members to add.
+wubi86::WubiEngine small_wubi_table(const std::string& more = "") {
   const std::string path =
       testing::TempDir() + "ime_learn_wubi_" + std::to_string(getpid()) + ".json";
   std::ofstream(path, std::ios::binary)
-      << R"({"codes":{"vbg":["好"],"wqiy":["你"],"wwww":["人"],"khk":["中"],"vbwq":["妈"]}})";
+      << R"({"codes":{"vbg":["好"],"wqiy":["你"],"wwww":["人"],"khk":["中"],"vbwq":["妈"])"
+      << (more.empty() ? "" : "," + more) << "}}";
   wubi86::WubiEngine wubi = wubi86::WubiEngine::load(path).value;
   std::remove(path.c_str());
   return wubi;
@@ -277,6 +279,67 @@ TEST(ApplyUserData, LearnedAndImportedWordsJoinTheirWubiCodesAfterARestart) {
     ASSERT_FALSE(after.candidates.empty()) << c.code;
     EXPECT_EQ(after.candidates.front().text, c.word) << c.code;
     EXPECT_EQ(after.candidates.front().source, "wb") << c.code;
+  }
+}
+
+// A word the user data no longer holds leaves both engines' lists at the reindex that follows a
+// clear, a replace or a load: kept there, it stayed the first candidate, and typing it again
+// learned nothing, since a word already in its key's list counts as the dictionary's.
+TEST(ApplyUserData, AWordTheUserDataLostLeavesTheListsAndIsLearnedAgain) {
+  // 泥 iaxy, 好 vbg: 泥好 is filed under iavb, whose table word is 涅.
+  const auto new_wubi_session = [] {
+    Ime s = new_session();
+    s.wubi = small_wubi_table(R"("iaxy":["泥"],"iavb":["涅"])");
+    return s;
+  };
+  // The first candidate of the typed letters in that scheme; the session is back in pinyin after.
+  const auto first = [](Ime& s, std::uint8_t scheme, std::string_view typed) {
+    s.scheme = scheme;
+    for (char letter : typed) s.on_char(static_cast<char32_t>(letter));
+    std::string text = s.candidates.empty() ? "(none)" : s.candidates.front().text;
+    s.reset();
+    s.scheme = ime::kSchemePinyin;
+    return text;
+  };
+  const struct {
+    const char* name;
+    void (*drop)(Ime&);
+  } cases[] = {
+      {"clear",
+       [](Ime& s) {
+         s.user_data.clear();
+         s.reindex_user_words();
+       }},
+      {"replace",
+       [](Ime& s) {
+         s.user_data.replace_words({{"人中", {{"re2n", "zho1ng"}, 3, true}}});
+         s.reindex_user_words();
+       }},
+      {"load", [](Ime& s) { s.apply_user_data(*userdata::UserData::from_json("{}")); }},
+  };
+  for (const auto& c : cases) {
+    Ime s = new_wubi_session();
+    for (int use = 0; use < 3; ++use) s.learn("nihao", "泥好");
+    s.reindex_user_words();
+    ASSERT_EQ(first(s, ime::kSchemePinyin, "nihao"), "泥好") << c.name;
+    ASSERT_EQ(first(s, ime::kSchemeWubi, "iavb"), "泥好") << c.name;
+
+    c.drop(s);
+    EXPECT_EQ(first(s, ime::kSchemePinyin, "nihao"), "你好") << c.name;
+    EXPECT_EQ(first(s, ime::kSchemeWubi, "iavb"), "涅") << c.name;
+    const auto list = s.pinyin.list_of(pinyin::IndexName::main, "nihao");
+    EXPECT_TRUE(!list || std::find(list->begin(), list->end(), "泥好") == list->end()) << c.name;
+
+    for (int use = 0; use < 3; ++use) s.learn("nihao", "泥好");
+    EXPECT_EQ(count_of(s, "泥好"), 3u) << c.name;
+    EXPECT_EQ(first(s, ime::kSchemePinyin, "nihao"), "泥好") << c.name;
+
+    Ime restarted = new_wubi_session();
+    const auto saved = userdata::UserData::from_json(s.user_data.to_json());
+    ASSERT_TRUE(saved.has_value()) << c.name;
+    restarted.apply_user_data(*saved);
+    EXPECT_EQ(first(restarted, ime::kSchemePinyin, "nihao"), "泥好") << c.name;
+    EXPECT_EQ(first(restarted, ime::kSchemeWubi, "iavb"), "泥好") << c.name;
   }
 }
 

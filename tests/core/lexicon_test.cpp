@@ -138,6 +138,26 @@ TEST(LexiconImport, RefusesControlsInWordsAndReadings) {
       {"ESC in a reading", "你好,ni3\x1B[2J,ha3o"},
       {"BEL in a reading of the TAB form", "你好\tni3,ha3o\x07\t5"},
       {"bidi override in a reading", "你好,\u202Eni3,ha3o"},
+      // Format characters (Unicode category Cf) and the line and paragraph separators.
+      {"soft hyphen", "你\u00AD好,ni3,a,ha3o"},
+      {"Arabic number sign", "\u0600你好,a,ni3,ha3o"},
+      {"Syriac abbreviation mark", "你\u070F好,ni3,a,ha3o"},
+      {"Mongolian vowel separator", "你\u180E好,ni3,a,ha3o"},
+      {"line separator", "你\u2028好,ni3,a,ha3o"},
+      {"paragraph separator", "你\u2029好,ni3,a,ha3o"},
+      {"function application", "你\u2061好,ni3,a,ha3o"},
+      {"invisible plus", "你\u2064好,ni3,a,ha3o"},
+      {"inhibit symmetric swapping", "你\u206A好,ni3,a,ha3o"},
+      {"interlinear annotation anchor", "你\uFFF9好,ni3,a,ha3o"},
+      {"Kaithi number sign", "你\U000110BD好,ni3,a,ha3o"},
+      {"Egyptian hieroglyph format control of Unicode 15", "你\U0001343F好,ni3,a,ha3o"},
+      {"shorthand format letter overlap", "你\U0001BCA0好,ni3,a,ha3o"},
+      {"musical symbol begin beam", "你\U0001D173好,ni3,a,ha3o"},
+      {"language tag", "\U000E0001你好,a,ni3,ha3o"},
+      {"tag letters", "你好\U000E0067\U000E0062,ni3,ha3o,a,a"},
+      {"cancel tag", "你好\U000E007F,ni3,ha3o,a"},
+      {"soft hyphen in a reading", "你好,ni\u00AD3,ha3o"},
+      {"line separator in a reading of the TAB form", "你好\tni\u20283,ha3o\t5"},
   };
   for (const auto& c : cases) {
     UserData u;
@@ -147,6 +167,17 @@ TEST(LexiconImport, RefusesControlsInWordsAndReadings) {
     EXPECT_EQ(report.first_error, line_error(2, kControlError)) << c.name;
     EXPECT_EQ(u.words.size(), 1u) << c.name;
   }
+}
+
+// A variation selector chooses how an emoji is drawn: it is text, not a control.
+TEST(LexiconImport, TakesVariationSelectors) {
+  UserData u;
+  const auto report = lexicon::import_lexicon(
+      u, "点赞👍\uFE0F,dian3,zan4,a,a\n好\uFE0E的,ha3o,a,de5\n葛\U000E0100根,ge3,a,ge1n\n");
+  EXPECT_EQ(report.imported, 3u);
+  EXPECT_EQ(report.rejected, 0u) << report.first_error;
+  EXPECT_EQ(u.words.count("点赞👍\uFE0F"), 1u);
+  EXPECT_EQ(u.words.count("葛\U000E0100根"), 1u);
 }
 
 TEST(LexiconImport, RefusesWordsOverSixtyFourCharacters) {

@@ -1,6 +1,6 @@
 // Any byte string as a lexicon text: import never crashes, takes no word over the length bound
-// and no word or reading that holds a control, and importing its export into an empty lexicon
-// gives back only words it holds, with their readings, pinned at count 3.
+// and no word or reading that holds a control or a format character, and importing its export
+// into an empty lexicon gives back only words it holds, with their readings, pinned at count 3.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (user.words.size() > report.imported) __builtin_trap();
   if (report.rejected > 0 && report.first_error.empty()) __builtin_trap();
   for (const auto& [word, entry] : user.words) {
-    if (utf8::count(word) > lexicon::kMaxWordChars || text::holds_invisible_control(word) ||
-        std::any_of(entry.readings.begin(), entry.readings.end(), text::holds_invisible_control)) {
+    if (utf8::count(word) > lexicon::kMaxWordChars || text::holds_hidden_character(word) ||
+        std::any_of(entry.readings.begin(), entry.readings.end(), text::holds_hidden_character)) {
       __builtin_trap();
     }
   }

@@ -1,7 +1,11 @@
 // Settings through the C interface: stored values against the caller's defaults, the live
 // switches kept in step, scheme options, and copying the settings of a user data text.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -95,7 +99,7 @@ TEST(ApplyToggles, CopiesOnlyTheSettingsThatAreSet) {
   struct Case {
     const char* name;
     const char* json;
-    const char* want_settings;  // after a fresh handle stored mode 1 and auto-hide 5
+    const char* want_settings;  // after the handle loaded mode 1 and auto-hide 5
     uint8_t want_scheme;
     uint8_t want_correct;
   };
@@ -114,8 +118,7 @@ TEST(ApplyToggles, CopiesOnlyTheSettingsThatAreSet) {
   for (const Case& c : cases) {
     Handle h(set.create());
     ASSERT_NE(h.h, nullptr);
-    vorlen_ime_set_mode(h, 1);
-    vorlen_ime_set_auto_hide(h, 5);
+    vorlen_ime_load_user(h, R"({"version":1,"settings":{"mode":1,"auto_hide_secs":5}})");
     vorlen_ime_apply_toggles(h, c.json);
     EXPECT_EQ(settings_json(h), c.want_settings) << c.name;
     EXPECT_EQ(vorlen_ime_get_scheme(h), c.want_scheme) << c.name;
@@ -132,6 +135,60 @@ TEST(ApplyToggles, FeatureFlagsReachTheLiveSession) {
   EXPECT_EQ(vorlen_ime_get_feature_option(h, 0, 0), 1);
   vorlen_ime_apply_toggles(h, R"({"version":1,"settings":{"suggest":false}})");
   EXPECT_STREQ(vorlen_ime_suggest(h, "你"), "");
+}
+
+// An exclusive hold of the folder's lock and its lock file's, as another process's save takes
+// them, from open file descriptions of its own.
+class HeldFolderLock {
+ public:
+  explicit HeldFolderLock(const std::filesystem::path& folder)
+      : _folder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)),
+        _file(::open((folder / "userdata.json.lock").c_str(), O_RDWR | O_CREAT, 0600)) {
+    _held = _folder >= 0 && _file >= 0 && ::flock(_folder, LOCK_EX) == 0 &&
+            ::flock(_file, LOCK_EX) == 0;
+  }
+  ~HeldFolderLock() {
+    ::close(_file);
+    ::close(_folder);
+  }
+  HeldFolderLock(const HeldFolderLock&) = delete;
+  HeldFolderLock& operator=(const HeldFolderLock&) = delete;
+  bool held() const { return _held; }
+
+ private:
+  int _folder;
+  int _file;
+  bool _held = false;
+};
+
+// A setting changed here whose save failed, the folder's lock held past the bound, is not undone
+// by the activation that follows: the next save writes it. Once it is saved, the file's value
+// is taken again.
+TEST(ApplyToggles, KeepsASettingWhoseSaveFailed) {
+  DataSet set;
+  const std::filesystem::path folder = set.dir / "user";
+  const auto file = [&] { return handle_fixture::read_file(folder / "userdata.json"); };
+  Handle h(set.create()), other(set.create());
+  ASSERT_NE(h.h, nullptr);
+  vorlen_ime_load_user(h, R"({"version":1,"settings":{"full_width":false}})");
+  ASSERT_EQ(vorlen_ime_save_user_merged(h, folder.c_str()), 1);
+
+  vorlen_ime_set_full_width(h, 1);
+  {
+    const HeldFolderLock lock(folder);
+    ASSERT_TRUE(lock.held());
+    EXPECT_EQ(vorlen_ime_save_user_merged(h, folder.c_str()), -1);
+  }
+  vorlen_ime_apply_toggles(h, file().c_str());
+  EXPECT_EQ(vorlen_ime_get_full_width(h, 9), 1);
+  EXPECT_EQ(vorlen_ime_save_user_merged(h, folder.c_str()), 1);
+  EXPECT_NE(file().find(R"("full_width":true)"), std::string::npos) << file();
+
+  vorlen_ime_load_user(other, file().c_str());
+  vorlen_ime_set_full_width(other, 0);
+  ASSERT_EQ(vorlen_ime_save_user_merged(other, folder.c_str()), 1);
+  vorlen_ime_apply_toggles(h, file().c_str());
+  EXPECT_EQ(vorlen_ime_get_full_width(h, 9), 0);
 }
 
 }  // namespace

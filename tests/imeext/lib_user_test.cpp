@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "imeext/handle_fixture.h"
 #include "vorlen_ime.h"
@@ -249,6 +250,104 @@ TEST(Lexicon, SeedAndClear) {
   const std::string json = vorlen_ime_user_json(h);
   EXPECT_NE(json.find(R"("freq":{},"words":{})"), std::string::npos) << json;
   EXPECT_EQ(vorlen_ime_seed_brand_words(h), seeded);
+}
+
+// The front end's path after the settings window cleared the lexicon: each session loads the
+// cleared file. A word it had learned is offered no more, and typed again piece by piece it is
+// learned anew, not taken for a dictionary word; saved, it is there at the next start.
+TEST(Lexicon, AWordClearedElsewhereIsLearnedAgainAfterTheLoad) {
+  DataSet set;
+  const std::string folder = (set.dir / "user").string();
+  const auto file = [&] { return read_file(folder + "/userdata.json"); };
+  Handle session(set.create());
+  ASSERT_NE(session.h, nullptr);
+  vorlen_ime_load_user(session, R"({"version":1})");
+  for (int use = 0; use < 3; ++use) vorlen_ime_learn(session, "haoni", kWord);
+  ASSERT_TRUE(is_candidate(session, "haoni", kWord));
+  ASSERT_EQ(vorlen_ime_save_user_merged(session, folder.c_str()), 1);
+
+  Handle window(set.create());
+  vorlen_ime_load_user(window, file().c_str());
+  vorlen_ime_lexicon_clear(window);
+  ASSERT_EQ(vorlen_ime_save_user_merged(window, folder.c_str()), 1);
+
+  ASSERT_EQ(vorlen_ime_load_user(session, file().c_str()), 1);
+  EXPECT_FALSE(is_candidate(session, "haoni", kWord));
+  for (const char* letters : {"hao", "ni"}) {
+    vorlen_ime_key(session, letters);
+    vorlen_ime_commit(session, 0);
+  }
+  EXPECT_EQ(vorlen_ime_learn_sequence_immediate(session, "好\n你"), 1);
+  EXPECT_TRUE(is_candidate(session, "haoni", kWord));
+  ASSERT_EQ(vorlen_ime_save_user_merged(session, folder.c_str()), 1);
+
+  Handle restarted(set.create());
+  ASSERT_EQ(vorlen_ime_load_user(restarted, file().c_str()), 1);
+  EXPECT_EQ(exported(restarted), kWordLine);
+  EXPECT_TRUE(is_candidate(restarted, "haoni", kWord));
+}
+
+// An editor's save measured from what it showed: a word it showed and no longer lists goes; a
+// word learned since it was filled, which it never showed, stays as it was.
+TEST(Lexicon, AnEditRemovesOnlyWhatTheEditorNoLongerLists) {
+  const std::string shown = "你好,ni3,ha3o\n好你,ha3o,ni3\n";
+  const std::string learned_since = R"("好好你":{"readings":["ha3o","ha3o","ni3"],"count":1,)";
+  const std::string form = "格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音";
+  const std::string length = "至少两个字，且读音个数要与字数一致";
+  struct Case {
+    const char* name;
+    const char* shown;  // NULL: the editor showed nothing
+    const char* edited;
+    int32_t want;
+    std::string want_error;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"a line deleted", shown.c_str(), "你好,ni3,ha3o\n", 1, "", {"你好", "好好你"}, {"好你"}},
+      {"a line broken by a typo keeps its word",
+       shown.c_str(),
+       "你好,ni3,ha3o\n好你,ha3o\n",
+       1,
+       "第 2 行：" + length,
+       {"你好", "好你", "好好你"},
+       {}},
+      {"a line added", nullptr, "好好,ha3o,ha3o\n", 1, "", {"你好", "好你", "好好你", "好好"}, {}},
+      {"every line refused",
+       shown.c_str(),
+       "好你\n",
+       -1,
+       "第 1 行：" + form,
+       {"你好", "好你", "好好你"},
+       {}},
+      {"no word line left: the user's clear",
+       shown.c_str(),
+       "# 空\n\n",
+       0,
+       "",
+       {},
+       {"你好", "好你", "好好你"}},
+  };
+  DataSet set;
+  for (const Case& c : cases) {
+    Handle h(set.create());
+    ASSERT_NE(h.h, nullptr);
+    ASSERT_EQ(vorlen_ime_lexicon_import(h, shown.c_str()), 2) << c.name;
+    vorlen_ime_learn(h, "haohaoni", "好好你");
+    EXPECT_EQ(vorlen_ime_lexicon_edit(h, c.shown, c.edited), c.want) << c.name;
+    const char* error = vorlen_ime_lexicon_last_error(h);
+    EXPECT_EQ(error ? error : "", c.want_error) << c.name;
+    const std::string json = vorlen_ime_user_json(h);
+    for (const std::string& word : c.present) {
+      EXPECT_TRUE(handle_fixture::holds_learned_word(json, word)) << c.name << ": " << word;
+    }
+    for (const std::string& word : c.absent) {
+      EXPECT_FALSE(handle_fixture::holds_learned_word(json, word)) << c.name << ": " << word;
+    }
+    if (c.want != 0) {
+      EXPECT_NE(json.find(learned_since), std::string::npos) << c.name << ": as it was";
+    }
+  }
+  EXPECT_EQ(vorlen_ime_lexicon_edit(nullptr, shown.c_str(), ""), 0);
 }
 
 TEST(Lexicon, ImportAndReplaceFoldTheirCounts) {

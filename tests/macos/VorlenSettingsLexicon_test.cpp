@@ -68,6 +68,30 @@ TEST_F(SettingsLexicon, SavingStoresTheGoodLinesAndNamesTheFirstBadOne) {
   EXPECT_EQ(w._lexiconView->text, words) << "the view shows what was stored";
 }
 
+// A session learns a word while the view is open: the save removes only the word the user
+// deleted from the view, not the word the view never showed. An emptied view still clears all.
+TEST_F(SettingsLexicon, SavingRemovesOnlyTheWordsDeletedFromTheView) {
+  const auto learn_elsewhere = [&](const char* letters, const char* word) {
+    handle_fixture::Handle session(data.create());
+    vorlen_ime_load_user(session, read_file(user_file()).c_str());
+    vorlen_ime_learn(session, letters, word);
+    ASSERT_EQ(vorlen_ime_save_user_merged(session, user_folder().c_str()), 1);
+  };
+  auto& w = open("lexicon");
+  ASSERT_EQ(w._lexiconView->text, "你好,ni3,ha3o\n好你,ha3o,ni3\n");
+  learn_elsewhere("ninihao", "你你好");
+  EXPECT_EQ(saveEdited(w, "你好,ni3,ha3o\n"), "已保存 1 行");
+  const std::string words = stored();
+  EXPECT_NE(words.find("你你好,ni3,ni3,ha3o\n"), std::string::npos) << words;
+  EXPECT_NE(words.find("你好,ni3,ha3o\n"), std::string::npos) << words;
+  EXPECT_EQ(words.find("好你"), std::string::npos) << words;
+  EXPECT_EQ(w._lexiconView->text, words) << "the view shows what was stored";
+
+  learn_elsewhere("haohaoni", "好好你");
+  EXPECT_EQ(saveEdited(w, ""), "已保存 0 行");
+  EXPECT_EQ(stored(), "");
+}
+
 TEST_F(SettingsLexicon, AByteOrderMarkMakesNoLineABadOne) {
   auto& w = open("lexicon");
   EXPECT_EQ(saveEdited(w, "\xEF\xBB\xBF# 词库\n甲乙,jia3,yi3\n\xEF\xBB\xBF\n词\n"),

@@ -1,7 +1,8 @@
 // The settings window's lexicon tab: the learned words as editable lexicon text, with import,
-// export, clear and save. Import and save replace every learned word by the accepted lines;
-// when every line is refused, or an imported file holds no word line, nothing is stored and the
-// file on disk keeps its words.
+// export, clear and save. Import replaces every learned word by the accepted lines; save stores
+// the accepted lines and removes the words the user deleted from the view, keeping words learned
+// elsewhere since the view was filled. When every line is refused, or an imported file holds no
+// word line, nothing is stored and the file on disk keeps its words.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -68,6 +69,7 @@ plat::TabItem VorlenSettingsWindow::lexiconTab() {
   // A new view holds no edits: the refresh that follows shows the stored lexicon afresh, never
   // the copy the window's handle had when the old view was edited.
   _lexiconDirty = false;
+  _lexiconShown.clear();
   _lexiconView->editable = true;
   _lexiconView->draws_background = true;
   _lexiconView->font = plat::monospaced_system_font(11);
@@ -114,6 +116,7 @@ void VorlenSettingsWindow::refreshLexicon() {
   }
   _lexiconLoading = true;
   _lexiconView->text = text;
+  _lexiconShown = text;
   _lexiconView->selected_range = plat::Range{0, 0};
   _lexiconView->set_needs_display();
   _lexiconLoading = false;
@@ -161,18 +164,20 @@ void VorlenSettingsWindow::importLexicon() {
   }
   int taken = 0;
   std::string message;
-  if (!replaceLexicon(h, *text, "没有导入任何一行（%d 行被拒绝）%@%@", taken, message)) return;
+  if (!storeLexicon(h, *text, nullptr, "没有导入任何一行（%d 行被拒绝）%@%@", taken, message))
+    return;
   refreshLexicon();
   setLexiconStatus(plat::format(
       "已导入 %d 行%@", taken,
       message.empty() ? std::string() : plat::format("，部分行被忽略（%s）", message.c_str())));
 }
 
-bool VorlenSettingsWindow::replaceLexicon(ImeHandle* h, const std::string& text,
-                                          const char* refused_status, int& taken,
-                                          std::string& message) {
+bool VorlenSettingsWindow::storeLexicon(ImeHandle* h, const std::string& text,
+                                        const std::string* shown, const char* refused_status,
+                                        int& taken, std::string& message) {
   VorlenLoadUserData(h);
-  taken = vorlen_ime_lexicon_replace(h, without_nul(text).c_str());
+  taken = shown ? vorlen_ime_lexicon_edit(h, shown->c_str(), without_nul(text).c_str())
+                : vorlen_ime_lexicon_replace(h, without_nul(text).c_str());
   const char* last_error = vorlen_ime_lexicon_last_error(h);
   message = last_error ? last_error : "";
   if (taken < 0) {
@@ -234,8 +239,8 @@ void VorlenSettingsWindow::clearLexicon() {
 void VorlenSettingsWindow::saveLexicon() {
   ImeHandle* h = scratchHandle();
   if (!h) return;
-  // The view shows the stored words as exported: saving that back would pin every word, reset
-  // its count and drop what the export leaves out. Only edits are saved.
+  // The view shows the stored words as exported: saving that back would pin every word and
+  // reset its count. Only edits are saved.
   if (!_lexiconDirty) {
     setLexiconStatus("没有改动，无需保存");
     return;
@@ -245,8 +250,11 @@ void VorlenSettingsWindow::saveLexicon() {
   int taken = 0;
   std::string message;
   // Every line refused or a failed write: the view keeps its text and stays dirty, so nothing
-  // typed is lost.
-  if (!replaceLexicon(h, folded, "没有保存任何一行（%d 行被拒绝）%@%@", taken, message)) return;
+  // typed is lost. Only what the user deleted from the view goes: a word a session learned
+  // since the view was filled is in the file, not in the view, and stays.
+  if (!storeLexicon(h, folded, &_lexiconShown, "没有保存任何一行（%d 行被拒绝）%@%@", taken,
+                    message))
+    return;
   // The engine reports only the lines taken; the refused ones are the other word lines.
   const int refused = int(lexicon_lines::word_lines(folded).size()) - taken;
   std::string status = plat::format(

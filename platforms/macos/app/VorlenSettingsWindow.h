@@ -77,16 +77,19 @@ class VorlenSettingsWindow : public std::enable_shared_from_this<VorlenSettingsW
   std::shared_ptr<plat::View> _packGrid;  // the scroll view that holds them; none without packs
   std::shared_ptr<plat::View> _optionsStatus;
   std::shared_ptr<plat::View> _lexiconView, _lexiconStatus;
+  // The text the view was last filled with: a save removes the words the user deleted from it.
+  std::string _lexiconShown;
   bool _lexiconDirty = false;
   bool _lexiconLoading = false;
 
  private:
-  // Replaces the learned words by the lines of the text and saves the file, then tells the
-  // sessions: false, with the status shown, when every line was refused (`refused_status` gets
-  // their number and the first message) or the file was not written. `taken` is the engine's
-  // result, `message` its first refusal or empty.
-  bool replaceLexicon(ImeHandle* h, const std::string& text, const char* refused_status, int& taken,
-                      std::string& message);
+  // Stores the lines of the text as learned words and saves the file, then tells the sessions:
+  // in place of every learned word (an import), or, given what the view showed, as an edit of
+  // it (a save). False, with the status shown, when every line was refused (`refused_status`
+  // gets their number and the first message) or the file was not written. `taken` is the
+  // engine's result, `message` its first refusal or empty.
+  bool storeLexicon(ImeHandle* h, const std::string& text, const std::string* shown,
+                    const char* refused_status, int& taken, std::string& message);
   // An action that calls `method` on this window while it lives.
   std::function<void(plat::View&)> target(void (VorlenSettingsWindow::*method)());
 };

@@ -1,15 +1,17 @@
 // The exported functions that change a handle's learned words: learning what the host reports,
 // forgetting a word's place in its order list, the built-in seed words, the settings window's
-// lexicon clear, import and replace, and the count of words a load left out. Every change of the
-// words is loaded into the live engines.
+// lexicon clear, import, replace and edit, and the count of words a load left out. Every change of
+// the words is loaded into the live engines.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "lexicon.h"
+#include "lexicon_lines.h"
 #include "lib_handle.h"
 #include "vorlen_ime.h"
 
@@ -37,19 +39,38 @@ int32_t folded_result(const lexicon::ImportReport& report) {
 
 // Reads a lexicon text into the handle's words (an import) or in place of them (a replace), then
 // loads the changed words into the live engines.
-int32_t take_lexicon(ImeHandle& h, const char* text, bool replace) {
+int32_t take_lexicon(ImeHandle& h, std::string_view text, bool replace) {
   userdata::UserData& user = h.session.user_data;
   // A replace reads into a record of its own first: a file in which every line is refused (a
   // word list of another program) is no reason to lose the user's words. An empty file replaces
   // them with nothing, as the user asked.
   userdata::UserData scratch;
-  const lexicon::ImportReport report =
-      lexicon::import_lexicon(replace ? scratch : user, lib::read_text_or_empty(text));
+  const lexicon::ImportReport report = lexicon::import_lexicon(replace ? scratch : user, text);
   h.last_error.put(report.first_error);
   const bool replaced = replace && (report.imported > 0 || report.rejected == 0);
   if (replaced) user.replace_words(std::move(scratch.words));
   // Reloading also decays the counts, so words that did not change are not reloaded.
   if (replaced || report.imported > 0) h.session.reindex_user_words();
+  return folded_result(report);
+}
+
+// An editor's save, measured from what it showed: `edited` is read as an import, and the words
+// that `shown` listed and `edited` lists no more go. A word learned elsewhere after the editor
+// was filled is in neither text, so it stays. An editor emptied of word lines is the user's
+// clear.
+int32_t edit_lexicon(ImeHandle& h, std::string_view shown, std::string_view edited) {
+  if (lexicon_lines::word_lines(edited).empty()) return take_lexicon(h, edited, true);
+  userdata::UserData& user = h.session.user_data;
+  const lexicon::ImportReport report = lexicon::import_lexicon(user, edited);
+  h.last_error.put(report.first_error);
+  if (report.imported == 0) return folded_result(report);  // every line refused: no change
+  const std::unordered_set<std::string> listed = lexicon::words_named(edited);
+  auto kept = user.words;
+  for (const std::string& word : lexicon::words_named(shown)) {
+    if (!listed.contains(word)) kept.erase(word);
+  }
+  user.replace_words(std::move(kept));
+  h.session.reindex_user_words();
   return folded_result(report);
 }
 
@@ -103,13 +124,21 @@ int32_t vorlen_ime_lexicon_clear(ImeHandle* handle) {
 }
 
 int32_t vorlen_ime_lexicon_import(ImeHandle* handle, const char* text) {
-  return lib::with_handle(handle, int32_t{0},
-                          [&](ImeHandle& h) { return take_lexicon(h, text, false); });
+  return lib::with_handle(handle, int32_t{0}, [&](ImeHandle& h) {
+    return take_lexicon(h, lib::read_text_or_empty(text), false);
+  });
 }
 
 int32_t vorlen_ime_lexicon_replace(ImeHandle* handle, const char* text) {
-  return lib::with_handle(handle, int32_t{0},
-                          [&](ImeHandle& h) { return take_lexicon(h, text, true); });
+  return lib::with_handle(handle, int32_t{0}, [&](ImeHandle& h) {
+    return take_lexicon(h, lib::read_text_or_empty(text), true);
+  });
+}
+
+int32_t vorlen_ime_lexicon_edit(ImeHandle* handle, const char* shown, const char* edited) {
+  return lib::with_handle(handle, int32_t{0}, [&](ImeHandle& h) {
+    return edit_lexicon(h, lib::read_text_or_empty(shown), lib::read_text_or_empty(edited));
+  });
 }
 
 }  // extern "C"

@@ -322,6 +322,8 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
     chain.merged_record = nullptr;
   }
   std::erase_if(chain.toggles, [&](const auto& taken) { return taken.first < snapshot->number; });
+  chain.settings = snapshot->record->settings;
+  for (const auto& [taken_at, taken] : chain.toggles) take_toggles(taken, chain.settings);
   chain.settled = std::max(chain.settled, snapshot->number);
   return result;
 }
@@ -337,8 +339,9 @@ void set_folder_lock_wait_for_testing(std::chrono::milliseconds wait) {
 }
 
 void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record,
-                 std::optional<std::uint64_t> lineage) {
+                 const userdata::Settings& settings, std::optional<std::uint64_t> lineage) {
   std::lock_guard lock(chain.mutex);
+  chain.settings = settings;
   chain.base = std::make_shared<const std::string>(std::move(record));
   chain.base_record = nullptr;
   chain.base_lineage = lineage;
@@ -352,12 +355,18 @@ void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::strin
 
 void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken) {
   std::lock_guard lock(chain.mutex);
+  take_toggles(taken, chain.settings);
   // Activations between two snapshots make one entry: taking A then B is taking B over A.
   if (!chain.toggles.empty() && chain.toggles.back().first == chain.taken) {
     take_toggles(taken, chain.toggles.back().second);
   } else {
     chain.toggles.emplace_back(chain.taken, taken);
   }
+}
+
+userdata::Settings saved_settings(SaveChain& chain) {
+  std::lock_guard lock(chain.mutex);
+  return chain.settings;
 }
 
 UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain,

@@ -59,6 +59,9 @@ struct SaveChain {
   // Settings taken from the file since (vorlen_ime_apply_toggles), each with the number of
   // snapshots taken before: they count as the base's, not as changes of the handle's own.
   std::vector<std::pair<std::uint64_t, userdata::Settings>> toggles;
+  // The base's settings with the toggles applied in order: the handle's settings differ from
+  // these only where it changed them since its last load or successful save.
+  userdata::Settings settings;
   std::uint64_t taken = 0;    // snapshots taken so far
   std::uint64_t settled = 0;  // snapshots numbered up to this are older than the file
   std::uint64_t loads = 0;    // user data loads so far: a save across a load leaves no trace
@@ -74,14 +77,17 @@ struct UserSnapshot {
 };
 
 // On the handle's thread: the handle installed user data read from `loaded` (none: no text),
-// which it now holds as `record` (its JSON), and `loaded` carried the mark `lineage`. Snapshots
-// taken before are settled: saving them writes nothing.
+// which it now holds as `record` (its JSON) with these settings, and `loaded` carried the mark
+// `lineage`. Snapshots taken before are settled: saving them writes nothing.
 void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record,
-                 std::optional<std::uint64_t> lineage);
+                 const userdata::Settings& settings, std::optional<std::uint64_t> lineage);
 
 // On the handle's thread: the handle took the settings of `taken` that it could use
 // (take_toggles) from the file.
 void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken);
+
+// On the handle's thread: the settings its own are measured against (SaveChain::settings).
+userdata::Settings saved_settings(SaveChain& chain);
 
 // On the handle's thread: the next snapshot of the handle's user data.
 UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain,

@@ -174,8 +174,11 @@ void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user_json) {
     if (!text) return;
     const auto parsed = userdata::UserData::from_json(*text);
     if (!parsed) return;
-    const userdata::Settings& from = parsed->settings;
     ime::Ime& s = h.session;
+    // A setting changed here since the last load or successful save keeps its value: its save
+    // may have failed on a held lock, and the next save is to write it.
+    const userdata::Settings from = lib::untouched_toggles(parsed->settings, s.user_data.settings,
+                                                           lib::saved_settings(*h.save_chain));
     lib::take_toggles(from, s.user_data.settings);
     // The values were read, not chosen here: the next merging save must not write them back
     // over what another process saved since.

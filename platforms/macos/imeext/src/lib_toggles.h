@@ -12,4 +12,11 @@ namespace lib {
 // scheme switches go together: either being set takes both.
 void take_toggles(const userdata::Settings& from, userdata::Settings& to);
 
+// The settings of `from` that a handle whose settings are `mine` may take: those where `mine`
+// still holds the value of `saved`, its settings as it last loaded or saved them. One it changed
+// since, whose save failed (a lock held past the bound) or has not run yet, stays its own, for
+// its next save to write. The two scheme switches go together.
+userdata::Settings untouched_toggles(const userdata::Settings& from, const userdata::Settings& mine,
+                                     const userdata::Settings& saved);
+
 }  // namespace lib

@@ -51,7 +51,8 @@ uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json) {
     h.session.apply_user_data(std::move(*parsed));
     // Taken after the load's decay of the counts: a merging save applies only what changes
     // from here on, so another process's file is not decayed a second time.
-    lib::note_loaded(*h.save_chain, std::move(text), h.session.user_data.to_json(), lineage);
+    lib::note_loaded(*h.save_chain, std::move(text), h.session.user_data.to_json(),
+                     h.session.user_data.settings, lineage);
     return lib::to_c_bool(read);
   });
 }

@@ -189,7 +189,9 @@ VORLEN_IME_API uint32_t vorlen_ime_get_auto_hide(ImeHandle* handle);
 /* Stores any number of seconds; 0 turns fading off. */
 VORLEN_IME_API void vorlen_ime_set_auto_hide(ImeHandle* handle, uint32_t seconds);
 /* Copies the settings that a user data JSON text sets into the handle, leaving its learned
- * words, candidate order, packs and update state alone; nothing for NULL or unreadable text. */
+ * words, candidate order, packs and update state alone; nothing for NULL or unreadable text. A
+ * setting this handle changed since it last loaded or successfully saved keeps its value: its
+ * save may have failed (a lock held too long), and the next save writes it. */
 VORLEN_IME_API void vorlen_ime_apply_toggles(ImeHandle* handle, const char* user_json);
 
 /* ---- User data, lexicon, learning ---------------------------------------------------------- */
@@ -256,6 +258,15 @@ VORLEN_IME_API int32_t vorlen_ime_lexicon_import(ImeHandle* handle, const char* 
 /* Replaces the learned words by the lines of a lexicon text; result as for the import. When
  * every line is refused the learned words stay as they were. */
 VORLEN_IME_API int32_t vorlen_ime_lexicon_replace(ImeHandle* handle, const char* text);
+/* The save of a lexicon editor, measured from what it showed: `shown` is the text it was filled
+ * with (vorlen_ime_lexicon_export's), `edited` what it holds now (NULL counts as ""). The lines of
+ * `edited` are taken as vorlen_ime_lexicon_import takes them, and the words that a line of
+ * `shown` names and no line of `edited` names (taken or refused) are removed; a word learned
+ * after the editor was filled stays. An `edited` without any word line (only empty and comment
+ * lines) clears the learned words as vorlen_ime_lexicon_replace does. Result and last-error slot
+ * as for the import; when every line is refused nothing changes. */
+VORLEN_IME_API int32_t vorlen_ime_lexicon_edit(ImeHandle* handle, const char* shown,
+                                               const char* edited);
 /* The first refusal of the last import or replace ("第 3 行：..."); NULL for a NULL handle and when
  * no line was refused. Slot: last-error, valid until the next import or replace. */
 VORLEN_IME_API const char* vorlen_ime_lexicon_last_error(ImeHandle* handle);
