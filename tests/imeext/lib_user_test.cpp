@@ -348,6 +348,14 @@ TEST(Lexicon, AnEditRemovesOnlyWhatTheEditorNoLongerLists) {
     }
   }
   EXPECT_EQ(vorlen_ime_lexicon_edit(nullptr, shown.c_str(), ""), 0);
+
+  // A line whose readings the user corrected gives the word those readings.
+  Handle h(set.create());
+  ASSERT_NE(h.h, nullptr);
+  ASSERT_EQ(vorlen_ime_lexicon_import(h, shown.c_str()), 2);
+  EXPECT_EQ(vorlen_ime_lexicon_edit(h, shown.c_str(), "你好,ni2,ha3o\n好你,ha3o,ni3\n"), 2);
+  EXPECT_NE(std::string(vorlen_ime_user_json(h)).find(R"("你好":{"readings":["ni2","ha3o"])"),
+            std::string::npos);
 }
 
 TEST(Lexicon, ImportAndReplaceFoldTheirCounts) {

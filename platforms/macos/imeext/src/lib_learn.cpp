@@ -60,15 +60,19 @@ int32_t take_lexicon(ImeHandle& h, std::string_view text, bool replace) {
 // clear.
 int32_t edit_lexicon(ImeHandle& h, std::string_view shown, std::string_view edited) {
   if (lexicon_lines::word_lines(edited).empty()) return take_lexicon(h, edited, true);
-  userdata::UserData& user = h.session.user_data;
-  const lexicon::ImportReport report = lexicon::import_lexicon(user, edited);
+  // Read as a replace reads it, so that a line whose readings the user corrected (银行,yin2,hang2
+  // for yin2,xing2) gives the word those readings; an import would keep the stored ones.
+  userdata::UserData scratch;
+  const lexicon::ImportReport report = lexicon::import_lexicon(scratch, edited);
   h.last_error.put(report.first_error);
   if (report.imported == 0) return folded_result(report);  // every line refused: no change
+  userdata::UserData& user = h.session.user_data;
   const std::unordered_set<std::string> listed = lexicon::words_named(edited);
   auto kept = user.words;
   for (const std::string& word : lexicon::words_named(shown)) {
     if (!listed.contains(word)) kept.erase(word);
   }
+  for (auto& [word, learned] : scratch.words) kept.insert_or_assign(word, std::move(learned));
   user.replace_words(std::move(kept));
   h.session.reindex_user_words();
   return folded_result(report);
