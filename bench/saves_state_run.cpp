@@ -28,14 +28,8 @@ int main(int argc, char** argv) {
       first_seed = std::strtoull(value(), nullptr, 10);
     } else if (std::strcmp(argv[i], "--steps") == 0) {
       options.steps = std::strtoull(value(), nullptr, 10);
-    } else if (std::strcmp(argv[i], "--cleared-words-learn-again") == 0) {
-      options.cleared_words_learn_again = true;
-    } else if (std::strcmp(argv[i], "--activation-keeps-unsaved-settings") == 0) {
-      options.activation_keeps_unsaved_settings = true;
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--minutes M | --sequences N] [--first-seed S] [--steps K]"
-                   " [--cleared-words-learn-again] [--activation-keeps-unsaved-settings]\n",
+      std::fprintf(stderr, "usage: %s [--minutes M | --sequences N] [--first-seed S] [--steps K]\n",
                    argv[0]);
       return 2;
     }

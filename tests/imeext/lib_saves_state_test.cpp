@@ -10,13 +10,6 @@
 
 namespace {
 
-// Two faults are mended apart from the saves: a word cleared from the lexicon that the live
-// index still offers is learned again, and an activation keeps a setting the handle changed
-// and has not saved. Until both mends are in, the runs count these cases instead of failing on
-// them; set both to true then.
-constexpr bool kClearedWordsLearnAgain = false;
-constexpr bool kActivationKeepsUnsavedSettings = false;
-
 constexpr std::uint64_t kSequences = 40;
 
 TEST(SavesStateMachine, FixedSequencesKeepWhatTheUserDid) {
@@ -25,8 +18,6 @@ TEST(SavesStateMachine, FixedSequencesKeepWhatTheUserDid) {
   for (std::uint64_t seed = 1; seed <= kSequences; ++seed) {
     saves_state::Options options;
     options.seed = seed;
-    options.cleared_words_learn_again = kClearedWordsLearnAgain;
-    options.activation_keeps_unsaved_settings = kActivationKeepsUnsavedSettings;
     const saves_state::Outcome outcome = saves_state::run(set, options);
     for (const auto& [kind, count] : outcome.counts) counts[kind] += count;
     if (outcome.faults.empty()) continue;

@@ -182,10 +182,6 @@ void Expected::corrupted() {
   for (auto& [name, expect] : settings_) expect.open = true;
 }
 
-void Expected::setting_undone(const std::string& name) {
-  settings_[name].open = true;
-}
-
 std::vector<std::string> Expected::differences(const userdata::UserData& file) const {
   std::vector<std::string> out;
   const std::set<Item> in_file = items_of(file);

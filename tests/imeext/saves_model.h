@@ -69,8 +69,6 @@ class Expected {
   void overwritten(const userdata::UserData& written, const Pending* pending);
   // The file no longer reads: what it held is gone from it.
   void corrupted();
-  // An activation took the file's value over a setting the handle changed and did not save.
-  void setting_undone(const std::string& name);
 
   // What the file holds against what it must hold; one line per difference.
   std::vector<std::string> differences(const userdata::UserData& file) const;

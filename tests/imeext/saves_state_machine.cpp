@@ -118,7 +118,6 @@ struct Slot {
   Pending pending;
   Settings settings, base_settings;  // as the handle must hold them
   bool took_settings = false;        // activated since its last load or successful save
-  std::set<std::string> live_words;  // words its live index may hold
 };
 
 // Another process in the middle of a save: both locks a save takes, on open file descriptions
@@ -279,8 +278,6 @@ class Machine {
     slot.settings = saves_model::settings_of(slot.base.settings);
     slot.base_settings = slot.settings;
     slot.took_settings = false;
-    slot.live_words.clear();
-    for (const auto& [word, learned] : slot.base.words) slot.live_words.insert(word);
   }
 
   // ---- the actions ----
@@ -330,26 +327,15 @@ class Machine {
   }
 
   // The handle learned `word` under `key`: the word is first in that list and, where it is one
-  // to learn, in the lexicon, unless the known fault kept it out.
-  void check_learned(Slot& slot, const std::string& key, const std::string& word,
-                     const UserData& before) {
+  // to learn, in the lexicon (also after a clear took it out of the handle's words).
+  void check_learned(Slot& slot, const std::string& key, const std::string& word) {
     const UserData after = record_of(slot);
     const std::uint64_t at = now();
     check_first_in_list(after, key, word);
     slot.pending.items[Item{true, key, word}] = {Change::learned, at};
     if (!is_learnable(word)) return;
-    const auto learned = after.words.find(word);
-    if (learned != after.words.end()) {
-      slot.pending.items[Item{false, "", word}] = {Change::learned, at};
-      if (learned->second.count >= 3) slot.live_words.insert(word);
-      return;
-    }
-    if (!before.words.contains(word) && slot.live_words.contains(word) &&
-        !options_.cleared_words_learn_again) {
-      ++outcome_.counts["known: a cleared word the live index still offers was not learned"];
-      return;
-    }
-    fault(word + " was not learned");
+    if (!after.words.contains(word)) return fault(word + " was not learned");
+    slot.pending.items[Item{false, "", word}] = {Change::learned, at};
   }
 
   void learn(Slot& slot) {
@@ -361,9 +347,8 @@ class Machine {
                                 : pick(std::vector<std::string>{"haoni", "nini", "ni", "hao"});
     action_ = slot.name + " learns " + word + " under " + key;
     note(action_);
-    const UserData before = record_of(slot);
     on_clock_of(slot, [&] { vorlen_ime_learn(slot.handle.get(), key.c_str(), word.c_str()); });
-    check_learned(slot, key, word, before);
+    check_learned(slot, key, word);
   }
 
   // Types a word's letters and commits a whole-word candidate of the list.
@@ -371,7 +356,6 @@ class Machine {
     std::vector<std::string> words = learnable_words();
     words.push_back("你好");
     const std::string letters = letters_of(pick(words));
-    const UserData before = record_of(slot);
     ImeHandle* h = slot.handle.get();
     std::string committed;
     const bool done = on_clock_of(slot, [&] {
@@ -391,7 +375,7 @@ class Machine {
     action_ = slot.name + " types " + letters + " and commits " + committed;
     note(action_);
     // A completion (你你好 for nini) is not learned: only a word that stands for what was typed.
-    if (done && letters_of(committed) == letters) check_learned(slot, letters, committed, before);
+    if (done && letters_of(committed) == letters) check_learned(slot, letters, committed);
   }
 
   void unlearn(Slot& slot) {
@@ -463,7 +447,6 @@ class Machine {
       if (learned == after.words.end() || !learned->second.pinned) fault(word + " not imported");
       slot.pending.items[Item{false, "", word}] = {Change::learned, at};
     }
-    for (const auto& [word, learned] : after.words) slot.live_words.insert(word);
   }
 
   void change_setting(Slot& slot) {
@@ -489,7 +472,7 @@ class Machine {
     on_clock_of(slot, [&] { setter.second(value); });
     slot.settings[name] = value;
     slot.pending.settings[name] = now();
-    check_settings(slot, "");
+    check_settings(slot);
   }
 
   // A session's activation: it takes the settings the file holds.
@@ -501,24 +484,17 @@ class Machine {
     on_clock_of(slot, [&] { vorlen_ime_apply_toggles(slot.handle.get(), text.c_str()); });
     if (!file) return;
     slot.took_settings = true;
-    std::string undone;
     for (const auto& [name, value] : saves_model::settings_of(file->settings)) {
       if (!value) continue;
-      const bool unsaved = slot.pending.settings.contains(name);
-      if (unsaved && options_.activation_keeps_unsaved_settings) continue;
-      if (unsaved && slot.settings[name] != value) {
-        ++outcome_.counts["known: an activation undid a setting not saved yet"];
-        expected_->setting_undone(name);
-        undone = name;
-      }
-      slot.pending.settings.erase(name);
+      // A setting changed since the last successful save stays the handle's own.
+      if (slot.pending.settings.contains(name)) continue;
       slot.settings[name] = value;
       slot.base_settings[name] = value;
     }
-    check_settings(slot, undone);
+    check_settings(slot);
   }
 
-  void check_settings(const Slot& slot, const std::string& undone) {
+  void check_settings(const Slot& slot) {
     ImeHandle* h = slot.handle.get();
     // A getter gives the caller's default for an unset value: asked with two, it tells. The
     // fade gives 10 when unset, a value the runs never set.
@@ -535,7 +511,7 @@ class Machine {
     for (const auto& [name, value] : held) {
       if (value != slot.settings.at(name)) {
         fault(slot.name + " holds " + name + " " + (value ? std::to_string(*value) : "unset") +
-              (name == undone ? "" : ", not the value it was set to"));
+              ", not the value it was set to");
       }
     }
   }

@@ -20,12 +20,6 @@ namespace saves_state {
 struct Options {
   std::uint64_t seed = 1;
   std::size_t steps = 80;
-  // Faults whose mends are made apart from this test: until they are in, a run counts them
-  // under "known:" instead of reporting them.
-  // A word cleared from the lexicon that the live index still holds is learned again.
-  bool cleared_words_learn_again = false;
-  // An activation leaves a setting the handle changed and did not save yet.
-  bool activation_keeps_unsaved_settings = false;
 };
 
 struct Outcome {
