@@ -486,8 +486,13 @@ class Machine {
     slot.took_settings = true;
     for (const auto& [name, value] : saves_model::settings_of(file->settings)) {
       if (!value) continue;
-      // A setting changed since the last successful save stays the handle's own.
-      if (slot.pending.settings.contains(name)) continue;
+      // A setting changed since the last successful save stays the handle's own. One set back to
+      // the value it was saved with counts as unchanged, as it does for a merge: the file's is
+      // taken.
+      if (slot.pending.settings.contains(name) && slot.settings[name] != slot.base_settings[name]) {
+        continue;
+      }
+      slot.pending.settings.erase(name);
       slot.settings[name] = value;
       slot.base_settings[name] = value;
     }
