@@ -15,6 +15,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -191,10 +192,24 @@ ChainView view_of(const UserSnapshot& snapshot) {
 }
 
 // A mark for a file that starts a lineage: 64 random bits, so that it says nothing of the user's
-// text or of any clock, and no two writers draw the same.
+// text, and no two writers draw the same. Where the system gives no random source (a sandbox
+// that refuses getrandom and /dev/urandom), the process, the moment and a count are mixed
+// instead: the save must not fail for want of a mark.
 std::uint64_t new_lineage() {
-  std::random_device random;
-  return std::uint64_t{random()} << 32 | random();
+  try {
+    std::random_device random;
+    return std::uint64_t{random()} << 32 | random();
+  } catch (const std::exception&) {
+    static std::atomic<std::uint64_t> drawn{0};
+    std::uint64_t x =
+        static_cast<std::uint64_t>(::getpid()) << 32 ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        drawn.fetch_add(0x9e3779b97f4a7c15ULL);
+    // splitmix64's finaliser, so that near inputs give unrelated marks.
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+  }
 }
 
 // A merging save's plan: the record to write, the file's data with the handle's changes applied,
