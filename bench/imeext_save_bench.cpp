@@ -179,7 +179,7 @@ std::string lexicon_text(std::int64_t words) {
 void BM_SaveAfterClearing(benchmark::State& state) {
   Folder folder;
   const std::string text = lexicon_text(state.range(0));
-  // The file as this version writes it, with its lineage mark, loaded by both handles.
+  // The file as this version writes it, with its lineage, loaded by both handles.
   Session window(text);
   if (window.handle == nullptr) return state.SkipWithError("no engine");
   vorlen_ime_save_user_merged(window.handle, folder.path.c_str());

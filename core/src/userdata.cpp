@@ -115,36 +115,54 @@ bool read_learned_word(json::Reader& r, LearnedWord& word) {
 constexpr std::string_view kLineageKey = "lineage";
 constexpr std::size_t kLineageDigits = 16;
 
-std::optional<std::uint64_t> lineage_from_text(std::string_view text) {
+std::optional<std::uint64_t> lineage_id_from_text(std::string_view text) {
   if (text.size() != kLineageDigits) return std::nullopt;
-  std::uint64_t mark = 0;
+  std::uint64_t id = 0;
   for (const char c : text) {
     const bool digit = c >= '0' && c <= '9';
     if (!digit && !(c >= 'a' && c <= 'f')) return std::nullopt;
-    mark = mark << 4 | static_cast<std::uint64_t>(digit ? c - '0' : c - 'a' + 10);
+    id = id << 4 | static_cast<std::uint64_t>(digit ? c - '0' : c - 'a' + 10);
   }
-  return mark;
+  return id;
 }
 
-std::string lineage_text(std::uint64_t mark) {
+std::string lineage_id_text(std::uint64_t id) {
   std::string text(kLineageDigits, '0');
-  for (std::size_t i = kLineageDigits; i-- > 0; mark >>= 4) text[i] = "0123456789abcdef"[mark & 15];
+  for (std::size_t i = kLineageDigits; i-- > 0; id >>= 4) text[i] = "0123456789abcdef"[id & 15];
   return text;
 }
 
-// The mark is read leniently: a mark that does not read (null, a number, a string of another
-// form) or a second one counts as none, and the file merges as an earlier version's, which
-// takes no word away. Refusing the file for it would cost the user every learned word.
-bool read_lineage(json::Reader& r, bool& seen, std::optional<std::uint64_t>& out) {
-  std::optional<std::uint64_t> mark;
-  if (r.peek() == json::Kind::String) {
-    std::string text;
-    if (!r.read_string(text)) return false;
-    mark = lineage_from_text(text);
-  } else if (!r.skip()) {
+void write_lineage(json::Writer& w, const std::vector<std::uint64_t>& lineage) {
+  w.key(kLineageKey).begin_array();
+  for (const std::uint64_t id : lineage) w.string(lineage_id_text(id));
+  w.end_array();
+}
+
+// The lineage is read leniently: one that does not read (null, a string, an array with an entry
+// that is not an id) or a second one counts as none, and the file merges as an earlier
+// version's, which takes no word away. Refusing the file for it would cost the user every
+// learned word. Past the bound the oldest ids are dropped, as a writer drops them.
+bool read_lineage(json::Reader& r, bool& seen, std::vector<std::uint64_t>& out) {
+  std::vector<std::uint64_t> ids;
+  bool readable = r.peek() == json::Kind::Array;
+  if (!readable) {
+    if (!r.skip()) return false;
+  } else if (!r.read_array([&](std::size_t) {
+               if (r.peek() != json::Kind::String) {
+                 readable = false;
+                 return r.skip();
+               }
+               std::string text;
+               if (!r.read_string(text)) return false;
+               const auto id = lineage_id_from_text(text);
+               readable = readable && id.has_value();
+               if (id && ids.size() < kLineageLength) ids.push_back(*id);
+               return true;
+             })) {
     return false;
   }
-  out = seen ? std::nullopt : mark;
+  if (seen || !readable) ids.clear();
+  out = std::move(ids);
   seen = true;
   return true;
 }
@@ -235,15 +253,18 @@ std::string UserData::to_json() const {
   write_strings(w, packs);
   w.key("version_checked_on").optional(version_checked_on);
   w.key("update_available").optional(update_available);
-  if (lineage) w.key(kLineageKey).string(lineage_text(*lineage));
+  if (!lineage.empty()) write_lineage(w, lineage);
   w.end_object();
   return w.take();
 }
 
-std::string UserData::with_lineage(std::string unmarked_json, std::uint64_t lineage) {
-  // The mark is the last member, and neither its key nor its digits need escaping.
-  unmarked_json.insert(unmarked_json.size() - 1,
-                       ",\"" + std::string(kLineageKey) + "\":\"" + lineage_text(lineage) + "\"");
+std::string UserData::with_lineage(std::string unmarked_json,
+                                   const std::vector<std::uint64_t>& lineage) {
+  if (lineage.empty()) return unmarked_json;
+  json::Writer w;
+  write_lineage(w, lineage);
+  // The lineage is the last member, and neither its key nor its ids need escaping.
+  unmarked_json.insert(unmarked_json.size() - 1, "," + w.take());
   return unmarked_json;
 }
 

@@ -44,6 +44,8 @@ inline constexpr std::size_t kMinWordChars = 2;
 inline constexpr std::size_t kOrderListLength = 16;
 inline constexpr std::uint32_t kDecayFloor = 3;
 inline constexpr std::uint32_t kMaxFormatVersion = 1;
+// How many ids a file's lineage keeps: 32 ids are about 600 bytes of the file.
+inline constexpr std::size_t kLineageLength = 32;
 // A default-constructed record is the fresh one: version 1, everything else empty or unset.
 struct UserData {
   std::uint32_t version = 1;
@@ -54,30 +56,35 @@ struct UserData {
   std::vector<std::string> packs;
   std::optional<std::string> version_checked_on;  // yyyy-MM-dd
   std::optional<std::string> update_available;
-  // The file's mark of lineage: a random number that every save merging onto the file keeps
-  // (writing a handle's record over the file as that handle left it is one), and that a writer
-  // who did not merge (a fresh start over an unreadable file, a whole record written over
-  // another's data) draws anew. Of two files with one mark the later descends from the earlier
-  // through merging saves alone, so a word it lacks was removed by a merging writer, not lost to
-  // a writer who never had it (userdata_merge.h). None: a file of an earlier version, or a
-  // record that is not a file's (a session's own holds none). Written as "lineage", 16
-  // lower-case hex digits, after the other keys and only when set; readers that do not know the
+  // The file's lineage: the random id that the save which wrote the file drew, then the ids of
+  // the files it descends from through merging saves, newest first, at most kLineageLength. A
+  // merging save (writing a handle's record over the file as that handle left it is one) writes
+  // a new id before the ids of the file it goes onto; a writer who did not merge (a fresh start
+  // over an unreadable file, a whole record written over another's data) starts with its id
+  // alone. A file whose ids hold the newest id of another descends from it through merging
+  // saves alone, so a word it lacks was removed by a merging writer, not lost to a writer who
+  // never had it (userdata_merge.h); an older copy of the file put back holds none of the ids
+  // written after it. Empty: a file of an earlier version, or a record that is not a file's (a
+  // session's own holds none). Written as "lineage", an array of ids of 16 lower-case hex
+  // digits each, after the other keys and only when not empty; readers that do not know the
   // key skip it.
-  std::optional<std::uint64_t> lineage;
+  std::vector<std::uint64_t> lineage;
 
   bool operator==(const UserData&) const = default;
 
   // Compact JSON, keys in their fixed order, map members sorted bytewise so that an unchanged
   // record always gives the same text (the save skips writing an identical file).
   std::string to_json() const;
-  // The text to_json gave for a record without a mark, with `lineage` as its mark: what to_json
-  // gives with the mark set, without writing the record again.
-  static std::string with_lineage(std::string unmarked_json, std::uint64_t lineage);
+  // The text to_json gave for a record without a lineage, with `lineage` as its lineage: what
+  // to_json gives with the lineage set, without writing the record again.
+  static std::string with_lineage(std::string unmarked_json,
+                                  const std::vector<std::uint64_t>& lineage);
 
   // The record, or why the text was refused ("byte 12: ..."). A format version of 2 or more
   // is refused too. Pack ids are cleaned as the pack loader cleans them. A "lineage" in any
-  // other form than its own, or given twice, counts as none and costs nothing else; keys the
-  // record does not know (the "removed" an earlier version wrote) are skipped in any form.
+  // other form than its own (an id that does not read, an empty array), or given twice, counts
+  // as none and costs nothing else; of a longer one the first kLineageLength ids are kept. Keys
+  // the record does not know (the "removed" an earlier version wrote) are skipped in any form.
   static Result<UserData> parse(std::string_view text);
   // parse() without the reason.
   static std::optional<UserData> from_json(std::string_view text);

@@ -149,6 +149,21 @@ std::size_t promoted_count(const std::vector<std::string>& base,
   return rest;
 }
 
+Lineage lineage_between(const std::vector<std::uint64_t>& base,
+                        const std::vector<std::uint64_t>& file) {
+  const bool descends =
+      !base.empty() && std::find(file.begin(), file.end(), base.front()) != file.end();
+  return descends ? Lineage::same : Lineage::other;
+}
+
+std::vector<std::uint64_t> continued_lineage(std::uint64_t id,
+                                             const std::vector<std::uint64_t>& parent) {
+  std::vector<std::uint64_t> lineage{id};
+  lineage.insert(lineage.end(), parent.begin(),
+                 parent.begin() + static_cast<long>(std::min(parent.size(), kLineageLength - 1)));
+  return lineage;
+}
+
 UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
                            Lineage lineage) {
   if (lineage == Lineage::other) restore_missing(base, theirs);

@@ -1,7 +1,7 @@
 // Merging one copy's changes into user data that another process saved meanwhile: two hosts on
 // one user folder each learn words, and the second save must not drop what the first wrote.
-// Pure operations on records: no file, no clock, and no record of removed words: the lineage
-// marks of the files tell a removal from a word the writer never had.
+// Pure operations on records: no file, no clock, and no record of removed words: the lineages
+// of the files tell a removal from a word the writer never had.
 #pragma once
 
 #include "userdata.h"
@@ -9,10 +9,23 @@
 namespace userdata {
 
 // Whether the file a merge goes onto descends from the copy's base through merging saves alone
-// (their lineage marks are one, UserData::lineage), or may have been written since by a writer
-// who never had what the base holds: an earlier version saving its whole record, a fresh start
-// over an unreadable file, a plain save of another copy's whole record.
+// (UserData::lineage), or may have been written since by a writer who never had what the base
+// holds: an earlier version saving its whole record, a fresh start over an unreadable file, a
+// plain save of another copy's whole record, an older copy of the file put back (a restored
+// backup, a file-sync tool that let another machine's copy win).
 enum class Lineage { same, other };
+
+// Same where the file of lineage `file` holds the newest id of the lineage `base` (of the file
+// the copy's base was loaded from or written as); other where it does not, or `base` is empty.
+// A copy whose base is kLineageLength saves or more behind the file finds other: a removal
+// made in those saves may come back, no word is lost.
+Lineage lineage_between(const std::vector<std::uint64_t>& base,
+                        const std::vector<std::uint64_t>& file);
+
+// The lineage of a file that a save writes with the new id `id` going on from the lineage
+// `parent`: `id`, then the newest ids of `parent`, at most kLineageLength in all.
+std::vector<std::uint64_t> continued_lineage(std::uint64_t id,
+                                             const std::vector<std::uint64_t>& parent);
 
 // `theirs` with this copy's own changes applied: the changes that turned `base` (the record as
 // this copy last loaded or saved it) into `mine`. What this copy did not change since `base`
@@ -33,7 +46,7 @@ enum class Lineage { same, other };
 // by a merging writer, and stays out. Of another lineage, a word or order list of base that
 // theirs lacks may never have reached its writer, so it stands as in base: no learned word is
 // lost, and a removal made before that writer wrote comes back. A list theirs holds stands as
-// its writer ordered it, without the words of base it lacks. The result keeps theirs' mark.
+// its writer ordered it, without the words of base it lacks. The result keeps theirs' lineage.
 UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
                            Lineage lineage);
 

@@ -72,7 +72,7 @@ TEST(MergeOwnChanges, OneLearnedWord) {
 
 // The lexicon cleared in the other copy, then a file of another lineage written over it: with
 // the same lineage what theirs lacks was removed; with another, nothing of base is taken away
-// but what this copy removed itself, and theirs' own words and mark stay.
+// but what this copy removed itself, and theirs' own words and lineage stay.
 TEST(MergeOwnChanges, OnlyAFileOfTheSameLineageTakesWhatItLacksAsRemoved) {
   UserData base;
   base.words["好你"] = *word(2);
@@ -87,13 +87,13 @@ TEST(MergeOwnChanges, OnlyAFileOfTheSameLineageTakesWhatItLacksAsRemoved) {
   UserData theirs;
   theirs.words["你好好"] = LearnedWord{{"ni3", "ha3o", "ha3o"}, 1, false};
   theirs.freq["nini"] = {"腻腻", "你你"};
-  theirs.lineage = 7;
+  theirs.lineage = {7, 5};
 
   const UserData same = merge_own_changes(base, mine, theirs, Lineage::same);
   EXPECT_EQ(same.words, theirs.words);
   EXPECT_EQ(same.freq,
             (std::unordered_map<std::string, Words>{{"nini", {"泥泥", "腻腻", "你你"}}}));
-  EXPECT_EQ(same.lineage, 7u);
+  EXPECT_EQ(same.lineage, theirs.lineage);
 
   const UserData other = merge_own_changes(base, mine, theirs, Lineage::other);
   std::unordered_map<std::string, LearnedWord> words = theirs.words;
@@ -103,7 +103,39 @@ TEST(MergeOwnChanges, OnlyAFileOfTheSameLineageTakesWhatItLacksAsRemoved) {
   EXPECT_EQ(other.freq, (std::unordered_map<std::string, Words>{
                             {"haoni", {"好你", "号码"}}, {"nini", {"泥泥", "腻腻", "你你"}}}))
       << "拟你 was taken out here";
-  EXPECT_EQ(other.lineage, 7u);
+  EXPECT_EQ(other.lineage, theirs.lineage);
+}
+
+// A file descends from the base where it holds the newest id of the base's lineage: an older
+// copy put back, or the other side of a sync conflict, does not hold the ids written after it.
+// A lineage keeps its newest ids only: a base that many saves behind counts as another lineage.
+TEST(MergeOwnChanges, AFileIsOfTheSameLineageWhereItHoldsTheBasesNewestId) {
+  using Ids = std::vector<std::uint64_t>;
+  struct Case {
+    const char* name;
+    Ids base, file;
+    Lineage lineage;
+  };
+  const Case cases[] = {
+      {"the file as the base left it", {3, 2, 1}, {3, 2, 1}, Lineage::same},
+      {"merging saves since", {3, 2, 1}, {5, 4, 3, 2, 1}, Lineage::same},
+      {"an older copy put back", {3, 2, 1}, {2, 1}, Lineage::other},
+      {"the other side of a conflict", {3, 2, 1}, {4, 2, 1}, Lineage::other},
+      {"a file started afresh", {3, 2, 1}, {9}, Lineage::other},
+      {"an earlier version's file", {3, 2, 1}, {}, Lineage::other},
+      {"a base of an earlier version's file", {}, {3, 2, 1}, Lineage::other},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(userdata::lineage_between(c.base, c.file), c.lineage) << c.name;
+  }
+
+  Ids lineage = {1};
+  for (std::uint64_t id = 2; id <= 40; ++id) lineage = userdata::continued_lineage(id, lineage);
+  ASSERT_EQ(lineage.size(), userdata::kLineageLength);
+  EXPECT_EQ(lineage.front(), 40u);
+  EXPECT_EQ(lineage.back(), 40u - userdata::kLineageLength + 1);
+  EXPECT_EQ(userdata::lineage_between({9}, lineage), Lineage::same);
+  EXPECT_EQ(userdata::lineage_between({8}, lineage), Lineage::other);
 }
 
 // A list a file of another lineage holds is its writer's whole order for the key: it stands,

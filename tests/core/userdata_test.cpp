@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "utf8.h"
@@ -43,19 +44,39 @@ TEST(UserDataJson, CanonicalFileRoundTripsByteForByte) {
   EXPECT_EQ(read->words.count("a\"b\tc\x01/\xF0\x9F\x98\x80"), 1u);
   EXPECT_EQ(read->to_json(), text);
 
-  // The lineage mark follows the other keys; a record without one writes no such key.
-  const std::string marked = text.substr(0, text.size() - 1) + R"(,"lineage":"00f1e2d3c4b5a697"})";
-  auto with_mark = UserData::parse(marked);
-  ASSERT_TRUE(with_mark) << with_mark.error();
-  EXPECT_EQ(with_mark->lineage, 0x00f1e2d3c4b5a697u);
-  EXPECT_EQ(with_mark->to_json(), marked);
-  EXPECT_EQ(UserData::with_lineage(read->to_json(), 0x00f1e2d3c4b5a697u), marked);
+  // The lineage follows the other keys, newest id first; a record without one writes no such
+  // key.
+  const std::string marked =
+      text.substr(0, text.size() - 1) +
+      R"(,"lineage":["00f1e2d3c4b5a697","ffffffffffffffff","0000000000000000"]})";
+  auto with_lineage = UserData::parse(marked);
+  ASSERT_TRUE(with_lineage) << with_lineage.error();
+  const std::vector<std::uint64_t> ids = {0x00f1e2d3c4b5a697u, ~0ull, 0};
+  EXPECT_EQ(with_lineage->lineage, ids);
+  EXPECT_EQ(with_lineage->to_json(), marked);
+  EXPECT_EQ(UserData::with_lineage(read->to_json(), ids), marked);
+  EXPECT_EQ(UserData::with_lineage(read->to_json(), {}), text);
 }
 
-// An earlier version's "removed" and a lineage mark in any form they should not take cost only
-// themselves: the learned words around them load. A lost mark makes the file merge as an
+// A lineage longer than a writer keeps keeps its newest ids, as a writer would.
+TEST(UserDataJson, ALineageOverTheBoundKeepsItsNewestIds) {
+  std::string list;
+  for (std::size_t i = 0; i < userdata::kLineageLength + 3; ++i) {
+    char id[20];
+    std::snprintf(id, sizeof id, "\"%016zx\"", i);
+    list += std::string(i == 0 ? "" : ",") + id;
+  }
+  const auto read = UserData::parse(R"({"version":1,"lineage":[)" + list + "]}");
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_EQ(read->lineage.size(), userdata::kLineageLength);
+  EXPECT_EQ(read->lineage.front(), 0u);
+  EXPECT_EQ(read->lineage.back(), userdata::kLineageLength - 1);
+}
+
+// An earlier version's "removed" and a lineage in any form they should not take cost only
+// themselves: the learned words around them load. A lost lineage makes the file merge as an
 // earlier version's, which takes nothing away; a refused file would take every word.
-TEST(UserDataJson, AMarkOrRemovalRecordThatDoesNotReadCountsAsAbsent) {
+TEST(UserDataJson, ALineageOrRemovalRecordThatDoesNotReadCountsAsAbsent) {
   const std::string head = R"({"version":1,"words":{"甲乙":{"readings":["a","b"],"count":2}})";
   const std::string removed_values[] = {
       "null",
@@ -81,22 +102,28 @@ TEST(UserDataJson, AMarkOrRemovalRecordThatDoesNotReadCountsAsAbsent) {
       EXPECT_EQ(read->to_json().find("removed"), std::string::npos) << text;
     }
   }
-  const std::string mark_values[] = {"null",
-                                     "12",
-                                     R"("")",
-                                     R"("00F1E2D3C4B5A697")",
-                                     R"("00f1e2d3c4b5a69")",
-                                     R"("00f1e2d3c4b5a6970")",
-                                     R"("00f1e2d3c4b5a69g")",
-                                     R"(["00f1e2d3c4b5a697"])",
-                                     R"({"id":"00f1e2d3c4b5a697"})",
-                                     R"("00f1e2d3c4b5a697","lineage":"00f1e2d3c4b5a697")",
-                                     R"("00f1e2d3c4b5a697","lineage":null)"};
-  for (const std::string& value : mark_values) {
+  const std::string lineage_values[] = {
+      "null",
+      "12",
+      R"("00f1e2d3c4b5a697")",
+      "[]",
+      R"([""])",
+      R"(["00F1E2D3C4B5A697"])",
+      R"(["00f1e2d3c4b5a69"])",
+      R"(["00f1e2d3c4b5a6970"])",
+      R"(["00f1e2d3c4b5a69g"])",
+      R"(["00f1e2d3c4b5a697",null])",
+      R"(["00f1e2d3c4b5a697",["00f1e2d3c4b5a697"]])",
+      R"(["00f1e2d3c4b5a697",12])",
+      R"({"id":"00f1e2d3c4b5a697"})",
+      R"(["00f1e2d3c4b5a697"],"lineage":["00f1e2d3c4b5a697"])",
+      R"(["00f1e2d3c4b5a697"],"lineage":null)",
+  };
+  for (const std::string& value : lineage_values) {
     const std::string text = head + R"(,"lineage":)" + value + "}";
     const auto read = UserData::parse(text);
     ASSERT_TRUE(read) << text << ": " << read.error();
-    EXPECT_FALSE(read->lineage.has_value()) << text;
+    EXPECT_TRUE(read->lineage.empty()) << text;
     EXPECT_EQ(read->words.at("甲乙").count, 2u) << text;
   }
 }

@@ -64,17 +64,11 @@ inline bool holds_learned_word(const std::string& user_json, const std::string& 
   return user_json.find("\"" + word + "\":{\"readings\"") != std::string::npos;
 }
 
-// A user data file's text without its lineage mark (the last member, which the saves add to
-// the handle's JSON text); the text as it is when it holds none.
+// A user data file's text without its lineage (the last member, which the saves add to the
+// handle's JSON text); the text as it is when it holds none.
 inline std::string without_lineage(const std::string& file_text) {
-  static const std::string kMember = R"(,"lineage":")";
-  constexpr std::size_t kMarkLength = 16 + 2;  // the digits, the quote and the closing brace
-  const std::size_t at = file_text.size() >= kMember.size() + kMarkLength
-                             ? file_text.size() - kMember.size() - kMarkLength
-                             : std::string::npos;
-  if (at == std::string::npos || file_text.compare(at, kMember.size(), kMember) != 0) {
-    return file_text;
-  }
+  const std::size_t at = file_text.rfind(R"(,"lineage":[)");
+  if (at == std::string::npos || !file_text.ends_with("]}")) return file_text;
   return file_text.substr(0, at) + "}";
 }
 

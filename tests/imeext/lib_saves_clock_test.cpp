@@ -19,7 +19,7 @@ using shifted_clock::kDay;
 
 constexpr const char* kLoaded =
     R"({"version":1,"freq":{"haoni":["好你"]},"words":{"好你":{"readings":["ha3o","ni3"],)"
-    R"("count":2},"你你":{"readings":["ni3","ni3"],"count":1}},"lineage":"c10c0c10c0c10c0c"})";
+    R"("count":2},"你你":{"readings":["ni3","ni3"],"count":1}},"lineage":["c10c0c10c0c10c0c"]})";
 
 TEST(SavesAndClocks, AHostWithAWrongClockLosesAndRestoresNothing) {
   struct Case {

@@ -28,11 +28,12 @@ using handle_fixture::holds_learned_word;
 using handle_fixture::learn;
 using handle_fixture::learnable_words;
 using handle_fixture::read_file;
+using handle_fixture::without_lineage;
 
-// A file this version wrote: it carries a lineage mark.
+// A file this version wrote: it carries a lineage.
 constexpr const char* kLoaded =
     R"({"version":1,"words":{"好你":{"readings":["ha3o","ni3"],"count":2},)"
-    R"("你你":{"readings":["ni3","ni3"],"count":1}},"lineage":"5eed5eed5eed5eed"})";
+    R"("你你":{"readings":["ni3","ni3"],"count":1}},"lineage":["5eed5eed5eed5eed"]})";
 
 // Two handles over one folder, as two hosts: both loaded the same file.
 struct TwoHosts {
@@ -138,26 +139,31 @@ TEST(MergingSave, SettingsTakenFromTheFileAreNotWrittenBack) {
   EXPECT_NE(hosts.file().find(R"("full_width":true)"), std::string::npos) << hosts.file();
 }
 
-// Another process turns a setting on and off again, so that the file holds once more the very
-// bytes this handle last wrote; this handle took "on" in between. Its next save must not take
-// the file for its own data alone and write "on" back over the user's last change.
+// Another process turns a setting on and off again, so that the file holds once more the data
+// this handle last wrote (with a lineage of its own), or a copy of the very file it wrote is put
+// back; this handle took "on" in between. Its next save must not take the file for its own data
+// alone and write "on" back over the user's last change.
 TEST(MergingSave, ASettingTakenWhileAnotherTurnedItOnAndOffIsNotWrittenBack) {
-  TwoHosts hosts;
-  ASSERT_NE(hosts.a.h, nullptr);
-  vorlen_ime_set_cn_punct(hosts.a, 0);
-  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
-  const std::string own = hosts.file();
-  vorlen_ime_load_user(hosts.b, own.c_str());
-  vorlen_ime_set_cn_punct(hosts.b, 1);
-  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
-  vorlen_ime_apply_toggles(hosts.a, hosts.file().c_str());
-  vorlen_ime_set_cn_punct(hosts.b, 0);
-  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
-  ASSERT_EQ(hosts.file(), own) << "the file is again what the first handle wrote";
-  learn(hosts.a, "好好好");
-  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
-  EXPECT_NE(hosts.file().find(R"("cn_punct":false)"), std::string::npos) << hosts.file();
-  EXPECT_TRUE(holds_learned_word(hosts.file(), "好好好"));
+  for (const bool put_back : {false, true}) {
+    TwoHosts hosts;
+    ASSERT_NE(hosts.a.h, nullptr);
+    vorlen_ime_set_cn_punct(hosts.a, 0);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+    const std::string own = hosts.file();
+    vorlen_ime_load_user(hosts.b, own.c_str());
+    vorlen_ime_set_cn_punct(hosts.b, 1);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+    vorlen_ime_apply_toggles(hosts.a, hosts.file().c_str());
+    vorlen_ime_set_cn_punct(hosts.b, 0);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+    ASSERT_EQ(without_lineage(hosts.file()), without_lineage(own))
+        << "the file holds again what the first handle wrote";
+    if (put_back) handle_fixture::write_file(hosts.folder / "userdata.json", own);
+    learn(hosts.a, "好好好");
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+    EXPECT_NE(hosts.file().find(R"("cn_punct":false)"), std::string::npos) << hosts.file();
+    EXPECT_TRUE(holds_learned_word(hosts.file(), "好好好"));
+  }
 }
 
 // A file whose writer never had this handle's words does not take them away: a host started
@@ -233,6 +239,45 @@ TEST(MergingSave, WordsAFileNeverHadStayAndRemovalsOfItsLineageGo) {
   }
 }
 
+// Something outside the program puts an older copy of the file back: a restored backup, a
+// checkout of a folder of dotfiles, a file-sync tool that lets another machine's copy win a
+// conflict. The copy lacks the words saved after it because its writer never had them, not
+// because a save removed them: the host that still holds them keeps them at its next save.
+TEST(MergingSave, AnOlderCopyOfTheFilePutBackTakesNoWordAway) {
+  const auto saved = [](ImeHandle* h, const std::string& word, const fs::path& folder) {
+    learn(h, word);
+    return vorlen_ime_save_user_merged(h, folder.c_str());
+  };
+  {
+    TwoHosts hosts;
+    ASSERT_NE(hosts.a.h, nullptr);
+    ASSERT_EQ(saved(hosts.a, "你你好", hosts.folder), 1);
+    const std::string backup = hosts.file();
+    ASSERT_EQ(saved(hosts.a, "你好好", hosts.folder), 1);
+    handle_fixture::write_file(hosts.folder / "userdata.json", backup);
+    ASSERT_EQ(saved(hosts.a, "好好你", hosts.folder), 1);
+    for (const char* word : {"你你好", "你好好", "好好你", "好你"}) {
+      EXPECT_TRUE(holds_learned_word(hosts.file(), word)) << "a restored backup: " << word;
+    }
+  }
+  {
+    // Two machines kept in step by a sync tool: both hosts loaded the same file, each saves on
+    // its own machine, then the sync gives this machine the other's copy.
+    TwoHosts hosts;
+    ASSERT_NE(hosts.a.h, nullptr);
+    const fs::path other_machine = hosts.set.dir / "other";
+    handle_fixture::write_file(other_machine / "userdata.json", kLoaded);
+    ASSERT_EQ(saved(hosts.a, "你好好", hosts.folder), 1);
+    ASSERT_EQ(saved(hosts.b, "好好好", other_machine), 1);
+    handle_fixture::write_file(hosts.folder / "userdata.json",
+                               read_file(other_machine / "userdata.json"));
+    ASSERT_EQ(saved(hosts.a, "好你你", hosts.folder), 1);
+    for (const char* word : {"你好好", "好好好", "好你你", "好你"}) {
+      EXPECT_TRUE(holds_learned_word(hosts.file(), word)) << "a sync conflict: " << word;
+    }
+  }
+}
+
 // 清空词库 or a replace leaves nothing of the removed words in the file, not even a record
 // that they were removed, and costs the file nothing that grows with what was removed: the
 // words are the user's, and a clear of a large lexicon must not slow every later save.
@@ -296,11 +341,12 @@ TEST(MergingSave, AClearOrReplaceLeavesNoTraceOfTheWordsInTheFile) {
     }
     EXPECT_FALSE(holds_learned_word(file, "好你")) << c.name;
     if (c.order_lists_go) {
-      // Neither a word nor a typed key; nothing but the mode sets the file apart from a fresh
-      // handle's.
+      // Neither a word nor a typed key; nothing but the mode sets the file's data apart from a
+      // fresh handle's (its lineage is a bounded list of random ids).
       EXPECT_EQ(file.find("你你"), std::string::npos) << c.name << ": " << file;
       EXPECT_EQ(file.find("nininini"), std::string::npos) << c.name << ": " << file;
-      EXPECT_LE(file.size(), fresh_file.size()) << c.name << ": " << file;
+      EXPECT_LE(without_lineage(file).size(), without_lineage(fresh_file).size())
+          << c.name << ": " << file;
     }
   }
 }

@@ -429,7 +429,7 @@ TEST(SaveUser, WritesOnceAndLeavesTheTextInItsSlot) {
   vorlen_ime_set_mode(h, 1);
   ASSERT_EQ(vorlen_ime_save_user(h, folder.c_str()), 1);
   const std::string file = read_file(folder / "userdata.json");
-  // The file is the handle's data with the file's lineage mark; the slot holds the data.
+  // The file is the handle's data with the file's lineage; the slot holds the data.
   const std::string written = handle_fixture::without_lineage(file);
   EXPECT_NE(written, file);
   EXPECT_NE(written.find("\"mode\":1"), std::string::npos) << written;

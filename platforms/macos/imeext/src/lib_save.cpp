@@ -173,7 +173,7 @@ std::int32_t write_over(const Existing& existing, const std::string& target, std
 struct ChainView {
   std::shared_ptr<const std::string> base;
   std::shared_ptr<const userdata::UserData> base_record;
-  std::optional<std::uint64_t> base_lineage;
+  std::vector<std::uint64_t> base_lineage;
   std::shared_ptr<const std::string> own_file;
   std::shared_ptr<const std::string> merged_file;
   std::vector<userdata::Settings> toggles;  // taken before the snapshot, in order
@@ -191,11 +191,11 @@ ChainView view_of(const UserSnapshot& snapshot) {
   return view;
 }
 
-// A mark for a file that starts a lineage: 64 random bits, so that it says nothing of the user's
-// text, and no two writers draw the same. Where the system gives no random source (a sandbox
-// that refuses getrandom and /dev/urandom), the process, the moment and a count are mixed
-// instead: the save must not fail for want of a mark.
-std::uint64_t new_lineage() {
+// The id a save that writes the file draws for its lineage: 64 random bits, so that it says
+// nothing of the user's text, and no two saves draw the same. Where the system gives no random
+// source (a sandbox that refuses getrandom and /dev/urandom), the process, the moment and a
+// count are mixed instead: the save must not fail for want of an id.
+std::uint64_t new_lineage_id() {
   try {
     std::random_device random;
     return std::uint64_t{random()} << 32 | random();
@@ -205,11 +205,35 @@ std::uint64_t new_lineage() {
         static_cast<std::uint64_t>(::getpid()) << 32 ^
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
         drawn.fetch_add(0x9e3779b97f4a7c15ULL);
-    // splitmix64's finaliser, so that near inputs give unrelated marks.
+    // splitmix64's finaliser, so that near inputs give unrelated ids.
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
     x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
     return x ^ (x >> 31);
   }
+}
+
+// A record's text as a save writes it, with the file's lineage.
+struct Marked {
+  std::string text;
+  std::vector<std::uint64_t> lineage;
+};
+
+// The record of JSON text `unmarked` (without a lineage) as a file going on from the lineage
+// `parent`: with a new id before parent's ids, unless `existing` (the file's text; null: none)
+// already holds the record with parent's lineage; then it is that text, and the save writes
+// nothing.
+Marked go_on_from(std::string unmarked, const std::vector<std::uint64_t>& parent,
+                  const std::string* existing) {
+  // The lineage is the last member: the whole text is only built for a file that holds the
+  // record before it.
+  const std::size_t body = unmarked.size() - 1;
+  if (existing != nullptr && existing->compare(0, body, unmarked, 0, body) == 0) {
+    std::string as_is = userdata::UserData::with_lineage(unmarked, parent);
+    if (*existing == as_is) return {std::move(as_is), parent};
+  }
+  std::vector<std::uint64_t> lineage = userdata::continued_lineage(new_lineage_id(), parent);
+  std::string text = userdata::UserData::with_lineage(std::move(unmarked), lineage);
+  return {std::move(text), std::move(lineage)};
 }
 
 // A merging save's plan: the record to write, the file's data with the handle's changes applied,
@@ -219,10 +243,10 @@ struct Merge {
   std::string text;
 };
 
-// `theirs`: the user data in the file, which the handle's changes go onto; none when the base
-// text no longer reads.
+// `theirs`: the user data in the file `existing`, which the handle's changes go onto; none when
+// the base text no longer reads.
 std::optional<Merge> merge_onto(const ChainView& view, const userdata::UserData& mine,
-                                userdata::UserData theirs) {
+                                userdata::UserData theirs, const std::string& existing) {
   // The base with the settings the handle took from the file since: those are not its changes.
   const userdata::UserData* base = view.base_record.get();
   std::optional<userdata::UserData> own_copy;
@@ -234,15 +258,16 @@ std::optional<Merge> merge_onto(const ChainView& view, const userdata::UserData&
     for (const userdata::Settings& taken : view.toggles) take_toggles(taken, own_copy->settings);
     base = &*own_copy;
   }
-  const auto lineage = view.base_lineage && view.base_lineage == theirs.lineage
-                           ? userdata::Lineage::same
-                           : userdata::Lineage::other;
+  const userdata::Lineage lineage = userdata::lineage_between(view.base_lineage, theirs.lineage);
   auto merged = std::make_shared<userdata::UserData>(
       userdata::merge_own_changes(*base, mine, std::move(theirs), lineage));
-  // A file of an earlier version gets a mark: from here on its lineage is known.
-  if (!merged->lineage) merged->lineage = new_lineage();
-  std::string text = merged->to_json();
-  return Merge{std::move(merged), std::move(text)};
+  // The merged file goes on from the file's lineage; one of an earlier version that the merge
+  // changes starts a lineage: from here on it is known.
+  const std::vector<std::uint64_t> parent = std::move(merged->lineage);
+  merged->lineage.clear();
+  Marked written = go_on_from(merged->to_json(), parent, &existing);
+  merged->lineage = std::move(written.lineage);
+  return Merge{std::move(merged), std::move(written.text)};
 }
 
 // The merge for the file as `existing` holds it; none where the snapshot is written as it is.
@@ -257,12 +282,12 @@ std::optional<Merge> plan_merge(const ChainView& view, const userdata::UserData&
   // Its snapshot would write "on" back; the merge counts it as read.
   if (view.own_file && *view.own_file == existing && view.toggles.empty()) return std::nullopt;
   if (merged_record && view.merged_file && *view.merged_file == existing) {
-    return merge_onto(view, mine, std::move(*merged_record));
+    return merge_onto(view, mine, std::move(*merged_record), existing);
   }
   if (!utf8::is_valid(existing)) return std::nullopt;
   auto theirs = userdata::UserData::from_json(existing);
   if (!theirs) return std::nullopt;
-  return merge_onto(view, mine, std::move(*theirs));
+  return merge_onto(view, mine, std::move(*theirs), existing);
 }
 
 // Takes the lock of the process and then the file locks, and writes `text` (or, for a snapshot,
@@ -298,18 +323,17 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
   if (snapshot != nullptr && merge && existing.bytes) {
     merged = plan_merge(view, *snapshot->record, *existing.bytes, std::move(merged_record));
   }
-  std::string own_text;
-  std::uint64_t own_lineage = 0;
+  Marked own;
   if (snapshot != nullptr && !merged) {
     // Over the file as the handle last loaded or wrote it, writing its record is merging onto
-    // it, and the file's mark stands; over anything else the record starts a lineage.
-    const bool own =
-        view.base_lineage && view.own_file && existing.bytes && *view.own_file == *existing.bytes;
-    own_lineage = own ? *view.base_lineage : new_lineage();
+    // it, and the file's lineage goes on; over anything else the record starts a lineage.
+    const bool over_own = view.own_file && existing.bytes && *view.own_file == *existing.bytes;
     std::string unmarked = snapshot->record->to_json();
     if (snapshot_text != nullptr) *snapshot_text = unmarked;
-    own_text = userdata::UserData::with_lineage(std::move(unmarked), own_lineage);
-    text = own_text;
+    own =
+        go_on_from(std::move(unmarked), over_own ? view.base_lineage : std::vector<std::uint64_t>{},
+                   existing.bytes ? &*existing.bytes : nullptr);
+    text = own.text;
   } else if (snapshot_text != nullptr) {
     *snapshot_text = snapshot->record->to_json();
   }
@@ -328,10 +352,10 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
     chain.merged_file = std::make_shared<const std::string>(std::move(merged->text));
     chain.merged_record = std::move(merged->record);
   } else {
-    // The written text serves as the base: its mark is not part of the handle's data.
-    chain.base = std::make_shared<const std::string>(std::move(own_text));
+    // The written text serves as the base: its lineage is not part of the handle's data.
+    chain.base = std::make_shared<const std::string>(std::move(own.text));
     chain.base_record = nullptr;
-    chain.base_lineage = own_lineage;
+    chain.base_lineage = std::move(own.lineage);
     chain.own_file = chain.base;
     chain.merged_file = nullptr;
     chain.merged_record = nullptr;
@@ -354,12 +378,12 @@ void set_folder_lock_wait_for_testing(std::chrono::milliseconds wait) {
 }
 
 void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record,
-                 const userdata::Settings& settings, std::optional<std::uint64_t> lineage) {
+                 const userdata::Settings& settings, std::vector<std::uint64_t> lineage) {
   std::lock_guard lock(chain.mutex);
   chain.settings = settings;
   chain.base = std::make_shared<const std::string>(std::move(record));
   chain.base_record = nullptr;
-  chain.base_lineage = lineage;
+  chain.base_lineage = std::move(lineage);
   chain.own_file = loaded ? std::make_shared<const std::string>(std::move(*loaded)) : nullptr;
   chain.merged_file = nullptr;
   chain.merged_record = nullptr;

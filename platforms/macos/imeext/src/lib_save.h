@@ -45,9 +45,9 @@ struct SaveChain {
   // null: the fresh record, nothing loaded or saved yet.
   std::shared_ptr<const std::string> base;
   std::shared_ptr<const userdata::UserData> base_record;
-  // The lineage mark of the file the base was loaded from or written as; none for a file of an
-  // earlier version, an unreadable one, or none at all.
-  std::optional<std::uint64_t> base_lineage;
+  // The lineage of the file the base was loaded from or written as (UserData::lineage); empty
+  // for a file of an earlier version, an unreadable one, or none at all.
+  std::vector<std::uint64_t> base_lineage;
   // The text userdata.json holds as long as no other process wrote it since, when that text
   // holds nothing but the handle's own data; the save then writes its snapshot without merging.
   // Null when unknown, or once a save merged another process's data in.
@@ -77,10 +77,10 @@ struct UserSnapshot {
 };
 
 // On the handle's thread: the handle installed user data read from `loaded` (none: no text),
-// which it now holds as `record` (its JSON) with these settings, and `loaded` carried the mark
-// `lineage`. Snapshots taken before are settled: saving them writes nothing.
+// which it now holds as `record` (its JSON) with these settings, and `loaded` carried the
+// lineage `lineage`. Snapshots taken before are settled: saving them writes nothing.
 void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::string record,
-                 const userdata::Settings& settings, std::optional<std::uint64_t> lineage);
+                 const userdata::Settings& settings, std::vector<std::uint64_t> lineage);
 
 // On the handle's thread: the handle took the settings of `taken` that it could use
 // (take_toggles) from the file.
@@ -106,12 +106,15 @@ std::int32_t save_user_text(std::string_view text, std::string_view folder);
 // Saves a snapshot as its JSON text in the same way, on any thread. `merge`: when userdata.json
 // holds user data that is not the snapshot handle's own (another process or handle saved
 // since), the handle's own changes since its last load or save are applied onto that data,
-// which is then written with the file's lineage mark. Without `merge` the snapshot is written as
-// it is. A snapshot written over the file as the handle last loaded or wrote it keeps that
-// file's mark; written over anything else (another process's data, an unreadable file, none),
-// it gets a new one, so that no merge takes the words it lacks as removed. Either way the chain
-// learns what the file now holds. A snapshot already settled writes nothing. `snapshot_text`,
-// when given, receives the snapshot's JSON text, without the mark.
+// which is then written going on from the file's lineage. Without `merge` the snapshot is
+// written as it is. A snapshot written over the file as the handle last loaded or wrote it goes
+// on from that file's lineage; written over anything else (another process's data, an
+// unreadable file, none), it starts a lineage, so that no merge takes the words it lacks as
+// removed. A save that writes draws a new id for the file's lineage (userdata::UserData::
+// lineage); one that finds the file already holding what it would write, as of the file's
+// lineage, writes nothing. Either way the chain learns what the file now holds. A snapshot
+// already settled writes nothing. `snapshot_text`, when given, receives the snapshot's JSON
+// text, without the lineage.
 std::int32_t save_snapshot(const UserSnapshot& snapshot, std::string_view folder, bool merge,
                            std::string* snapshot_text = nullptr);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "data.h"
 #include "json.h"
@@ -44,15 +45,15 @@ uint8_t vorlen_ime_load_user(ImeHandle* handle, const char* user_json) {
       parsed->version = 0;
     }
     h.words_left_out = lexicon::drop_overlong_words(*parsed);
-    // The mark is the file's, not the user's data: the saves keep it, the session never shows
-    // it, so that no text this handle hands out carries it into a save that did not merge.
-    const std::optional<std::uint64_t> lineage = parsed->lineage;
-    parsed->lineage.reset();
+    // The lineage is the file's, not the user's data: the saves go on from it, the session never
+    // shows it, so that no text this handle hands out carries it into a save that did not merge.
+    std::vector<std::uint64_t> lineage = std::move(parsed->lineage);
+    parsed->lineage.clear();
     h.session.apply_user_data(std::move(*parsed));
     // Taken after the load's decay of the counts: a merging save applies only what changes
     // from here on, so another process's file is not decayed a second time.
     lib::note_loaded(*h.save_chain, std::move(text), h.session.user_data.to_json(),
-                     h.session.user_data.settings, lineage);
+                     h.session.user_data.settings, std::move(lineage));
     return lib::to_c_bool(read);
   });
 }
