@@ -28,8 +28,9 @@ TEST(SavesStateMachine, FixedSequencesKeepWhatTheUserDid) {
     ADD_FAILURE() << report;
   }
   // The sequences reach what they are for.
-  for (const char* kind : {"saves written", "saves refused under a held lock",
-                           "earlier version writes", "fresh starts over an unreadable file"}) {
+  for (const char* kind :
+       {"saves written", "saves refused under a held lock", "earlier version writes",
+        "fresh starts over an unreadable file", "older copies put back", "sync conflicts"}) {
     EXPECT_GT(counts[kind], 0u) << kind;
   }
 }

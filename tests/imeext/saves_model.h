@@ -10,7 +10,7 @@
 //   load or save had it (the word already first in its list, a count not above it after a clear
 //   there), a removal of what the handle learned since then;
 // - a removal undone where a file of another lineage came between (a whole record written over
-//   the file, an earlier version's file);
+//   the file, an earlier version's file, an older copy of the file put back);
 // - a word or setting a whole-record write dropped, while no handle holds it any more, and an
 //   order-list word a list of another lineage lacks (that list stands as its writer left it).
 #pragma once
@@ -65,7 +65,8 @@ class Expected {
               const userdata::UserData& record, const userdata::UserData* other_lineage,
               const Settings& settings_record, const Settings& settings_base);
   // A whole record written over the file: by a handle, whose changes since its last save it
-  // carries (`pending`), or as an earlier version writes (null).
+  // carries (`pending`), or from outside (null): as an earlier version writes, or an older copy
+  // of the file put back.
   void overwritten(const userdata::UserData& written, const Pending* pending);
   // The file no longer reads: what it held is gone from it.
   void corrupted();

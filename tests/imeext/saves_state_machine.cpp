@@ -112,8 +112,8 @@ struct Slot {
   std::string name;  // "A", "B", "C"; a fresh start over an unreadable file takes a new one
   std::unique_ptr<ImeHandle, HandleDeleter> handle;
   std::int64_t clock_shift = 0;
-  UserData base;                        // its record at its last load or successful save
-  int base_lineage = 0;                 // the model's number for that file's mark; 0: none
+  UserData base;    // its record at its last load or successful save
+  int base_id = 0;  // the model's number for the newest id of that file's lineage; 0: none
   std::optional<std::string> own_text;  // the file as it loaded it or wrote its record whole
   Pending pending;
   Settings settings, base_settings;  // as the handle must hold them
@@ -232,17 +232,17 @@ class Machine {
     action_ = "start";
     fs::create_directories(folder_);
     if (chance(50)) {
-      // A file this version wrote, with a mark.
+      // A file this version wrote, with a lineage.
       std::unique_ptr<ImeHandle, HandleDeleter> seed(set_.create());
       vorlen_ime_load_user(seed.get(), nullptr);
       vorlen_ime_learn(seed.get(), "haoni", "好你");
       vorlen_ime_learn(seed.get(), "nini", "你你");
       vorlen_ime_set_mode(seed.get(), 1);
       if (vorlen_ime_save_user_merged(seed.get(), folder_.c_str()) != 1) fault("no first file");
-      file_lineage_ = new_lineage();
-      check_mark(file_text(), file_lineage_);
+      file_lineage_ = going_on({});
+      check_lineage(file_text(), file_lineage_);
     } else {
-      // An earlier version's file: no mark.
+      // An earlier version's file: no lineage.
       const std::string text =
           R"({"version":1,"freq":{"haoni":["好你"],"hao":["好"]},)"
           R"("words":{"好你":{"readings":["ha3o","ni3"],"count":4},)"
@@ -253,13 +253,14 @@ class Machine {
     }
     const std::string text = file_text();
     expected_.emplace(*parse(text));
+    keep_in_history(text);
     const std::size_t handles = 2 + below(2);
     for (std::size_t i = 0; i < handles; ++i) {
       slots_.push_back(std::make_unique<Slot>());
       open_slot(*slots_.back(), text, true);
     }
     note("start: " + std::to_string(handles) + " handles over " +
-         (file_lineage_ != 0 ? "a marked file" : "an earlier version's file"));
+         (!file_lineage_.empty() ? "a file with a lineage" : "an earlier version's file"));
   }
 
   void open_slot(Slot& slot, const std::string& text, bool readable) {
@@ -272,7 +273,7 @@ class Machine {
         slot, [&] { return vorlen_ime_load_user(slot.handle.get(), text.c_str()) == 1; });
     if (loaded != readable) fault(slot.name + " loaded the file: " + std::to_string(loaded));
     slot.base = record_of(slot);
-    slot.base_lineage = readable ? file_lineage_ : 0;
+    slot.base_id = readable ? newest(file_lineage_) : 0;
     slot.own_text = text;
     slot.pending = {};
     slot.settings = saves_model::settings_of(slot.base.settings);
@@ -308,6 +309,8 @@ class Machine {
            save(slot, kinds[below(std::size(kinds))], true);
          }},
         {2, [&] { fresh_start(slot); }},
+        {2, [&] { put_back(); }},
+        {2, [&] { sync_conflict(slot); }},
     };
     unsigned total = 0;
     for (const Action& action : actions) total += action.weight;
@@ -538,7 +541,7 @@ class Machine {
         case SaveKind::plain:
           return vorlen_ime_save_user(h, folder_.c_str());
         default: {
-          // An earlier version's whole record: this handle's data without a mark, maybe with
+          // An earlier version's whole record: this handle's data without a lineage, maybe with
           // the removal records of the last version.
           char* snapshot = vorlen_ime_user_json_snapshot(h);
           std::string text = snapshot;
@@ -588,27 +591,27 @@ class Machine {
         slot.own_text == before_text && (kind == SaveKind::plain || !slot.took_settings);
     // A record written whole over another's data, or over a file that does not read, starts a
     // lineage; over the file as the handle left it, it is a merge; else a merge goes onto the
-    // file, keeping its mark.
+    // file, going on from its lineage. The file descends from the handle's base where it holds
+    // the newest id of the base's lineage.
     const bool whole = !before || (kind == SaveKind::plain && !own);
-    int lineage = 0;
     const UserData* other_lineage = nullptr;
     if (whole) {
-      lineage = new_lineage();
       expected_->overwritten(record, &slot.pending);
     } else {
-      if (own) {
-        lineage = slot.base_lineage != 0 ? slot.base_lineage : new_lineage();
-      } else {
-        if (slot.base_lineage == 0 || slot.base_lineage != file_lineage_) other_lineage = &*before;
-        lineage = file_lineage_ != 0 ? file_lineage_ : new_lineage();
-      }
+      const bool descends = std::find(file_lineage_.begin(), file_lineage_.end(), slot.base_id) !=
+                            file_lineage_.end();
+      if (!own && (slot.base_id == 0 || !descends)) other_lineage = &*before;
       expected_->merged(slot.pending, slot.base, record, other_lineage, slot.settings,
                         slot.base_settings);
     }
-    check_mark(after_text, lineage);
-    file_lineage_ = lineage;
+    // A save that writes draws a new id; one with nothing to do leaves the file as it was.
+    if (saved == 1) {
+      file_lineage_ = going_on(whole ? std::vector<int>{} : file_lineage_);
+      keep_in_history(after_text);
+    }
+    check_lineage(after_text, file_lineage_);
     slot.base = record;
-    slot.base_lineage = lineage;
+    slot.base_id = newest(file_lineage_);
     slot.own_text = whole || own ? std::optional(after_text) : std::nullopt;
     slot.pending = {};
     slot.base_settings = slot.settings;
@@ -625,8 +628,9 @@ class Machine {
     const auto written = parse(earlier_text_);
     if (!written) return fault("an earlier version's text does not read");
     expected_->overwritten(*written, nullptr);
-    file_lineage_ = 0;
-    check_mark(file_text(), 0);
+    file_lineage_.clear();
+    keep_in_history(file_text());
+    check_lineage(file_text(), file_lineage_);
     check_file(file_text());
   }
 
@@ -636,7 +640,7 @@ class Machine {
     const std::string text = kUnreadable[below(std::size(kUnreadable))];
     handle_fixture::write_file(file_path(), text);
     expected_->corrupted();
-    file_lineage_ = 0;
+    file_lineage_.clear();
     ++outcome_.counts["fresh starts over an unreadable file"];
     const std::string gone = slot.name;
     open_slot(slot, text, false);
@@ -644,28 +648,87 @@ class Machine {
     note(action_);
   }
 
-  // ---- checks ----
+  // Something outside the program puts an older copy of the file back: a restored backup, a
+  // checkout of a folder of dotfiles. Words saved since may be missing from it; the handles
+  // that hold them bring them back at their next saves.
+  void put_back() {
+    if (older_copy_back("an older copy of the file is put back")) {
+      ++outcome_.counts["older copies put back"];
+    }
+  }
 
-  int new_lineage() { return ++lineages_; }
-
-  // The file's mark is the one the design gives it: none, the mark of the lineage it goes on, or
-  // a mark never seen before.
-  void check_mark(const std::string& text, int lineage) {
-    const auto record = parse(text);
-    if (!record) return;
-    if (lineage == 0) {
-      if (record->lineage) fault("the file has a mark where it should have none");
+  // Two machines kept in step by a sync tool: the handle of `slot` runs on the other one, where
+  // the file is still an older copy, and saves onto it; the sync then lets that copy win over
+  // what the handles here saved since.
+  void sync_conflict(Slot& slot) {
+    if (!older_copy_back("the sync gives the file as " + slot.name +
+                         "'s machine holds it, an older copy")) {
       return;
     }
-    if (!record->lineage) return fault("the file has no mark");
-    const auto known = marks_.find(lineage);
-    if (known == marks_.end()) {
-      for (const auto& [number, mark] : marks_) {
-        if (mark == *record->lineage) return fault("the file's new lineage has an old mark");
+    ++outcome_.counts["sync conflicts"];
+    save(slot, SaveKind::merged, false);
+  }
+
+  // Writes an earlier readable state of the file over it; false when there was none.
+  bool older_copy_back(const std::string& what) {
+    if (history_.size() < 2) return false;
+    const FileState copy = history_[below(history_.size() - 1)];
+    action_ = what + " (of step " + std::to_string(copy.step) + ")";
+    note(action_);
+    handle_fixture::write_file(file_path(), copy.text);
+    expected_->overwritten(*parse(copy.text), nullptr);
+    file_lineage_ = copy.lineage;
+    keep_in_history(copy.text);
+    return true;
+  }
+
+  // ---- checks ----
+
+  struct FileState {
+    std::string text;
+    std::vector<int> lineage;
+    std::size_t step = 0;
+  };
+
+  // Every file a readable state of the file took, so that an older copy can be put back.
+  void keep_in_history(const std::string& text) {
+    if (parse(text)) history_.push_back({text, file_lineage_, step_});
+  }
+
+  static int newest(const std::vector<int>& lineage) {
+    return lineage.empty() ? 0 : lineage.front();
+  }
+
+  // The lineage of a file written going on from `parent`, in the model's numbers for the ids.
+  std::vector<int> going_on(const std::vector<int>& parent) {
+    std::vector<int> lineage{++ids_};
+    for (const int id : parent) {
+      if (lineage.size() == userdata::kLineageLength) break;
+      lineage.push_back(id);
+    }
+    return lineage;
+  }
+
+  // The file's lineage is the one the design gives it, id for id: each id the model numbers
+  // anew is one never seen before, each it knows is the same as when first seen.
+  void check_lineage(const std::string& text, const std::vector<int>& lineage) {
+    const auto record = parse(text);
+    if (!record) return;
+    if (record->lineage.size() != lineage.size()) {
+      return fault("the file's lineage has " + std::to_string(record->lineage.size()) +
+                   " ids where it should have " + std::to_string(lineage.size()));
+    }
+    for (std::size_t i = 0; i < lineage.size(); ++i) {
+      const std::uint64_t id = record->lineage[i];
+      const auto known = ids_seen_.find(lineage[i]);
+      if (known == ids_seen_.end()) {
+        for (const auto& [number, seen] : ids_seen_) {
+          if (seen == id) return fault("the file's lineage has an old id where a new one goes");
+        }
+        ids_seen_[lineage[i]] = id;
+      } else if (known->second != id) {
+        return fault("the file's lineage does not go on from the file it was written over");
       }
-      marks_[lineage] = *record->lineage;
-    } else if (known->second != *record->lineage) {
-      fault("the file's mark changed where its lineage goes on");
     }
   }
 
@@ -681,9 +744,10 @@ class Machine {
   fs::path folder_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::optional<saves_model::Expected> expected_;
-  int lineages_ = 0;
-  int file_lineage_ = 0;
-  std::map<int, std::uint64_t> marks_;
+  int ids_ = 0;
+  std::vector<int> file_lineage_;
+  std::map<int, std::uint64_t> ids_seen_;
+  std::vector<FileState> history_;
   int names_ = 0;
   std::uint64_t time_ = 0;
   std::size_t step_ = 0;

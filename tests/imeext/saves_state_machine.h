@@ -2,9 +2,11 @@
 // through the C interface by a random sequence of what sessions do (learn and commit words,
 // unlearn one, clear, replace or import the lexicon, change a setting, activate, save merged, as
 // a snapshot or whole, save while another holds the folder's lock, start over a file that does
-// not read, write a whole record as an earlier version does), each with a wall clock of its
-// own. Beside it runs the reference model of what the user did (saves_model.h); after every
-// save and at the end the file must read and hold what the model asks.
+// not read, write a whole record as an earlier version does, save on another machine whose copy
+// of the file a sync then lets win), each with a wall clock of its own, while older copies of
+// the file are put back as a restored backup puts them. Beside it runs the reference model of what
+// the user did (saves_model.h); after every save and at the end the file must read and hold what
+// the model asks.
 #pragma once
 
 #include <cstddef>
