@@ -218,14 +218,14 @@ VORLEN_IME_API uint32_t vorlen_ime_load_user_left_out(ImeHandle* handle);
 
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
  * missing, mode 0700, with any missing parents), whatever another process saved there, with a
- * lineage mark: the mark of the file when it is as this handle last loaded or saved it, else a
- * new one, so that no merging save takes the words the file now lacks as removed. 1 written (the
- * handle's text, as vorlen_ime_user_json gives it without the mark, is then also in the
- * user-json slot), 0 nothing to do (NULL or empty folder, or the file already holds this text),
- * -1 failure (the file is left as it was). */
+ * lineage (below): going on from the file's when the file is as this handle last loaded or saved
+ * it, else a new one, so that no merging save takes the words the file now lacks as removed.
+ * 1 written (the handle's text, as vorlen_ime_user_json gives it without the lineage, is then
+ * also in the user-json slot), 0 nothing to do (NULL or empty folder, or the file already holds
+ * this data with the lineage it would go on from), -1 failure (the file is left as it was). */
 VORLEN_IME_API int32_t vorlen_ime_save_user(ImeHandle* handle, const char* folder);
 /* The same atomic save of a given text, written as it is; takes no handle and may run on any
- * thread. A text of vorlen_ime_user_json_snapshot carries no lineage mark, so merging saves
+ * thread. A text of vorlen_ime_user_json_snapshot carries no lineage, so merging saves
  * take nothing away for the file it writes (see the saves beside other processes below). A
  * userdata.json that exists but cannot be read as user data is kept beside it under a new name
  * (userdata.json.unreadable, or .unreadable.1 and so on) before it is replaced. 1 written, 0 NULL
@@ -295,21 +295,27 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * it, they read it again and apply onto it only this handle's own changes since then (words
  * learned or removed, their counts and pins, candidate order, settings, packs, version-check
  * state), then save it atomically as vorlen_ime_save_user_json does. The file keeps no record
- * of removed words. It carries a lineage mark ("lineage": 16 hex digits of a random number, no
- * clock, nothing of the user's text) that every merging save keeps and that a save writing a
- * whole record over another process's data (vorlen_ime_save_user, a save over an unreadable
- * file) draws anew. A word or candidate order that the file lacks is taken away only where the
- * file bears the mark of the file this handle last loaded or saved: a merging save removed it
- * then. A file with another mark or none (an earlier version's, or a text of
- * vorlen_ime_user_json or vorlen_ime_user_json_snapshot written with vorlen_ime_save_user_json:
- * they carry none) takes nothing away, and the candidate order it holds for a key stands as its
- * writer left it. What this gives up: where such a file came between (a handle that loaded an
- * earlier version's file, a whole record written over the file), a removal may come back; no
- * word is lost. Older versions skip the mark as a key they do not know; this one skips the
- * removal records of the previous version, whatever they hold. Settings taken with
- * vorlen_ime_apply_toggles count as read, not as this handle's changes. A handle's data does not
- * take in what other processes wrote; a load does. A handle's changes are measured from its last
- * load or save wherever that went: save one handle to one folder.
+ * of removed words. It carries a lineage ("lineage": a list of ids of 16 hex digits, each a
+ * random number, no clock, nothing of the user's text): every save that writes the file draws
+ * a new id and puts it first; a merging save keeps after it the ids of the file it went onto,
+ * the 31 newest, and so does a save writing this handle's record over the file as the handle
+ * last loaded or saved it, while a save writing a whole record over another process's data
+ * (vorlen_ime_save_user, a save over an unreadable file) starts with its id alone. A word or
+ * candidate order that the file lacks is taken away only where the file's ids hold the newest id
+ * of the file this handle last loaded or saved: the file descends from that one through merging
+ * saves, and one of them removed it. Any other file takes nothing away, and the candidate order
+ * it holds for a key stands as its writer left it: an earlier version's file or a text of
+ * vorlen_ime_user_json or vorlen_ime_user_json_snapshot written with vorlen_ime_save_user_json
+ * (they carry no lineage), a file started afresh, and an older copy of the file put back by
+ * something outside the library (a restored backup, a file-sync tool that let another machine's
+ * copy win a conflict), which holds none of the ids written after it: the words saved since
+ * stay. What this gives up: where such a file came between, or the file went through 32 saves
+ * or more since this handle last loaded or saved, a removal may come back; no word is lost. A
+ * lineage in another form counts as none. Older versions skip the lineage as a key they do not
+ * know; this one skips the removal records of the previous version, whatever they hold.
+ * Settings taken with vorlen_ime_apply_toggles count as read, not as this handle's changes. A
+ * handle's data does not take in what other processes wrote; a load does. A handle's changes
+ * are measured from its last load or save wherever that went: save one handle to one folder.
  *
  * Every save of this library, in every process, holds a lock from reading the file to replacing
  * it: the lock on userdata.json.lock in the folder, opened to write (created mode 0600, never
