@@ -217,12 +217,12 @@ VORLEN_IME_API uint32_t vorlen_ime_load_user_left_out(ImeHandle* handle);
  * save fails (-1, nothing written) when its locks are not free within 2 seconds in all (below). */
 
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
- * missing, mode 0700, with any missing parents), whatever another process saved there, with a
- * lineage mark: the mark of the file when it is as this handle last loaded or saved it, else a
- * new one, so that no merging save takes the words the file now lacks as removed. 1 written (the
- * handle's text, as vorlen_ime_user_json gives it without the mark, is then also in the
- * user-json slot), 0 nothing to do (NULL or empty folder, or the file already holds this text),
- * -1 failure (the file is left as it was). */
+ * missing, mode 0700, with any missing parents made as any folder is), whatever another process
+ * saved there, with a lineage mark: the mark of the file when it is as this handle last loaded or
+ * saved it, else a new one, so that no merging save takes the words the file now lacks as
+ * removed. 1 written (the handle's text, as vorlen_ime_user_json gives it without the mark, is
+ * then also in the user-json slot), 0 nothing to do (NULL or empty folder, or the file already
+ * holds this text), -1 failure (the file is left as it was). */
 VORLEN_IME_API int32_t vorlen_ime_save_user(ImeHandle* handle, const char* folder);
 /* The same atomic save of a given text, written as it is; takes no handle and may run on any
  * thread. A text of vorlen_ime_user_json_snapshot carries no lineage mark, so merging saves
@@ -320,8 +320,10 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * free by then, or none can be had at all, it fails and writes nothing. Where userdata.json is a
  * symbolic link of the saving user to a regular file of that user (or to a name not taken yet) in
  * a folder the user may write, that file is replaced and the link stays; the save then also holds
- * the lock file beside that file ("{its name}.lock"), so that all folders reaching one file take
- * one lock. Any other link is replaced by the file itself. */
+ * the lock file beside that file ("{its name}.lock", which must be the saving user's), so that all
+ * folders reaching one file take one lock. Any other link is replaced by a new file of mode 0600,
+ * which starts from the text of the file the link names only where that file and the link are the
+ * saving user's. */
 
 /* The merging save of the handle's user data, on the handle's thread. 1 written, 0 nothing to
  * do (NULL or empty folder, or the file already holds the result), -1 failure (the file is left
