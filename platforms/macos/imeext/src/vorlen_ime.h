@@ -259,12 +259,13 @@ VORLEN_IME_API int32_t vorlen_ime_lexicon_import(ImeHandle* handle, const char* 
  * every line is refused the learned words stay as they were. */
 VORLEN_IME_API int32_t vorlen_ime_lexicon_replace(ImeHandle* handle, const char* text);
 /* The save of a lexicon editor, measured from what it showed: `shown` is the text it was filled
- * with (vorlen_ime_lexicon_export's), `edited` what it holds now (NULL counts as ""). The lines of
- * `edited` are taken as vorlen_ime_lexicon_import takes them, and the words that a line of
- * `shown` names and no line of `edited` names (taken or refused) are removed; a word learned
- * after the editor was filled stays. An `edited` without any word line (only empty and comment
- * lines) clears the learned words as vorlen_ime_lexicon_replace does. Result and last-error slot
- * as for the import; when every line is refused nothing changes. */
+ * with (vorlen_ime_lexicon_export's), `edited` what it holds now (NULL counts as ""). Each line of
+ * `edited` that is not a line of `shown` gives its word as a line of vorlen_ime_lexicon_replace
+ * does (readings, count and pin of the line); the words that a line of `shown` names and no line
+ * of `edited` names (taken or refused) are removed. A line left as shown changes nothing, and a
+ * word learned after the editor was filled stays, also when every line is deleted. Result and
+ * last-error slot as for the import, over every line of `edited`; when every word line is
+ * refused nothing changes. */
 VORLEN_IME_API int32_t vorlen_ime_lexicon_edit(ImeHandle* handle, const char* shown,
                                                const char* edited);
 /* The first refusal of the last import or replace ("第 3 行：..."); NULL for a NULL handle and when
