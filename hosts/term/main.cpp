@@ -2,6 +2,7 @@
 //   vorlen_term [--data DIR]                 interactive, on a terminal
 //   vorlen_term [--data DIR] --keys TEXT     types the keys of TEXT and prints plain lines
 // DIR holds the dictionary files (default: the source tree's coredata/).
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -100,5 +101,12 @@ int main(int argc, char** argv) {
   const int status = keys ? run_batch(*session, *keys) : run_interactive(*session);
   const std::string unsaved = term::save_before_quitting(*session);
   if (!unsaved.empty()) std::fprintf(stderr, "vorlen_term: %s\n", term::visible(unsaved).c_str());
+  if (const int signal_number = term::quit_signal()) {
+    // Once the words are saved, the host ends as the signal would have ended it: the shell that
+    // ran it tells a kill from an exit.
+    std::fflush(nullptr);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+  }
   return status;
 }

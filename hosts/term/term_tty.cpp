@@ -1,7 +1,9 @@
-// Raw terminal input for the interactive host, and the restoring of the terminal on exit and on
-// the signals that end the process.
+// Raw terminal input for the interactive host, and the restoring of the terminal on exit. The
+// signals that end a terminal program (SIGINT, SIGTERM, SIGHUP when the terminal is closed) end
+// the read loop instead, so that the host quits its usual way and saves what it has not saved.
 #include "term_tty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,11 +21,14 @@ namespace {
 
 termios g_saved;
 volatile std::sig_atomic_t g_raw = 0;
+volatile std::sig_atomic_t g_quit_signal = 0;
+// The signal handler writes a byte here: a wait for a key that began just before the signal
+// came would otherwise go on until the next key.
+int g_wake[2] = {-1, -1};
 
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[?25h\x1b[?1049l";
 
-// Only async-signal-safe calls: it also runs inside the signal handler.
 void restore_terminal() {
   if (g_raw == 0) return;
   g_raw = 0;
@@ -32,19 +37,34 @@ void restore_terminal() {
       write(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
 }
 
-// Gives the terminal back, then ends the process the way the signal would have.
+// Only async-signal-safe calls: the quit itself runs in the read loop.
 void on_signal(int signal_number) {
-  restore_terminal();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+  g_quit_signal = signal_number;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = write(g_wake[1], &byte, 1);
 }
 
-// One byte, or none at the end of input; with a timeout, none also when nothing came in time.
-std::optional<unsigned char> read_byte(int timeout_ms) {
-  if (timeout_ms >= 0) {
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, timeout_ms) <= 0) return std::nullopt;
+bool open_wake_pipe() {
+  if (pipe(g_wake) != 0) return false;
+  for (const int fd : g_wake) {
+    // Never blocking the handler, even after a burst of signals filled the pipe.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
+  return true;
+}
+
+// One byte, or none at the end of input or once a signal asked to quit; with a timeout (-1:
+// none), none also when nothing came in time.
+std::optional<unsigned char> read_byte(int timeout_ms) {
+  pollfd fds[] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  for (;;) {
+    if (g_quit_signal != 0) return std::nullopt;
+    const int ready = poll(fds, 2, timeout_ms);
+    if (ready > 0) break;
+    if (ready == 0 || errno != EINTR) return std::nullopt;
+  }
+  if (g_quit_signal != 0) return std::nullopt;
   unsigned char byte = 0;
   for (;;) {
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
@@ -88,36 +108,8 @@ std::string utf8_character(unsigned char lead) {
   return utf8::sanitize(text);
 }
 
-}  // namespace
-
-bool on_terminal() {
-  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
-}
-
-bool enter_raw_mode() {
-  if (!on_terminal()) return false;
-  if (tcgetattr(STDIN_FILENO, &g_saved) != 0) return false;
-  termios raw = g_saved;
-  // Ctrl-C, Ctrl-Z and Ctrl-S come in as keys; output keeps its processing.
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, on_signal);
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) return false;
-  g_raw = 1;
-  std::atexit(restore_terminal);
-  [[maybe_unused]] const ssize_t ignored =
-      write(STDOUT_FILENO, kEnterScreen, sizeof kEnterScreen - 1);
-  return true;
-}
-
-void leave_raw_mode() {
-  restore_terminal();
-}
-
-std::optional<Key> read_key() {
+// The next key; none at the end of input.
+std::optional<Key> next_key() {
   for (;;) {
     const auto byte = read_byte(-1);
     if (!byte) return std::nullopt;
@@ -146,6 +138,52 @@ std::optional<Key> read_key() {
     if (*byte < 0x20 || (*byte >= 0x80 && *byte < 0xC0)) continue;
     return Key{KeyName::Text, utf8_character(*byte)};
   }
+}
+
+}  // namespace
+
+bool on_terminal() {
+  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}
+
+bool enter_raw_mode() {
+  if (!on_terminal()) return false;
+  if (tcgetattr(STDIN_FILENO, &g_saved) != 0) return false;
+  termios raw = g_saved;
+  // Ctrl-C, Ctrl-Z and Ctrl-S come in as keys; output keeps its processing.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (!open_wake_pipe()) return false;
+  struct sigaction quit {};
+  quit.sa_handler = on_signal;
+  sigemptyset(&quit.sa_mask);
+  // Writes and sleeps of a save under way go on; the wait for a key is woken by the pipe.
+  quit.sa_flags = SA_RESTART;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &quit, nullptr);
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) return false;
+  g_raw = 1;
+  std::atexit(restore_terminal);
+  [[maybe_unused]] const ssize_t ignored =
+      write(STDOUT_FILENO, kEnterScreen, sizeof kEnterScreen - 1);
+  return true;
+}
+
+void leave_raw_mode() {
+  restore_terminal();
+}
+
+int quit_signal() {
+  return g_quit_signal;
+}
+
+std::optional<Key> read_key() {
+  const std::optional<Key> key = next_key();
+  // A key cut short by the quit (an Escape that began an arrow's sequence) is not run.
+  if (g_quit_signal != 0) return std::nullopt;
+  return key;
 }
 
 }  // namespace term

@@ -1,6 +1,7 @@
 // The terminal in raw mode for the interactive host: keys read one at a time, with the escape
 // sequences of the arrows, Home and End decoded, on the alternate screen; the terminal is given
-// back as it was on every way out, SIGINT, SIGTERM and SIGHUP included.
+// back as it was on every way out. SIGINT, SIGTERM and SIGHUP (the terminal closed) end the input
+// as Ctrl-D does, so that the host quits its usual way and saves what it has not saved yet.
 #pragma once
 
 #include <optional>
@@ -19,8 +20,12 @@ bool enter_raw_mode();
 // Restores the terminal; nothing when raw mode is not on.
 void leave_raw_mode();
 
-// The next key; none at the end of input. Bytes that make no key (an unknown escape sequence,
-// a control character without a meaning here) are skipped.
+// The next key; none at the end of input or once a signal asked to quit. Bytes that make no key
+// (an unknown escape sequence, a control character without a meaning here) are skipped.
 std::optional<Key> read_key();
+
+// The signal (SIGINT, SIGTERM or SIGHUP) that asked the host to quit since raw mode was entered;
+// 0 when none did.
+int quit_signal();
 
 }  // namespace term

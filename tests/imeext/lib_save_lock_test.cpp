@@ -137,7 +137,8 @@ TEST(SaveLinks, RootWritesThroughNoLinkOfAnotherUserNorOntoWhatIsNotAFile) {
 // A link whose file cannot be replaced is replaced itself, as before links were followed, so the
 // words are kept: the file's folder is gone or not writable (also where the lock file beside the
 // file is left from when it was), or the file is another user's in a sticky folder, or a
-// read-only file of the system.
+// read-only file of the system. The new file is the user's alone, whatever the mode of the file
+// the link names: another user's file of mode 0666 must not make the user's words everyone's.
 TEST(SaveLinks, ALinkWhoseFileCannotBeReplacedIsReplacedItself) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files the user cannot replace";
   const unprivileged::User nobody = unprivileged::nobody();
@@ -147,13 +148,16 @@ TEST(SaveLinks, ALinkWhoseFileCannotBeReplacedIsReplacedItself) {
     bool file_is_users;   // the named file is nobody's, else root's
     bool folder_missing;  // the named file's folder does not exist
     bool lock_file_left;  // a lock file of nobody's lies beside the named file
+    mode_t file_mode;
   };
   const Case cases[] = {
-      {"folder missing", 0755, true, true, false},
-      {"folder not writable", 0755, true, false, false},
-      {"folder not writable, its lock file left", 0755, true, false, true},
-      {"another owner's file in a sticky folder", 01777, false, false, false},
-      {"a read-only system file", 0755, false, false, false},
+      {"folder missing", 0755, true, true, false, 0},
+      {"folder not writable", 0755, true, false, false, 0444},
+      {"folder not writable, its lock file left", 0755, true, false, true, 0444},
+      {"another owner's file in a sticky folder", 01777, false, false, false, 0444},
+      {"another owner's file in a sticky folder, everyone's to write", 01777, false, false, false,
+       0666},
+      {"a read-only system file", 0755, false, false, false, 0444},
   };
   for (const Case& c : cases) {
     SharedFolder shared;
@@ -161,7 +165,7 @@ TEST(SaveLinks, ALinkWhoseFileCannotBeReplacedIsReplacedItself) {
     const fs::path named = (c.folder_missing ? elsewhere / "gone" : elsewhere) / "vorlen.json";
     if (!c.folder_missing) {
       write_file(named, "{}");
-      ::chmod(named.c_str(), 0444);
+      ::chmod(named.c_str(), c.file_mode);
       if (c.file_is_users) {
         EXPECT_EQ(::chown(named.c_str(), nobody.uid, nobody.gid), 0);
       }
@@ -178,11 +182,93 @@ TEST(SaveLinks, ALinkWhoseFileCannotBeReplacedIsReplacedItself) {
       EXPECT_TRUE(is_regular(user / "userdata.json")) << c.name;
       EXPECT_EQ(read_file(user / "userdata.json"), kText) << c.name;
     });
+    EXPECT_EQ(mode_of(user / "userdata.json"), 0600u) << c.name;
     if (c.folder_missing) {
       EXPECT_FALSE(fs::exists(named.parent_path())) << c.name;
     } else {
       EXPECT_EQ(read_file(named), "{}") << c.name;
+      EXPECT_EQ(mode_of(named), c.file_mode) << c.name;
     }
+  }
+}
+
+// A link replaced itself starts the merge from the text of the file it names only where that
+// file and the link are the saving user's: root saving over a user's folder (sudo keeping HOME)
+// must not carry root's words into the user's file through the user's link, nor may a user's
+// save take in another user's words.
+TEST(SaveLinks, ALinkReplacedItselfTakesInOnlyTheSaversOwnWords) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root and a second user";
+  const unprivileged::User nobody = unprivileged::nobody();
+  struct Case {
+    const char* name;
+    bool root_saves;     // else nobody saves
+    bool file_is_users;  // the named file is nobody's, else root's
+  };
+  const Case cases[] = {
+      {"the user's own file in a folder the user may not write", false, true},
+      {"root's file, the user saving", false, false},
+      {"root's file, root saving over the user's folder", true, false},
+  };
+  handle_fixture::DataSet set;
+  for (const Case& c : cases) {
+    SharedFolder shared;
+    const fs::path elsewhere = shared.folder("elsewhere", 0755, nullptr);
+    const fs::path named = elsewhere / "vorlen.json";
+    const std::string named_text =
+        R"({"version":1,"words":{"你你好":{"readings":["ni3","ni3","ha3o"],"count":3}}})";
+    write_file(named, named_text);
+    ::chmod(named.c_str(), 0644);
+    if (c.file_is_users) {
+      EXPECT_EQ(::chown(named.c_str(), nobody.uid, nobody.gid), 0);
+    }
+    const fs::path user = shared.folder("user", 0700, &nobody);
+    make_link(named, user / "userdata.json", &nobody);
+
+    handle_fixture::Handle h(set.create());
+    ASSERT_NE(h.h, nullptr);
+    handle_fixture::learn(h, "好好你");
+    const auto save = [&] { EXPECT_EQ(vorlen_ime_save_user_merged(h, user.c_str()), 1) << c.name; };
+    if (c.root_saves) {
+      save();
+    } else {
+      unprivileged::run(save);
+    }
+    const std::string saved = read_file(user / "userdata.json");
+    EXPECT_TRUE(is_regular(user / "userdata.json")) << c.name;
+    EXPECT_TRUE(handle_fixture::holds_learned_word(saved, "好好你")) << c.name;
+    EXPECT_EQ(handle_fixture::holds_learned_word(saved, "你你好"), c.file_is_users) << c.name;
+    EXPECT_EQ(read_file(named), named_text) << c.name;
+  }
+}
+
+// Beside a linked file in a folder others may write (sticky, as /tmp), another user may make the
+// lock file first, mode 0666, and hold it: that is no lock of the saving user's, so the link is
+// replaced itself rather than every save waiting its bound and failing.
+TEST(SaveLinks, AnotherUsersLockFileBesideTheLinkedFileIsNoLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user";
+  const unprivileged::User nobody = unprivileged::nobody();
+  for (const bool file_there : {false, true}) {
+    SharedFolder shared;
+    const fs::path sticky = shared.folder("tmp", 01777, nullptr);
+    const fs::path named = sticky / "vorlen.json";
+    if (file_there) {
+      write_file(named, "{}");
+      EXPECT_EQ(::chown(named.c_str(), nobody.uid, nobody.gid), 0);
+    }
+    const fs::path lock_file = sticky / "vorlen.json.lock";
+    const int held = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(held, 0);
+    ::fchmod(held, 0666);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const fs::path user = shared.folder("user", 0700, &nobody);
+    make_link(named, user / "userdata.json", &nobody);
+
+    unprivileged::run(
+        [&] { EXPECT_EQ(vorlen_ime_save_user_json(kText, user.c_str()), 1) << file_there; });
+    EXPECT_TRUE(is_regular(user / "userdata.json")) << file_there;
+    EXPECT_EQ(read_file(user / "userdata.json"), kText) << file_there;
+    EXPECT_EQ(fs::exists(named), file_there) << file_there;
+    ::close(held);
   }
 }
 
@@ -279,8 +365,7 @@ pid_t hold_as_nobody(const fs::path& folder) {
 
 // Another local user may open a folder made 0755 (as an earlier version made it) and lock it: the
 // owner's saves take the lock file, which only the owner may open, and wait for nobody else. A
-// lock file that others may read (left so by a copy) is made the owner's alone, and a folder the
-// library creates is the owner's alone.
+// lock file that others may read (left so by a copy) is made the owner's alone.
 TEST(SaveLock, AnotherUserCannotHoldTheOwnersSaves) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs a second user";
   SharedFolder shared;
@@ -296,12 +381,6 @@ TEST(SaveLock, AnotherUserCannotHoldTheOwnersSaves) {
   EXPECT_EQ(read_file(folder / "userdata.json"), kText);
   ::kill(holder, SIGKILL);
   ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
-
-  const mode_t umask_before = ::umask(022);
-  EXPECT_EQ(vorlen_ime_save_user_json(kText, (folder / "new" / "vorlen").c_str()), 1);
-  ::umask(umask_before);
-  EXPECT_EQ(mode_of(folder / "new"), 0700u);
-  EXPECT_EQ(mode_of(folder / "new" / "vorlen"), 0700u);
 }
 
 // A lock file that is a FIFO (root's, which the user may read but not write, or the user's own)

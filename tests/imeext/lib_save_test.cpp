@@ -123,6 +123,24 @@ mode_t permissions_of(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
+// The folder holding the words is the owner's alone; its missing parents are made as any folder
+// is: a first run under sudo that makes ~/.local root's must leave it readable to the user.
+TEST(SaveUserJson, MakesTheFolderPrivateAndItsMissingParentsAsAnyFolder) {
+  TempFolder folder;
+  const mode_t umask_before = ::umask(022);
+  struct Case {
+    const char* named;
+    const char* parent;
+  };
+  // A trailing slash names the same folder.
+  for (const Case& c : {Case{"a/vorlen", "a"}, Case{"b/vorlen/", "b"}}) {
+    EXPECT_EQ(vorlen_ime_save_user_json(kSmall, (folder.path / c.named).c_str()), 1) << c.named;
+    EXPECT_EQ(permissions_of(folder.path / c.parent), 0755u) << c.named;
+    EXPECT_EQ(permissions_of(folder.path / c.parent / "vorlen"), 0700u) << c.named;
+  }
+  ::umask(umask_before);
+}
+
 // The learned words are private: a new file is the owner's alone whatever the umask allows, and
 // a replacement keeps the permissions the user gave the file it replaces.
 TEST(SaveUserJson, NewFileIsPrivateAndAReplacementKeepsThePermissions) {
@@ -331,22 +349,38 @@ TEST(SaveUserJson, NeverFollowsALinkAsTheLockFile) {
 }
 
 // userdata.json as a link into a dotfiles or synced folder: the file it names is replaced, in
-// that file's own folder and under its lock there, and the link stays.
+// that file's own folder and under its lock there, and the link stays. A name not taken yet is
+// found as the kernel finds it: through "d/..", with d a link to dotfiles/inner, it is in
+// dotfiles, not beside the link.
 TEST(SaveUserJson, ReplacesTheFileALinkNamesAndKeepsTheLink) {
-  for (const bool dangling : {false, true}) {
+  struct Case {
+    const char* name;
+    const char* link;
+    bool file_there;
+  };
+  const Case cases[] = {
+      {"a file", "../dotfiles/vorlen.json", true},
+      {"a name not taken yet", "../dotfiles/vorlen.json", false},
+      {"a name not taken yet, through a linked folder", "d/../vorlen.json", false},
+  };
+  for (const Case& c : cases) {
     TempFolder folder;
     const fs::path dotfiles = folder.path / "dotfiles";
-    fs::create_directory(dotfiles);
+    fs::create_directories(dotfiles / "inner");
     const fs::path user = folder.path / "user";
     fs::create_directory(user);
-    if (!dangling) write_file(dotfiles / "vorlen.json", kSmall);
-    fs::create_symlink("../dotfiles/vorlen.json", user / "userdata.json");
-    EXPECT_EQ(vorlen_ime_save_user_json(kOther, user.c_str()), 1) << dangling;
-    EXPECT_TRUE(fs::is_symlink(user / "userdata.json")) << dangling;
-    EXPECT_EQ(read_file(dotfiles / "vorlen.json"), kOther) << dangling;
-    EXPECT_EQ(names_in(dotfiles), (std::set<std::string>{"vorlen.json", "vorlen.json.lock"}))
-        << dangling;
-    EXPECT_EQ(vorlen_ime_save_user_json(kOther, user.c_str()), 0) << dangling;
+    fs::create_symlink("../dotfiles/inner", user / "d");
+    if (c.file_there) write_file(dotfiles / "vorlen.json", kSmall);
+    fs::create_symlink(c.link, user / "userdata.json");
+    EXPECT_EQ(vorlen_ime_save_user_json(kOther, user.c_str()), 1) << c.name;
+    EXPECT_TRUE(fs::is_symlink(user / "userdata.json")) << c.name;
+    EXPECT_EQ(read_file(dotfiles / "vorlen.json"), kOther) << c.name;
+    EXPECT_EQ(names_in(dotfiles),
+              (std::set<std::string>{"inner", "vorlen.json", "vorlen.json.lock"}))
+        << c.name;
+    EXPECT_EQ(names_in(user), (std::set<std::string>{"d", "userdata.json", "userdata.json.lock"}))
+        << c.name;
+    EXPECT_EQ(vorlen_ime_save_user_json(kOther, user.c_str()), 0) << c.name;
   }
 }
 

@@ -319,13 +319,13 @@ TEST(Lexicon, AnEditRemovesOnlyWhatTheEditorNoLongerLists) {
        "第 1 行：" + form,
        {"你好", "好你", "好好你"},
        {}},
-      {"no word line left: the user's clear",
+      {"no word line left: the words shown go",
        shown.c_str(),
        "# 空\n\n",
        0,
        "",
-       {},
-       {"你好", "好你", "好好你"}},
+       {"好好你"},
+       {"你好", "好你"}},
   };
   DataSet set;
   for (const Case& c : cases) {
@@ -343,19 +343,25 @@ TEST(Lexicon, AnEditRemovesOnlyWhatTheEditorNoLongerLists) {
     for (const std::string& word : c.absent) {
       EXPECT_FALSE(handle_fixture::holds_learned_word(json, word)) << c.name << ": " << word;
     }
-    if (c.want != 0) {
-      EXPECT_NE(json.find(learned_since), std::string::npos) << c.name << ": as it was";
-    }
+    EXPECT_NE(json.find(learned_since), std::string::npos) << c.name << ": as it was";
   }
   EXPECT_EQ(vorlen_ime_lexicon_edit(nullptr, shown.c_str(), ""), 0);
 
-  // A line whose readings the user corrected gives the word those readings.
+  // A line whose readings the user corrected gives the word those readings; a line left as
+  // shown leaves its word as it was, not pinned: its 10 uses only decayed by the two reloads
+  // (to 6, then 4), not read again at count 3.
   Handle h(set.create());
   ASSERT_NE(h.h, nullptr);
-  ASSERT_EQ(vorlen_ime_lexicon_import(h, shown.c_str()), 2);
-  EXPECT_EQ(vorlen_ime_lexicon_edit(h, shown.c_str(), "你好,ni2,ha3o\n好你,ha3o,ni3\n"), 2);
-  EXPECT_NE(std::string(vorlen_ime_user_json(h)).find(R"("你好":{"readings":["ni2","ha3o"])"),
-            std::string::npos);
+  for (int i = 0; i < 10; ++i) vorlen_ime_learn(h, "haoni", "好你");
+  const char* exported = vorlen_ime_lexicon_export(h);
+  const std::string filled = std::string(exported ? exported : "") + "你好,ni3,ha3o\n";
+  ASSERT_EQ(vorlen_ime_lexicon_import(h, "你好,ni3,ha3o\n"), 1);
+  EXPECT_EQ(vorlen_ime_lexicon_edit(h, filled.c_str(), "好你,ha3o,ni3\n你好,ni2,ha3o\n"), 2);
+  const std::string json = vorlen_ime_user_json(h);
+  EXPECT_NE(json.find(R"("你好":{"readings":["ni2","ha3o"])"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("好你":{"readings":["ha3o","ni3"],"count":4,"pinned":false})"),
+            std::string::npos)
+      << json;
 }
 
 TEST(Lexicon, ImportAndReplaceFoldTheirCounts) {

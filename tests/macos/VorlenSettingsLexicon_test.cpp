@@ -69,7 +69,7 @@ TEST_F(SettingsLexicon, SavingStoresTheGoodLinesAndNamesTheFirstBadOne) {
 }
 
 // A session learns a word while the view is open: the save removes only the word the user
-// deleted from the view, not the word the view never showed. An emptied view still clears all.
+// deleted from the view, not the word the view never showed, also when the view is emptied.
 TEST_F(SettingsLexicon, SavingRemovesOnlyTheWordsDeletedFromTheView) {
   const auto learn_elsewhere = [&](const char* letters, const char* word) {
     handle_fixture::Handle session(data.create());
@@ -87,8 +87,22 @@ TEST_F(SettingsLexicon, SavingRemovesOnlyTheWordsDeletedFromTheView) {
   EXPECT_EQ(words.find("好你"), std::string::npos) << words;
   EXPECT_EQ(w._lexiconView->text, words) << "the view shows what was stored";
 
+  // Emptied, the view removes every word it showed, and still not the one it never showed.
   learn_elsewhere("haohaoni", "好好你");
   EXPECT_EQ(saveEdited(w, ""), "已保存 0 行");
+  EXPECT_EQ(stored(), "好好你,ha3o,ha3o,ni3\n");
+}
+
+// A line left as the view showed it is no change: a word a session removed meanwhile stays
+// removed, though the view still lists it.
+TEST_F(SettingsLexicon, ALineLeftAsShownDoesNotBringBackAWordRemovedElsewhere) {
+  auto& w = open("lexicon");
+  ASSERT_EQ(w._lexiconView->text, "你好,ni3,ha3o\n好你,ha3o,ni3\n");
+  handle_fixture::Handle session(data.create());
+  vorlen_ime_load_user(session, read_file(user_file()).c_str());
+  ASSERT_EQ(vorlen_ime_lexicon_replace(session, "你好,ni3,ha3o\n"), 1);  // 好你 goes
+  ASSERT_EQ(vorlen_ime_save_user_merged(session, user_folder().c_str()), 1);
+  EXPECT_EQ(saveEdited(w, "好你,ha3o,ni3\n"), "已保存 1 行");
   EXPECT_EQ(stored(), "");
 }
 
@@ -188,7 +202,7 @@ TEST_F(SettingsLexicon, ImportingAFileWithoutAWordLineChangesNothing) {
   }
   EXPECT_EQ(notified, 0);
 
-  // Saving the emptied view still clears the lexicon: that is the user's own choice.
+  // Saving the emptied view still deletes every word it showed: that is the user's own choice.
   auto& w = open("lexicon");
   EXPECT_EQ(saveEdited(w, ""), "已保存 0 行");
   EXPECT_EQ(stored(), "");

@@ -54,18 +54,32 @@ int32_t take_lexicon(ImeHandle& h, std::string_view text, bool replace) {
   return folded_result(report);
 }
 
-// An editor's save, measured from what it showed: `edited` is read as an import, and the words
-// that `shown` listed and `edited` lists no more go. A word learned elsewhere after the editor
-// was filled is in neither text, so it stays. An editor emptied of word lines is the user's
-// clear.
+// An editor's save, measured from what it showed: only the lines the user added or changed are
+// read into the words, and only the words whose lines the user deleted go. A line left as it was
+// shown changes nothing: read again, it would pin its word and bring its count back to 3, and a
+// word another process removed meanwhile would count as learned here and come back at the next
+// merge. A word learned elsewhere after the editor was filled is in neither text, so it stays,
+// also when the user empties the editor.
 int32_t edit_lexicon(ImeHandle& h, std::string_view shown, std::string_view edited) {
-  if (lexicon_lines::word_lines(edited).empty()) return take_lexicon(h, edited, true);
-  // Read as a replace reads it, so that a line whose readings the user corrected (银行,yin2,hang2
+  // The whole text gives the result and the first refusal, numbered as the user sees the lines.
+  userdata::UserData all;
+  const lexicon::ImportReport report = lexicon::import_lexicon(all, edited);
+  h.last_error.put(report.first_error);
+  if (report.imported == 0 && report.rejected > 0) return folded_result(report);  // no change
+  std::unordered_set<std::string_view> as_shown;
+  for (const lexicon_lines::Line& line : lexicon_lines::word_lines(shown)) {
+    as_shown.insert(line.content);
+  }
+  std::string changed;
+  for (const lexicon_lines::Line& line : lexicon_lines::word_lines(edited)) {
+    if (as_shown.contains(line.content)) continue;
+    changed.append(line.content);
+    changed.push_back('\n');
+  }
+  // Read as a replace reads them, so that a line whose readings the user corrected (银行,yin2,hang2
   // for yin2,xing2) gives the word those readings; an import would keep the stored ones.
   userdata::UserData scratch;
-  const lexicon::ImportReport report = lexicon::import_lexicon(scratch, edited);
-  h.last_error.put(report.first_error);
-  if (report.imported == 0) return folded_result(report);  // every line refused: no change
+  lexicon::import_lexicon(scratch, changed);
   userdata::UserData& user = h.session.user_data;
   const std::unordered_set<std::string> listed = lexicon::words_named(edited);
   auto kept = user.words;

@@ -48,27 +48,37 @@ bool is_user_data(std::string_view text) {
 
 // The target as it is before the save: absent, or a regular file with its bytes when it could be
 // read (and was not over the size bound). Anything that is not a regular file (a folder named
-// userdata.json) is left to the rename, which then fails.
+// userdata.json) is left to the rename, which then fails. A symbolic link that the save replaces
+// itself counts as the regular file it names, whose bytes are read only where that file and the
+// link are the saving user's (SaveLocks::linked_own_file): root saving over a user's folder must
+// not carry its own file's words into the user's, nor a user's save another user's words.
 struct Existing {
   bool present = false;
   bool regular = false;
-  mode_t permissions = 0;  // of a regular file
+  // Of a regular file at the path itself, which the replacement keeps. Not those of a file that a
+  // link names: another user's file of mode 0666 would make the user's words everyone's.
+  std::optional<mode_t> permissions;
   std::optional<std::string> bytes;
 };
 
-Existing look_at(const std::string& path) {
+Existing look_at(const SaveLocks& locks) {
+  const std::string& target = locks.target();
   Existing existing;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  if (::lstat(target.c_str(), &info) != 0) {
     existing.present = errno != ENOENT;
     return existing;
   }
   existing.present = true;
+  const bool link = S_ISLNK(info.st_mode);
+  if (link && ::stat(target.c_str(), &info) != 0) return existing;
   existing.regular = S_ISREG(info.st_mode);
   if (!existing.regular) return existing;
-  existing.permissions = info.st_mode & 0777;
+  if (!link) existing.permissions = info.st_mode & 0777;
+  const std::string& source = link ? locks.linked_own_file() : target;
+  if (source.empty()) return existing;
   // A file over the bound is not read: it counts as unreadable and is kept aside.
-  if (auto bytes = file_read::read_regular(path, userdata::kMaxFileBytes)) {
+  if (auto bytes = file_read::read_regular(source, userdata::kMaxFileBytes)) {
     existing.bytes = std::move(*bytes);
   }
   return existing;
@@ -159,9 +169,7 @@ std::int32_t write_over(const Existing& existing, const std::string& target, std
   // but always with the owner's read and write: a file of mode 0200 was kept aside as one that
   // cannot be read, and a replacement of that mode would be kept aside again at every start.
   file_replace::Permissions permissions{kNewFilePermissions, std::nullopt};
-  if (existing.present && existing.regular) {
-    permissions.kept = existing.permissions | S_IRUSR | S_IWUSR;
-  }
+  if (existing.permissions) permissions.kept = *existing.permissions | S_IRUSR | S_IWUSR;
   if (file_replace::replace(target, text, permissions)) return kSaveFailed;
   remove_stale_temporaries(target);
   state.last_target = target;
@@ -317,7 +325,7 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
   const SaveLocks locks(dir / kFileName, deadline);
   if (!locks.held()) return kSaveFailed;
   const std::string& target = locks.target();
-  const Existing existing = look_at(target);
+  const Existing existing = look_at(locks);
 
   std::optional<Merge> merged;
   if (snapshot != nullptr && merge && existing.bytes) {

@@ -93,14 +93,14 @@ userdata::Settings saved_settings(SaveChain& chain);
 UserSnapshot take_snapshot(const std::shared_ptr<SaveChain>& chain,
                            const userdata::UserData& record);
 
-// Writes `text` (valid UTF-8) as userdata.json in `folder` (created, with its missing parents,
-// mode 0700). Nothing to do for an empty text or folder, or when the file already holds exactly
-// this text. Failure, locks that cannot be had within the bound (folder_lock_wait) included,
-// leaves the file as it was. An existing file that cannot be read as user data is kept beside it
-// under a new name first (userdata.json.unreadable, .unreadable.1, ...). Where userdata.json is a
-// symbolic link of the saving user to a file of the same user that can be replaced, that file is
-// replaced and the link stays; otherwise the link is replaced. Saves from every thread of the
-// process run one at a time.
+// Writes `text` (valid UTF-8) as userdata.json in `folder` (created mode 0700, with its missing
+// parents, make_private_folder). Nothing to do for an empty text or folder, or when the file
+// already holds exactly this text. Failure, locks that cannot be had within the bound
+// (folder_lock_wait) included, leaves the file as it was. An existing file that cannot be read as
+// user data is kept beside it under a new name first (userdata.json.unreadable, .unreadable.1,
+// ...). Where userdata.json is a symbolic link of the saving user to a file of the same user that
+// can be replaced, that file is replaced and the link stays; otherwise the link is replaced by a
+// new file of mode 0600. Saves from every thread of the process run one at a time.
 std::int32_t save_user_text(std::string_view text, std::string_view folder);
 
 // Saves a snapshot as its JSON text in the same way, on any thread. `merge`: when userdata.json

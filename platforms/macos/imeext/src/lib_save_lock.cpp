@@ -68,10 +68,14 @@ Locking lock_file_of(const fs::path& file, SaveDeadline deadline, bool folder_ma
   struct stat info {};
   int fd = open_lock_file(lock_path, O_RDWR | O_CREAT, info);
   if (fd >= 0) held.push_back(fd);
+  // In the user's own folder the lock file is the folder owner's. Beside a linked file it must be
+  // the saving user's: in a folder others may write too (a sticky one like /tmp, a group's),
+  // another user can make the lock file first, mode 0666, and hold it for ever.
   struct stat folder_info {};
   const bool owners_lock_file =
-      fd >= 0 && (!folder_may_serve ||
-                  (::stat(folder.c_str(), &folder_info) == 0 && folder_info.st_uid == info.st_uid));
+      fd >= 0 && (folder_may_serve ? ::stat(folder.c_str(), &folder_info) == 0 &&
+                                         folder_info.st_uid == info.st_uid
+                                   : info.st_uid == ::geteuid());
   if (owners_lock_file) {
     keep_to_owner(fd, info);
     const Locking on_file = lock_until(fd, deadline);
@@ -99,14 +103,11 @@ Locking lock_file_of(const fs::path& file, SaveDeadline deadline, bool folder_ma
                                                                   : Locking::refused;
 }
 
-// The file a save of `path` replaces in its place where `path` is a symbolic link to follow:
-// a dotfiles or synced folder keeps the link and its target receives the words. A dangling link
-// names the file to create. The link is followed only where it and the file it names belong to
-// the saving user and that file is a regular one (or not there yet) in a folder the user may
-// write. A save run as root over a user's folder (sudo keeping HOME) must not replace root's
-// files or turn a device node into a regular file; and a file that cannot be replaced (its
-// folder read-only or gone, another user's file in /tmp) must not make every save fail.
-std::optional<fs::path> followed_link(const fs::path& path) {
+// The file that `path`, a symbolic link, names where the link and that file belong to the saving
+// user and that file is a regular one or not there yet; none otherwise. A dangling link names
+// the file to create, found as the kernel would: "d/../x.json" with d a link to o/i is o/x.json,
+// not x.json beside the link.
+std::optional<fs::path> own_link_target(const fs::path& path) {
   struct stat link {};
   if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
   const uid_t saver = ::geteuid();
@@ -117,9 +118,12 @@ std::optional<fs::path> followed_link(const fs::path& path) {
     std::free(resolved);
   } else {
     std::error_code error;
-    const fs::path named = fs::read_symlink(path, error);
-    if (error) return std::nullopt;
-    target = (path.parent_path() / named).lexically_normal();
+    const fs::path named = path.parent_path() / fs::read_symlink(path, error);
+    if (error || !named.has_filename()) return std::nullopt;
+    char* folder = ::realpath(named.parent_path().c_str(), nullptr);
+    if (folder == nullptr) return std::nullopt;
+    target = fs::path(folder) / named.filename();
+    std::free(folder);
   }
   struct stat info {};
   if (::lstat(target.c_str(), &info) == 0) {
@@ -127,30 +131,50 @@ std::optional<fs::path> followed_link(const fs::path& path) {
   } else if (errno != ENOENT) {
     return std::nullopt;
   }
-  if (::faccessat(AT_FDCWD, target.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return std::nullopt;
-  }
   return target;
+}
+
+bool may_replace_in(const fs::path& folder) {
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Creates `folder` with mode `mode`, and its missing parents as any folder is made (0777 less the
+// umask).
+bool make_folder(const fs::path& folder, mode_t mode) {
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return true;
+  const fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder && !make_folder(parent, 0777)) return false;
+  return ::mkdir(folder.c_str(), mode) == 0 || fs::is_directory(folder, error);
 }
 
 }  // namespace
 
 bool make_private_folder(const fs::path& folder) {
-  std::error_code error;
-  if (fs::is_directory(folder, error)) return true;
-  const fs::path parent = folder.parent_path();
-  if (!parent.empty() && parent != folder && !make_private_folder(parent)) return false;
-  return ::mkdir(folder.c_str(), 0700) == 0 || fs::is_directory(folder, error);
+  // "a/vorlen/" names the folder vorlen, which fs::path sees as the parent of an empty name.
+  return make_folder(folder.has_filename() ? folder : folder.parent_path(), 0700);
 }
 
+// A link is followed to its file, so that a dotfiles or synced folder keeps the link and its
+// target receives the words, only where that file can be replaced under a lock of the user's own.
+// Otherwise the link itself is replaced: a save run as root over a user's folder (sudo keeping
+// HOME) must not replace root's files nor turn a device node into a regular file, and a file that
+// cannot be replaced (its folder read-only or gone, its lock file another user's in /tmp) must
+// not make every save fail.
 SaveLocks::SaveLocks(const fs::path& file, SaveDeadline deadline) {
   if (lock_file_of(file, deadline, true, _descriptors) != Locking::taken) return;
   // Read under the link's lock: a process that replaces the link changes what it names.
   _target = file.string();
-  if (const std::optional<fs::path> linked = followed_link(file)) {
-    const Locking there = lock_file_of(*linked, deadline, false, _descriptors);
+  if (const std::optional<fs::path> linked = own_link_target(file)) {
+    const Locking there = may_replace_in(linked->parent_path())
+                              ? lock_file_of(*linked, deadline, false, _descriptors)
+                              : Locking::refused;
     if (there == Locking::busy) return;
-    if (there == Locking::taken) _target = linked->string();
+    if (there == Locking::taken) {
+      _target = linked->string();
+    } else {
+      _linked_own_file = linked->string();
+    }
   }
   _held = true;
 }

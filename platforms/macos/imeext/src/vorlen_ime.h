@@ -217,12 +217,13 @@ VORLEN_IME_API uint32_t vorlen_ime_load_user_left_out(ImeHandle* handle);
  * save fails (-1, nothing written) when its locks are not free within 2 seconds in all (below). */
 
 /* Writes the handle's user data atomically as userdata.json in the folder (created when
- * missing, mode 0700, with any missing parents), whatever another process saved there, with a
- * lineage (below): going on from the file's when the file is as this handle last loaded or saved
- * it, else a new one, so that no merging save takes the words the file now lacks as removed.
- * 1 written (the handle's text, as vorlen_ime_user_json gives it without the lineage, is then
- * also in the user-json slot), 0 nothing to do (NULL or empty folder, or the file already holds
- * this data with the lineage it would go on from), -1 failure (the file is left as it was). */
+ * missing, mode 0700, with any missing parents made as any folder is), whatever another process
+ * saved there, with a lineage (below): going on from the file's when the file is as this handle
+ * last loaded or saved it, else a new one, so that no merging save takes the words the file now
+ * lacks as removed. 1 written (the handle's text, as vorlen_ime_user_json gives it without the
+ * lineage, is then also in the user-json slot), 0 nothing to do (NULL or empty folder, or the
+ * file already holds this data with the lineage it would go on from), -1 failure (the file is
+ * left as it was). */
 VORLEN_IME_API int32_t vorlen_ime_save_user(ImeHandle* handle, const char* folder);
 /* The same atomic save of a given text, written as it is; takes no handle and may run on any
  * thread. A text of vorlen_ime_user_json_snapshot carries no lineage, so merging saves
@@ -259,12 +260,13 @@ VORLEN_IME_API int32_t vorlen_ime_lexicon_import(ImeHandle* handle, const char* 
  * every line is refused the learned words stay as they were. */
 VORLEN_IME_API int32_t vorlen_ime_lexicon_replace(ImeHandle* handle, const char* text);
 /* The save of a lexicon editor, measured from what it showed: `shown` is the text it was filled
- * with (vorlen_ime_lexicon_export's), `edited` what it holds now (NULL counts as ""). The lines of
- * `edited` are taken as vorlen_ime_lexicon_import takes them, and the words that a line of
- * `shown` names and no line of `edited` names (taken or refused) are removed; a word learned
- * after the editor was filled stays. An `edited` without any word line (only empty and comment
- * lines) clears the learned words as vorlen_ime_lexicon_replace does. Result and last-error slot
- * as for the import; when every line is refused nothing changes. */
+ * with (vorlen_ime_lexicon_export's), `edited` what it holds now (NULL counts as ""). Each line of
+ * `edited` that is not a line of `shown` gives its word as a line of vorlen_ime_lexicon_replace
+ * does (readings, count and pin of the line); the words that a line of `shown` names and no line
+ * of `edited` names (taken or refused) are removed. A line left as shown changes nothing, and a
+ * word learned after the editor was filled stays, also when every line is deleted. Result and
+ * last-error slot as for the import, over every line of `edited`; when every word line is
+ * refused nothing changes. */
 VORLEN_IME_API int32_t vorlen_ime_lexicon_edit(ImeHandle* handle, const char* shown,
                                                const char* edited);
 /* The first refusal of the last import or replace ("第 3 行：..."); NULL for a NULL handle and when
@@ -326,8 +328,10 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * free by then, or none can be had at all, it fails and writes nothing. Where userdata.json is a
  * symbolic link of the saving user to a regular file of that user (or to a name not taken yet) in
  * a folder the user may write, that file is replaced and the link stays; the save then also holds
- * the lock file beside that file ("{its name}.lock"), so that all folders reaching one file take
- * one lock. Any other link is replaced by the file itself. */
+ * the lock file beside that file ("{its name}.lock", which must be the saving user's), so that all
+ * folders reaching one file take one lock. Any other link is replaced by a new file of mode 0600,
+ * which starts from the text of the file the link names only where that file and the link are the
+ * saving user's. */
 
 /* The merging save of the handle's user data, on the handle's thread. 1 written, 0 nothing to
  * do (NULL or empty folder, or the file already holds the result), -1 failure (the file is left
