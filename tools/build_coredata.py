@@ -51,6 +51,10 @@ MAX_FOLLOWERS = 15
 # word: e^1.5, what the sentence planner's bigram bonus of 1.5 adds to a log share.
 MIN_FOLLOWER_LIFT = 4.48
 MAX_PACK_WORDS = 20000
+# A character outside the 8105 keeps the word model's count from this count up (jieba's scale):
+# below it, the model met it only a few times (涚 once, 祱 twice among some 460 million words),
+# no sign that a typist means it.
+MIN_OUTSIDE_COUNT = 2
 HAN_RANGES = ((0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x20000, 0x2FA1F),
               (0x30000, 0x323AF))
 
@@ -437,6 +441,46 @@ class Build:
 
     # -- frequencies and bigrams
 
+    def other_forms(self):
+        """Characters outside the 8105 that stand for another character: a traditional or a
+        Japanese form of one that simplified text writes, or one of extension B and later. The
+        word model counts some of them from mixed text (爲 578, 裡 543, 説 97), and with a count
+        they would stand on the first rows of a syllable typed alone (説 under shuo). Unihan
+        tells them from the characters that simplified text writes outside the table (囧, 诶, 屌,
+        飚 and the Cantonese 咗, 冇):
+        - a form of another character: kSimplifiedVariant names another one (裡 里, 復 复), or
+          kZVariant, kSemanticVariant or kSpecializedSemanticVariant names one of the 8105 or
+          the traditional form of one (爲 為 为, 説 說 说, 箇 个, 妳 你);
+        - a Japanese form: a Joyo or Jinmeiyo kanji (発, 対, 楽, 遊);
+        - a form that the mainland codes only among traditional characters, where Unihan knows
+          no variant: its G source is GB 12345 (G1) or GB 16500 (GE), as for 佈, 兇, 衹;
+        - a character outside the main block and extension A (extension B and later, the
+          compatibility forms): no simplified text needs one that the 8105 lacks."""
+        variants = read_unihan("Unihan_Variants.txt.bz2",
+                               {"kSimplifiedVariant", "kZVariant", "kSemanticVariant",
+                                "kSpecializedSemanticVariant"})
+        japanese = read_unihan("Unihan_OtherMappings.txt.bz2", {"kJoyoKanji", "kJinmeiyoKanji"})
+        sources = read_unihan("Unihan_IRGSources.txt.bz2", {"kIRG_GSource"})["kIRG_GSource"]
+
+        def named(value):  # "U+70BA<kHKGlyph U+4E3A" -> code points
+            return {int(item.split("<")[0][2:], 16) for item in value.split()}
+
+        simplified_to = {cp: named(v) - {cp} for cp, v in variants["kSimplifiedVariant"].items()}
+        standard_forms = set(self.tgh) | {cp for cp, to in simplified_to.items()
+                                          if to & set(self.tgh)}
+        out = set()
+        for cp in self.readings:
+            if cp in self.tgh:
+                continue
+            forms_of = set(simplified_to.get(cp, ()))
+            for field in ("kZVariant", "kSemanticVariant", "kSpecializedSemanticVariant"):
+                forms_of |= named(variants[field].get(cp, "")) & standard_forms - {cp}
+            if (forms_of or cp in japanese["kJoyoKanji"] or cp in japanese["kJinmeiyoKanji"]
+                    or sources.get(cp, "").split("-")[0] in ("G1", "GE")
+                    or not (0x3400 <= cp <= 0x4DBF or 0x4E00 <= cp <= 0x9FFF)):
+                out.add(cp)
+        return out
+
     def wordfreq(self, jieba, unigrams):
         out = {}
         for word in sorted(jieba):
@@ -449,11 +493,19 @@ class Build:
         # The word model's probability as a count of jieba's total; where both count a word, their
         # geometric mean, so that neither corpus's quirks decide alone.
         total = sum(out.values())
+        # Outside the 8105, a character of the index keeps the model's count where simplified
+        # text writes it (囧 1,368, 诶 603, 咗 15, 跩 7): not where it stands for another
+        # character (other_forms), nor at a count below MIN_OUTSIDE_COUNT. The engine lists a
+        # character without a count after those of its reading that have one, and off the
+        # first page of a key that others fill.
+        other_forms = self.other_forms()
         for word, probability in unigrams.items():
-            # A character outside the 8105 gets no frequency of its own: the model counts
-            # variant forms it met in mixed text (両, 枊), which a typist of simplified Chinese
-            # does not mean, and the engine lists a character without one after every word.
-            if not (len(word) == 1 and ord(word) in self.tgh or word in self.phrase_words):
+            if len(word) == 1:
+                cp = ord(word)
+                if cp not in self.tgh and (cp not in self.readings or cp in other_forms
+                                           or round(probability * total) < MIN_OUTSIDE_COUNT):
+                    continue
+            elif word not in self.phrase_words:
                 continue
             count = max(1, round(probability * total))
             out[word] = max(1, round(math.sqrt(count * out[word]))) if word in out else count
@@ -461,6 +513,11 @@ class Build:
         self.freq = out
         self.write_json("wordfreq.json", out)
         self.counts["word frequencies"] = len(out)
+        outside = [w for w in out if len(w) == 1 and ord(w) not in self.tgh]
+        self.counts["of them characters outside the 8105"] = len(outside)
+        self.counts["characters outside the 8105 the model counts, left without"] = sum(
+            1 for cp in self.readings if cp not in self.tgh and chr(cp) in unigrams
+            and chr(cp) not in out)
 
     def bigrams(self, unigrams, pairs):
         """Followers from the word model's bigram table: those it gives at least
