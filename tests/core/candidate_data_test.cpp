@@ -1,7 +1,8 @@
-// The candidates of syllables typed alone over the shipped coredata/, as a host loads it: a
-// character that running text does not show (one outside the 8105 of the 2013 table without a
-// frequency, one of extension B) never holds the first rows of one, yet stays within reach
-// under each of its readings. Skips when coredata/ is absent.
+// The candidates of syllables typed alone over the shipped coredata/, as a host loads it. A
+// character outside the 8105 of the 2013 table that running text does not show (a traditional
+// or Japanese form, one of extension B) has no frequency and never holds the first rows of one,
+// yet stays within reach under each of its readings; those outside the table that people type
+// (囧, 诶, 咗) keep their frequency and their rows. Skips when coredata/ is absent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +86,32 @@ TEST(CandidateData, RareCharactersStayWithinReachUnderEachReading) {
   for (const auto& c : cases) {
     const std::size_t row = row_of(*session, c.key, c.character);
     EXPECT_TRUE(row > 0 && row <= 2 * kFirstRows) << c.key << " " << c.character << " row " << row;
+  }
+}
+
+// The word model counts characters outside the table that simplified text writes (囧 1,368,
+// 诶 603, the Cantonese 咗 and 冇) and forms it met in mixed text (爲, 説, 発): only those that
+// simplified text writes keep their count, and with it their rows.
+TEST(CandidateData, CharactersPeopleTypeKeepTheirFrequencyAndRows) {
+  ime::Ime* session = shipped_session();
+  if (session == nullptr) GTEST_SKIP() << "no coredata/";
+  for (const char* counted : {"囧", "诶", "屌", "跩", "朊", "飚", "咗", "冇"}) {
+    EXPECT_TRUE(session->pinyin.tables->freq_of(counted)) << counted << " has no frequency";
+  }
+  for (const char* other_form : {"爲", "裡", "復", "説", "発", "対", "楽", "黒", "𠮾"}) {
+    EXPECT_FALSE(session->pinyin.tables->freq_of(other_form)) << other_form << " has one";
+  }
+  const struct {
+    const char* key;
+    const char* character;
+    std::size_t rows;  // it stands within the first this many
+  } cases[] = {
+      {"jiong", "囧", kFirstRows}, {"zhuai", "跩", kFirstRows}, {"zuo", "咗", 2 * kFirstRows},
+      {"ei", "诶", kFirstRows},    {"ei", "欸", kFirstRows},    {"ng", "嗯", kFirstRows},
+  };
+  for (const auto& c : cases) {
+    const std::size_t row = row_of(*session, c.key, c.character);
+    EXPECT_TRUE(row > 0 && row <= c.rows) << c.key << " " << c.character << " row " << row;
   }
 }
 
