@@ -136,6 +136,8 @@ TEST(AnnotationData, PhraseReadings) {
       {"不知道", {"bu4", "zhi1", "dao"}},
       {"我告诉你", {"wo3", "ga4o", "su", "ni3"}},
       {"多少钱", {"duo1", "shao", "qia2n"}},
+      {"知多少", {"zhi1", "duo1", "sha3o"}},
+      {"只知道", {"zhi3", "zhi1", "dao"}},
       {"生意", {"she1ng", "yi"}},
       {"王大爷", {"wa2ng", "da4", "ye"}},
   };
