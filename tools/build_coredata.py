@@ -53,9 +53,11 @@ MAX_FOLLOWERS = 15
 MIN_FOLLOWER_LIFT = 4.48
 MAX_PACK_WORDS = 20000
 # A character outside the 8105 keeps the word model's count from this count up (jieba's scale):
-# below it, the model met it only a few times (涚 once, 祱 twice among some 460 million words),
-# no sign that a typist means it.
-MIN_OUTSIDE_COUNT = 2
+# below it (涚 1, 痠 and 祘 2, 雥 3, 媮 4) the model met it a few dozen times at most among some
+# 460 million words, often for another character or as a slip: no sign that a typist means it,
+# and with a count it would push words people type off a lone key's first page (雥 before 咱
+# under "za"). 跩 (7) and 朊 (13) keep theirs.
+MIN_OUTSIDE_COUNT = 5
 HAN_RANGES = ((0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x20000, 0x2FA1F),
               (0x30000, 0x323AF))
 
