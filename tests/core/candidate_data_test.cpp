@@ -98,7 +98,9 @@ TEST(CandidateData, CharactersPeopleTypeKeepTheirFrequencyAndRows) {
   for (const char* counted : {"囧", "诶", "屌", "跩", "朊", "飚", "咗", "冇"}) {
     EXPECT_TRUE(session->pinyin.tables->freq_of(counted)) << counted << " has no frequency";
   }
-  for (const char* other_form : {"爲", "裡", "復", "説", "発", "対", "楽", "黒", "𠮾"}) {
+  // Other forms, and characters the model met only a few times (雥 3, 痠 2).
+  for (const char* other_form :
+       {"爲", "裡", "復", "説", "発", "対", "楽", "黒", "𠮾", "雥", "痠"}) {
     EXPECT_FALSE(session->pinyin.tables->freq_of(other_form)) << other_form << " has one";
   }
   const struct {
@@ -108,6 +110,7 @@ TEST(CandidateData, CharactersPeopleTypeKeepTheirFrequencyAndRows) {
   } cases[] = {
       {"jiong", "囧", kFirstRows}, {"zhuai", "跩", kFirstRows}, {"zuo", "咗", 2 * kFirstRows},
       {"ei", "诶", kFirstRows},    {"ei", "欸", kFirstRows},    {"ng", "嗯", kFirstRows},
+      {"za", "咱", kFirstRows},
   };
   for (const auto& c : cases) {
     const std::size_t row = row_of(*session, c.key, c.character);
