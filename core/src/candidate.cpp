@@ -62,24 +62,26 @@ struct ListBuilder {
     }
     return true;
   }
-  // Moves the candidates `last` picks behind all others, each part in its order; a list with
-  // none of them ahead of another candidate stays as it is.
+  // Keeps the candidates `rare` picks off the first page while others can fill it: when one of
+  // them is on it, those ahead of the kPageRows-th other candidate (the last, in a shorter
+  // list) go right behind that one, each part in its order. The rest stays where it is.
   template <class Pred>
-  void move_last(Pred last) {
-    std::vector<bool> goes_last(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) goes_last[i] = last(list[i]);
-    const auto first = std::find(goes_last.begin(), goes_last.end(), true);
-    if (std::find(first, goes_last.end(), false) == goes_last.end()) return;
-    std::vector<Candidate> moved;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (goes_last[i]) {
-        moved.push_back(std::move(list[i]));
-      } else if (kept++ != i) {
-        list[kept - 1] = std::move(list[i]);
+  void keep_off_first_page(Pred rare) {
+    std::size_t others = 0;
+    std::size_t end = 0;   // just past the kPageRows-th other candidate, or the list's end
+    bool on_page = false;  // a rare one on the first page
+    bool moves = false;    // ... with another candidate after it
+    for (; end < list.size() && others < kPageRows; ++end) {
+      if (!rare(list[end])) {
+        ++others;
+        moves = moves || on_page;
+      } else if (end < kPageRows) {
+        on_page = true;
       }
     }
-    std::move(moved.begin(), moved.end(), list.begin() + static_cast<std::ptrdiff_t>(kept));
+    if (!moves) return;
+    const auto page_end = list.begin() + static_cast<std::ptrdiff_t>(end);
+    std::stable_partition(list.begin(), page_end, [&](const Candidate& c) { return !rare(c); });
     seen_stale = true;
   }
   // The capped steps check before each word, so they stop at exactly kCandidateCap.
@@ -114,10 +116,17 @@ void Ime::update_candidates() {
   const std::size_t consumed = inside ? caret : 0;
 
   if (scheme != kSchemeWubi) {
-    // A character that running text does not show (㕶 and 𠮾 under "ng", 奀 under "en", 覅
-    // under "fi") goes behind every word: still there to pick, never on the first rows of a
-    // syllable typed alone, where it would otherwise stand among the key's own characters.
-    const auto unused = [&](const Candidate& c) { return pinyin.is_unused_char(c.text); };
+    // A character that running text does not show (𠮾 under "ng", 黒 under "hei", 説 under
+    // "shuo") stands where its step puts it, after the characters of its reading that have a
+    // frequency, but off the first page while other candidates can fill it: "cou" would list
+    // 凑 辏 腠 and eleven of them ahead of 凑合. One the user picked for this key is not moved,
+    // so that the user's order lifts it.
+    const std::vector<std::string>* picked = user_order();
+    const auto unused = [&](const Candidate& c) {
+      return pinyin.is_unused_char(c.text) &&
+             (picked == nullptr ||
+              std::find(picked->begin(), picked->end(), c.text) == picked->end());
+    };
     const pinyin::GroupedWords grouped = pinyin.query_grouped(query, kMainQueryLimit);
     const std::vector<std::string>& exact = grouped.exact;
     // "da|j": the letters after da begin a syllable; completions would stand for the rest.
@@ -191,8 +200,8 @@ void Ime::update_candidates() {
       for (std::string_view word : near) b.add(word, "py", 0, false);
     }
 
-    // Characters that go last (below) do not count: "nou" lists 耨 and seven of them, and
-    // would otherwise offer no abbreviation at all.
+    // Characters kept off the first page (below) do not count: "nou" lists 耨 and seven of
+    // them, and would otherwise offer no abbreviation at all.
     if (!abbrev_added && b.fewer_than(kLateAbbrevBelow, unused)) {
       b.add_capped(abbrev, "ab", consumed);
     }
@@ -204,7 +213,7 @@ void Ime::update_candidates() {
       }
     }
     b.add_capped(far, "py", 0);
-    b.move_last(unused);
+    b.keep_off_first_page(unused);
   }
 
   if (scheme == kSchemeWubi && text::is_ascii(text) && text.find('z') != std::string::npos) {
@@ -257,13 +266,16 @@ const std::vector<std::string>& StartedChars::of(std::string_view key,
   return kept->second;
 }
 
+const std::vector<std::string>* Ime::user_order() const {
+  if (!(features & kFreqOrder) || composer.text.empty() || user_data.freq.empty()) return nullptr;
+  const std::vector<std::string>* order = user_data.order_for(order_key(composer.text));
+  return order == nullptr || order->empty() ? nullptr : order;
+}
+
 void Ime::apply_freq_order() {
-  if (!(features & kFreqOrder) || composer.text.empty() || user_data.freq.empty()) return;
-  const std::string key =
-      scheme == kSchemeWubi ? composer.text : pinyin.canonical_key(composer.text);
-  const auto found = user_data.freq.find(key);
-  if (found == user_data.freq.end() || found->second.empty() || candidates.empty()) return;
-  const std::vector<std::string>& order = found->second;
+  const std::vector<std::string>* listed_order = user_order();
+  if (listed_order == nullptr || candidates.empty()) return;
+  const std::vector<std::string>& order = *listed_order;
   std::unordered_map<std::string_view, std::size_t> rank;
   for (std::size_t i = 0; i < order.size(); ++i) rank.emplace(order[i], i);
 

@@ -35,6 +35,8 @@ inline constexpr std::size_t kStartedChars = 64;
 inline constexpr std::size_t kStartedCharsAhead = 8;
 // Those of the keys of at most this many letters are kept (see StartedChars).
 inline constexpr std::size_t kStartedCharsKeptBytes = 2;
+// The rows of a page of the candidate window, as both hosts show it.
+inline constexpr std::size_t kPageRows = 9;
 // The sentence candidate is planned only for queries of at least this many bytes.
 inline constexpr std::size_t kSentenceMinBytes = 6;
 

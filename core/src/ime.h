@@ -179,6 +179,8 @@ struct Ime {
  private:
   // The order-list key of a typed text: the wubi86 code as typed, else the canonical pinyin.
   std::string order_key(std::string_view typed) const;
+  // The user's order list for the typed text; none with the feature off or an empty list.
+  const std::vector<std::string>* user_order() const;
 };
 
 }  // namespace ime

@@ -314,8 +314,8 @@ struct PinyinEngine {
   // Up to four tiers of words for proper prefixes of the key.
   std::vector<PrefixResult> prefix_tiers(std::string_view key, std::size_t limit) const;
   bool is_real_word(std::string_view word) const;
-  // Whether `word` is a single character that running text does not show (㕶 and 𠮾, read ng):
-  // one without a corpus frequency, where characters have them, that the user has not learned.
+  // Whether `word` is a single character that running text does not show (𠮾, read ng): one
+  // without a corpus frequency, where characters have them.
   bool is_unused_char(std::string_view word) const;
   bool is_phrase_key(const std::string& key) const;
   std::uint32_t corpus_freq_of(std::string_view word) const;

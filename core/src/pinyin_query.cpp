@@ -300,8 +300,7 @@ bool PinyinEngine::is_real_word(std::string_view word) const {
 bool PinyinEngine::is_unused_char(std::string_view word) const {
   if (!tables->has_counted_chars() || utf8::count(word) != 1) return false;
   std::size_t pos = 0;
-  if (tables->is_counted_char(utf8::decode(word, pos))) return false;
-  return user_promoted.empty() || !user_promoted.contains(std::string(word));
+  return !tables->is_counted_char(utf8::decode(word, pos));
 }
 
 bool PinyinEngine::is_phrase_key(const std::string& key) const {

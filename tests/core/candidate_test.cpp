@@ -169,20 +169,30 @@ TEST(Candidates, ASyllableBegun) {
 }
 
 // Where words have frequencies, a character without one is one that running text does not show
-// (㕶, read ng): it goes behind every word, and does not keep the late abbreviations away.
-TEST(Candidates, CharactersWithoutAFrequencyGoLast) {
-  Fixture f;
-  f.ch("嗯", {"n2g"}).ch("唔", {"wu2", "n2g"}).ch("那", {"na4"}).ch("个", {"ge4"});
-  f.phrase("那个", {"na4", "ge4"}).freq("嗯", 90).freq("唔", 5).freq("那个", 80);
-  for (const char* rare : {"㕶", "𠮾", "𠯁", "𠰈", "𠱾", "𡁈"}) f.ch(rare, {"n3g"});
-  const List rare_last = {"嗯|py|0|L", "唔|py|0|L", "那个|ab|0|-", "㕶|py|0|L", "𠮾|py|0|L",
-                          "𠯁|py|0|L", "𠰈|py|0|L", "𠱾|py|0|L",   "𡁈|py|0|L"};
-  check(f, {"rare characters last", "ng", rare_last});
+// (𠮾, read ng). It follows the characters of its reading that have one, in its step, except
+// that it stands on the first page ahead of no other candidate: a short list ends with it, a
+// longer one takes it up right after its first page, ahead of the later steps' candidates.
+TEST(Candidates, CharactersWithoutAFrequencyStayOffTheFirstPage) {
+  Fixture ng;  // 那个 is a late abbreviation: the rare characters do not keep it away
+  ng.ch("嗯", {"n2g"}).ch("唔", {"wu2", "n2g"}).ch("那", {"na4"}).ch("个", {"ge4"});
+  ng.ch("㕶", {"n3", "n3g"}).ch("𠮾", {"n3", "n3g"});
+  ng.phrase("那个", {"na4", "ge4"}).freq("嗯", 90).freq("唔", 5).freq("那个", 80);
+  check(ng, {"a short list ends with them",
+             "ng",
+             {"嗯|py|0|L", "唔|py|0|L", "那个|ab|0|-", "㕶|py|0|L", "𠮾|py|0|L"}});
 
-  Ime learned = session(f);
-  learned.pinyin.set_user_promoted({"㕶"});
-  type(learned, "ng");
-  EXPECT_EQ(shown(learned)[1], "㕶|py|0|L") << "a character the user learned stays";
+  Fixture zuo;  // eight near completions and a far one
+  zuo.ch("做", {"zuo4"}).ch("作", {"zuo4"}).ch("咗", {"zuo3"}).freq("做", 900).freq("作", 800);
+  const std::pair<const char*, const char*> near[] = {
+      {"作业", "ye4"},  {"做饭", "fa4n"}, {"作家", "jia1"}, {"作品", "pi3n"},
+      {"做人", "re2n"}, {"做事", "shi4"}, {"作文", "we2n"}, {"作者", "zhe3"}};
+  for (const auto& [word, second] : near) zuo.phrase(word, {"zuo4", second});
+  zuo.phrase("做作业", {"zuo4", "zuo4", "ye4"});
+  check(zuo, {"after the first page, ahead of later candidates",
+              "zuo",
+              {"做|py|0|L", "作|py|0|L", "作业|py|0|-", "做饭|py|0|-", "作家|py|0|-", "作品|py|0|-",
+               "做人|py|0|-", "做事|py|0|-", "作文|py|0|-", "咗|py|0|L", "作者|py|0|-",
+               "做作业|py|0|-"}});
 
   Fixture unranked;  // no frequencies at all: nothing tells what running text shows
   unranked.ch("嗯", {"n2g"}).ch("㕶", {"n3g"}).ch("那", {"na4"}).ch("个", {"ge4"});

@@ -30,7 +30,8 @@ Ime new_session() {
   f.phrase("银行", {"yi2n", "ha2ng"}).phrase("行长", {"ha2ng", "zha3ng"});
   f.phrase("北京", {"be3i", "ji1ng"});
   // 杭 ranks before 行 under "hang", so a pick of 行 has something to be lifted over. 西 is
-  // counted too: among counted words, a character without a count would go last.
+  // counted too: among counted words, a character without a count would stand behind the
+  // other candidates of "xi".
   f.freq("杭", 900).freq("行", 10).freq("西", 500);
   glyph(f, U'行', "ha2ng", kHang);
   glyph(f, U'不', "bu2", kBu2);
@@ -230,6 +231,25 @@ TEST(Commit, LearnsThePickedWordNotItsGlyphs) {
   for (char c : std::string("buquwan")) s.on_char(static_cast<char32_t>(c));
   EXPECT_EQ(s.candidates.front().text, "不去玩");
   EXPECT_TRUE(s.candidates.front().learnable);
+}
+
+// 囧 has no frequency: the characters of "ji" fill the first page of "jiong" ahead of it. One
+// pick brings it to the front at once, as it does every other character, not only after the
+// user data is loaded again.
+TEST(Commit, OnePickBringsACharacterWithoutAFrequencyToTheFront) {
+  Fixture f;
+  f.ch("炯", {"jio3ng"}).ch("窘", {"jio3ng"}).ch("囧", {"jio3ng"}).freq("炯", 90).freq("窘", 80);
+  for (const char* ji : {"机", "鸡", "基", "积", "击", "肌", "激", "几", "及", "即"}) {
+    f.ch(ji, {"ji1"}).freq(ji, 50);
+  }
+  Ime s = Ime::new_with_wubi(std::move(f.record), wubi86::WubiEngine{});
+  for (char c : std::string("jiong")) s.on_char(static_cast<char32_t>(c));
+  const std::int32_t picked = index_of(s, "囧", "py");
+  ASSERT_GE(picked, 9) << "off the first page before the pick";
+  EXPECT_EQ(s.commit_picked(picked), "囧");
+  for (char c : std::string("jiong")) s.on_char(static_cast<char32_t>(c));
+  ASSERT_FALSE(s.candidates.empty());
+  EXPECT_EQ(s.candidates.front().text, "囧");
 }
 
 TEST(WholeSentence, PlansAndRenders) {
