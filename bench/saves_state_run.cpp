@@ -1,9 +1,8 @@
 // The state-machine run of the saves over many sequences (tests/imeext/saves_state_machine.h):
 // the test suite runs a few fixed seeds, this program as many as asked, from a given seed on.
 //   bench_saves_state [--minutes M | --sequences N] [--first-seed S] [--steps K]
-//                     [--cleared-words-learn-again] [--activation-keeps-unsaved-settings]
 // Prints every fault with its seed and the actions that led to it, then the totals: sequences,
-// saves by result, cases the model left open, known faults met. Exits 1 when a fault was found.
+// saves by result, cases the model left open. Exits 1 when a fault was found.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

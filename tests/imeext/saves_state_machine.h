@@ -27,7 +27,7 @@ struct Options {
 struct Outcome {
   // What went wrong, one line each, with the step and the action.
   std::vector<std::string> faults;
-  // Saves by result, what the model asked of the file at the end, known faults met.
+  // Saves by result, and what the model asked of the file at the end.
   std::map<std::string, std::size_t> counts;
   // One line per action, for reading a fault.
   std::vector<std::string> trace;
