@@ -126,15 +126,15 @@ std::optional<std::uint64_t> lineage_id_from_text(std::string_view text) {
   return id;
 }
 
-std::string lineage_id_text(std::uint64_t id) {
-  std::string text(kLineageDigits, '0');
-  for (std::size_t i = kLineageDigits; i-- > 0; id >>= 4) text[i] = "0123456789abcdef"[id & 15];
-  return text;
-}
-
+// A file's lineage holds up to kLineageLength ids and is read and written at every save: each
+// id goes through a buffer of the stack rather than a string of its own.
 void write_lineage(json::Writer& w, const std::vector<std::uint64_t>& lineage) {
   w.key(kLineageKey).begin_array();
-  for (const std::uint64_t id : lineage) w.string(lineage_id_text(id));
+  char text[kLineageDigits];
+  for (std::uint64_t id : lineage) {
+    for (std::size_t i = kLineageDigits; i-- > 0; id >>= 4) text[i] = "0123456789abcdef"[id & 15];
+    w.string(std::string_view(text, kLineageDigits));
+  }
   w.end_array();
 }
 
@@ -144,6 +144,7 @@ void write_lineage(json::Writer& w, const std::vector<std::uint64_t>& lineage) {
 // learned word. Past the bound the oldest ids are dropped, as a writer drops them.
 bool read_lineage(json::Reader& r, bool& seen, std::vector<std::uint64_t>& out) {
   std::vector<std::uint64_t> ids;
+  std::string text;
   bool readable = r.peek() == json::Kind::Array;
   if (!readable) {
     if (!r.skip()) return false;
@@ -152,7 +153,6 @@ bool read_lineage(json::Reader& r, bool& seen, std::vector<std::uint64_t>& out) 
                  readable = false;
                  return r.skip();
                }
-               std::string text;
                if (!r.read_string(text)) return false;
                const auto id = lineage_id_from_text(text);
                readable = readable && id.has_value();

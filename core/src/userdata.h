@@ -44,8 +44,11 @@ inline constexpr std::size_t kMinWordChars = 2;
 inline constexpr std::size_t kOrderListLength = 16;
 inline constexpr std::uint32_t kDecayFloor = 3;
 inline constexpr std::uint32_t kMaxFormatVersion = 1;
-// How many ids a file's lineage keeps: 32 ids are about 600 bytes of the file.
-inline constexpr std::size_t kLineageLength = 32;
+// How many ids a file's lineage keeps: 256 ids are about 5 KB of the file. A host that saves
+// nothing while others save that many times finds the file of another lineage at its next save,
+// so that what they removed comes back: with 32, a terminal left idle while 31 words were
+// committed in another brought back a lexicon cleared since.
+inline constexpr std::size_t kLineageLength = 256;
 // A default-constructed record is the fresh one: version 1, everything else empty or unset.
 struct UserData {
   std::uint32_t version = 1;

@@ -129,11 +129,12 @@ TEST(MergeOwnChanges, AFileIsOfTheSameLineageWhereItHoldsTheBasesNewestId) {
     EXPECT_EQ(userdata::lineage_between(c.base, c.file), c.lineage) << c.name;
   }
 
+  const std::uint64_t last = userdata::kLineageLength + 8;
   Ids lineage = {1};
-  for (std::uint64_t id = 2; id <= 40; ++id) lineage = userdata::continued_lineage(id, lineage);
+  for (std::uint64_t id = 2; id <= last; ++id) lineage = userdata::continued_lineage(id, lineage);
   ASSERT_EQ(lineage.size(), userdata::kLineageLength);
-  EXPECT_EQ(lineage.front(), 40u);
-  EXPECT_EQ(lineage.back(), 40u - userdata::kLineageLength + 1);
+  EXPECT_EQ(lineage.front(), last);
+  EXPECT_EQ(lineage.back(), last - userdata::kLineageLength + 1);
   EXPECT_EQ(userdata::lineage_between({9}, lineage), Lineage::same);
   EXPECT_EQ(userdata::lineage_between({8}, lineage), Lineage::other);
 }

@@ -278,6 +278,32 @@ TEST(MergingSave, AnOlderCopyOfTheFilePutBackTakesNoWordAway) {
   }
 }
 
+// A terminal left open without a word typed while another host commits a hundred words, then
+// the settings window clears the lexicon: the idle host's next save must not bring back what
+// was cleared.
+TEST(MergingSave, AHostIdleWhileAnotherSavedAHundredTimesKeepsAClearOut) {
+  TwoHosts hosts;
+  ASSERT_NE(hosts.a.h, nullptr);
+  const std::vector<std::string> words = learnable_words();
+  learn(hosts.a, words[0]);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  for (std::size_t i = 0; i < 100; ++i) {
+    learn(hosts.b, words[1 + i % (words.size() - 1)]);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1) << i;
+  }
+  // The settings window loads the file before it clears: every word goes.
+  vorlen_ime_load_user(hosts.b, hosts.file().c_str());
+  ASSERT_EQ(vorlen_ime_lexicon_clear(hosts.b), 1);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  learn(hosts.a, "好好好好好");
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  const std::string file = hosts.file();
+  EXPECT_TRUE(holds_learned_word(file, "好好好好好"));
+  for (const std::string& word : {std::string("好你"), std::string("你你"), words[0], words[1]}) {
+    EXPECT_FALSE(holds_learned_word(file, word)) << word << " came back";
+  }
+}
+
 // 清空词库 or a replace leaves nothing of the removed words in the file, not even a record
 // that they were removed, and costs the file nothing that grows with what was removed: the
 // words are the user's, and a clear of a large lexicon must not slow every later save.

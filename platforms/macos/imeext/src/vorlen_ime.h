@@ -300,7 +300,7 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * of removed words. It carries a lineage ("lineage": a list of ids of 16 hex digits, each a
  * random number, no clock, nothing of the user's text): every save that writes the file draws
  * a new id and puts it first; a merging save keeps after it the ids of the file it went onto,
- * the 31 newest, and so does a save writing this handle's record over the file as the handle
+ * the 255 newest, and so does a save writing this handle's record over the file as the handle
  * last loaded or saved it, while a save writing a whole record over another process's data
  * (vorlen_ime_save_user, a save over an unreadable file) starts with its id alone. A word or
  * candidate order that the file lacks is taken away only where the file's ids hold the newest id
@@ -311,7 +311,7 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * (they carry no lineage), a file started afresh, and an older copy of the file put back by
  * something outside the library (a restored backup, a file-sync tool that let another machine's
  * copy win a conflict), which holds none of the ids written after it: the words saved since
- * stay. What this gives up: where such a file came between, or the file went through 32 saves
+ * stay. What this gives up: where such a file came between, or the file went through 256 saves
  * or more since this handle last loaded or saved, a removal may come back; no word is lost. A
  * lineage in another form counts as none. Older versions skip the lineage as a key they do not
  * know; this one skips the removal records of the previous version, whatever they hold.
