@@ -12,8 +12,9 @@
 
 namespace file_replace {
 
-// A replacement writes "{target}.tmp.{pid}.{counter}" beside the target: the process id lets a
-// later save tell a leftover of a killed process from a file that is still being written.
+// A replacement writes "{target}.tmp.{pid}.{number}" beside the target, the number random: the
+// process id lets a later save tell a leftover of a killed process from a file that is still
+// being written.
 inline constexpr std::string_view kTemporaryInfix = ".tmp.";
 
 struct Permissions {

@@ -248,6 +248,16 @@ TEST(SaveUserJson, RemovesTemporaryFilesOfEndedProcesses) {
             (std::set<std::string>{"userdata.json", "userdata.json.lock", live, other}));
 }
 
+// Whoever may create files beside the user's file (a shared folder a link leads to) cannot take
+// ahead every temporary name a save would try: the names are not to be foreseen.
+TEST(SaveUserJson, TemporaryNamesTakenAheadDoNotStopTheSave) {
+  TempFolder folder;
+  const std::string prefix = "userdata.json.tmp." + std::to_string(::getpid()) + ".";
+  for (int n = 0; n < 10000; ++n) write_file(folder.path / (prefix + std::to_string(n)), "");
+  EXPECT_EQ(vorlen_ime_save_user_json(kSmall, folder.path.c_str()), 1);
+  EXPECT_EQ(read_file(folder.file()), kSmall);
+}
+
 TEST(SaveUserJson, ConcurrentSavesNeverMix) {
   TempFolder folder;
   std::vector<std::string> texts;

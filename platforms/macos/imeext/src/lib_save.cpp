@@ -102,7 +102,7 @@ bool keep_aside(const std::string& target) {
 // The user's personal vocabulary is theirs alone: a new file is readable by its owner only.
 constexpr mode_t kNewFilePermissions = 0600;
 
-// The process id in a temporary file name "{name}.tmp.<pid>.<counter>" of the file `name`; 0 for
+// The process id in a temporary file name "{name}.tmp.<pid>.<number>" of the file `name`; 0 for
 // any other name.
 pid_t temporary_owner(std::string_view name, std::string_view file_name) {
   const std::string prefix = std::string(file_name) + std::string(file_replace::kTemporaryInfix);
