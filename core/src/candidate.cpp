@@ -114,6 +114,9 @@ void Ime::update_candidates() {
   // every word found for the letters before the caret consumes just those letters.
   const std::string_view query = inside ? std::string_view(text).substr(0, caret) : text;
   const std::size_t consumed = inside ? caret : 0;
+  // The user's order for the key, looked up once: it keeps picked characters in place below and
+  // lifts the user's words at the end.
+  const std::vector<std::string>* picked = user_order();
 
   if (scheme != kSchemeWubi) {
     // A character that running text does not show (𠮾 under "ng", 黒 under "hei", 説 under
@@ -121,7 +124,6 @@ void Ime::update_candidates() {
     // frequency, but off the first page while other candidates can fill it: "cou" would list
     // 凑 辏 腠 and eleven of them ahead of 凑合. One the user picked for this key is not moved,
     // so that the user's order lifts it.
-    const std::vector<std::string>* picked = user_order();
     const auto unused = [&](const Candidate& c) {
       return pinyin.is_unused_char(c.text) &&
              (picked == nullptr ||
@@ -246,7 +248,7 @@ void Ime::update_candidates() {
     if (b.list.empty()) b.add(text, "raw", 0, false);
   }
   candidates = std::move(b.list);
-  apply_freq_order();
+  if (picked != nullptr) apply_freq_order(*picked);
 }
 
 const std::vector<std::string>& StartedChars::of(std::string_view key,
@@ -272,10 +274,8 @@ const std::vector<std::string>* Ime::user_order() const {
   return order == nullptr || order->empty() ? nullptr : order;
 }
 
-void Ime::apply_freq_order() {
-  const std::vector<std::string>* listed_order = user_order();
-  if (listed_order == nullptr || candidates.empty()) return;
-  const std::vector<std::string>& order = *listed_order;
+void Ime::apply_freq_order(const std::vector<std::string>& order) {
+  if (candidates.empty()) return;
   std::unordered_map<std::string_view, std::size_t> rank;
   for (std::size_t i = 0; i < order.size(); ++i) rank.emplace(order[i], i);
 

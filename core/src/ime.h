@@ -109,8 +109,9 @@ struct Ime {
   void refresh() { update_candidates(); }
   // Replaces the candidate list from the composition (candidate.cpp).
   void update_candidates();
-  // Lifts the user's words for the typed key to the front of the leading learnable run.
-  void apply_freq_order();
+  // Lifts the words of `order`, the user's order list for the typed key, to the front of the
+  // leading learnable run.
+  void apply_freq_order(const std::vector<std::string>& order);
 
   // Whole-sentence planning (planner.cpp). The best-scoring cut of an ASCII key of 4 bytes or
   // more into words and syllables; nothing when its tail cannot be cut.
