@@ -7,11 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <random>
+
+#include "random_bits.h"
 
 namespace file_replace {
 namespace {
@@ -22,28 +20,15 @@ std::error_code last_error() {
   return {errno, std::generic_category()};
 }
 
-// The number that ends a temporary file's name, drawn anew for every try: a count would let
-// anyone who may create files in the target's folder (a shared one like /tmp, where a user's
-// link may lead) take every name a save will try, ahead of it, and fail every save. Where the
-// system gives no random source, a count mixed with the clock.
-std::uint64_t name_number() {
-  static std::atomic<std::uint64_t> counter{0};
-  try {
-    std::random_device random;
-    return std::uint64_t{random()} << 32 | random();
-  } catch (...) {
-    return counter.fetch_add(1) ^
-           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
-               << 16;
-  }
-}
-
 // A temporary file of its own beside the target; -1 when none can be made. O_EXCL makes sure no
-// other replacement (of this process or another) and no file of the user's is written into.
+// other replacement (of this process or another) and no file of the user's is written into. The
+// name's number is drawn anew for every try: a count would let anyone who may create files in
+// the target's folder (a shared one like /tmp, where a user's link may lead) take every name a
+// save will try, ahead of it, and fail every save.
 int create_temporary(const std::string& target, mode_t permissions, std::string& temporary) {
   for (int tries = 0; tries < kMaxNameTries; ++tries) {
     temporary = target + std::string(kTemporaryInfix) + std::to_string(::getpid()) + "." +
-                std::to_string(name_number());
+                std::to_string(random_bits::draw());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

@@ -15,12 +15,10 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "file_replace.h"
 #include "lib_save_lock.h"
 #include "lib_toggles.h"
+#include "random_bits.h"
 #include "userdata.h"
 #include "userdata_merge.h"
 #include "utf8.h"
@@ -199,27 +198,6 @@ ChainView view_of(const UserSnapshot& snapshot) {
   return view;
 }
 
-// The id a save that writes the file draws for its lineage: 64 random bits, so that it says
-// nothing of the user's text, and no two saves draw the same. Where the system gives no random
-// source (a sandbox that refuses getrandom and /dev/urandom), the process, the moment and a
-// count are mixed instead: the save must not fail for want of an id.
-std::uint64_t new_lineage_id() {
-  try {
-    std::random_device random;
-    return std::uint64_t{random()} << 32 | random();
-  } catch (const std::exception&) {
-    static std::atomic<std::uint64_t> drawn{0};
-    std::uint64_t x =
-        static_cast<std::uint64_t>(::getpid()) << 32 ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        drawn.fetch_add(0x9e3779b97f4a7c15ULL);
-    // splitmix64's finaliser, so that near inputs give unrelated ids.
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-  }
-}
-
 // A record's text as a save writes it, with the file's lineage.
 struct Marked {
   std::string text;
@@ -227,7 +205,8 @@ struct Marked {
 };
 
 // The record of JSON text `unmarked` (without a lineage) as a file going on from the lineage
-// `parent`: with a new id before parent's ids, unless `existing` (the file's text; null: none)
+// `parent`: with a new id before parent's ids (random, so that it tells nothing of the user's
+// text and no two saves draw the same), unless `existing` (the file's text; null: none)
 // already holds the record with parent's lineage; then it is that text, and the save writes
 // nothing.
 Marked go_on_from(std::string unmarked, const std::vector<std::uint64_t>& parent,
@@ -239,7 +218,7 @@ Marked go_on_from(std::string unmarked, const std::vector<std::uint64_t>& parent
     std::string as_is = userdata::UserData::with_lineage(unmarked, parent);
     if (*existing == as_is) return {std::move(as_is), parent};
   }
-  std::vector<std::uint64_t> lineage = userdata::continued_lineage(new_lineage_id(), parent);
+  std::vector<std::uint64_t> lineage = userdata::continued_lineage(random_bits::draw(), parent);
   std::string text = userdata::UserData::with_lineage(std::move(unmarked), lineage);
   return {std::move(text), std::move(lineage)};
 }
