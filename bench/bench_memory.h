@@ -13,6 +13,8 @@
 #include <malloc.h>
 #endif
 
+#include "freed_heap.h"
+
 namespace bench {
 
 // Heap bytes in use; a structure's size is the difference around its building.
@@ -37,9 +39,7 @@ inline std::size_t resident_bytes_held() {
 // Resident bytes of the process after freed heap is handed back. Handing it back also makes
 // what is allocated next fault its pages in, as a fresh process's allocations do.
 inline std::size_t resident_bytes() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
+  freed_heap::give_back();
   return resident_bytes_held();
 }
 

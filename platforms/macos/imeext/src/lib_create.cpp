@@ -15,15 +15,13 @@
 #include <string>
 #include <utility>
 #include <vector>
-#if defined(__GLIBC__)  // known once a standard header is in
-#include <malloc.h>
-#endif
 
 #include "background.h"
 #include "bigram_table.h"
 #include "data.h"
 #include "engine_image.h"
 #include "file_read.h"
+#include "freed_heap.h"
 #include "lib_handle.h"
 #include "vorlen_ime.h"
 #include "wubi86.h"
@@ -153,14 +151,6 @@ std::optional<ime::Ime> build_session(const engine_image::Sources& sources,
   return session;
 }
 
-// glibc keeps freed heap for later allocations, and would keep what a build used (over 100 MB)
-// for the life of the process; what the heap can give back goes back to the system.
-void give_back_freed_heap() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
-
 Built served(ime::Ime session, std::string notes) {
   return {std::make_shared<const ime::Ime>(std::move(session)), std::move(notes), std::nullopt};
 }
@@ -199,7 +189,7 @@ Built build_prototype(const engine_image::Sources& sources, const engine_image::
     // while they were built) go, and the image's pages are shared.
     if (auto loaded = engine_image::read(*image, *image_key)) {
       session.reset();
-      give_back_freed_heap();
+      freed_heap::give_back();
       return served(std::move(loaded->session), std::move(loaded->report.notes));
     }
   }
