@@ -58,34 +58,26 @@ void keep_to_owner(int fd, const struct stat& info) {
   if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::fchmod(fd, 0600);
 }
 
-// Takes the lock of `file`'s replacement, keeping each descriptor in `held`. `folder_may_serve`:
-// whether the folder's own lock may stand in for a lock file that cannot be opened to write (for
-// a linked file's folder it may not: the link is replaced instead).
-Locking lock_file_of(const fs::path& file, SaveDeadline deadline, bool folder_may_serve,
-                     std::vector<int>& held) {
+// The lock of a save of `file` in its own folder. The lock file there is the folder owner's; any
+// local user who may read the folder can hold the folder's flock too, so that serves only where
+// the owner's lock file cannot be had (root's lock file, mode 0600, left by a run under sudo; a
+// lock file that is a FIFO or a folder). Earlier versions take the lock file's flock alone, so the
+// fallback takes it as well where the file can be opened at all.
+Locking lock_in_own_folder(const fs::path& file, SaveDeadline deadline, std::vector<int>& held) {
   const std::string lock_path = file.string() + ".lock";
   const fs::path folder = file.parent_path();
   struct stat info {};
   int fd = open_lock_file(lock_path, O_RDWR | O_CREAT, info);
-  if (fd >= 0) held.push_back(fd);
-  // In the user's own folder the lock file is the folder owner's. Beside a linked file it must be
-  // the saving user's: in a folder others may write too (a sticky one like /tmp, a group's),
-  // another user can make the lock file first, mode 0666, and hold it for ever.
-  struct stat folder_info {};
-  const bool owners_lock_file =
-      fd >= 0 && (folder_may_serve ? ::stat(folder.c_str(), &folder_info) == 0 &&
-                                         folder_info.st_uid == info.st_uid
-                                   : info.st_uid == ::geteuid());
-  if (owners_lock_file) {
-    keep_to_owner(fd, info);
-    const Locking on_file = lock_until(fd, deadline);
-    if (on_file != Locking::refused || !folder_may_serve) return on_file;
+  if (fd >= 0) {
+    held.push_back(fd);
+    struct stat folder_info {};
+    if (::stat(folder.c_str(), &folder_info) == 0 && folder_info.st_uid == info.st_uid) {
+      keep_to_owner(fd, info);
+      const Locking on_file = lock_until(fd, deadline);
+      if (on_file != Locking::refused) return on_file;
+    }
   }
-  if (!folder_may_serve) return Locking::refused;
 
-  // The folder's lock: any local user who may read the folder can hold it too, so it serves only
-  // where the owner's lock file cannot be had (root's lock file, mode 0600, left by a run under
-  // sudo; a lock file that is a FIFO or a folder).
   Locking on_folder = Locking::refused;
   const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
@@ -101,6 +93,24 @@ Locking lock_file_of(const fs::path& file, SaveDeadline deadline, bool folder_ma
   if (on_file == Locking::busy) return on_file;
   return on_folder == Locking::taken || on_file == Locking::taken ? Locking::taken
                                                                   : Locking::refused;
+}
+
+// The lock of a save of `file`, the file a link names, where that file can be replaced: its
+// folder may be written and the lock file beside it is the saving user's. In a folder others may
+// write too (a sticky one like /tmp, a group's), another user can make the lock file first, mode
+// 0666, and hold it for ever; no folder's flock stands in, as the link is replaced instead.
+Locking lock_beside_linked_file(const fs::path& file, SaveDeadline deadline,
+                                std::vector<int>& held) {
+  if (::faccessat(AT_FDCWD, file.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return Locking::refused;
+  }
+  struct stat info {};
+  const int fd = open_lock_file(file.string() + ".lock", O_RDWR | O_CREAT, info);
+  if (fd < 0) return Locking::refused;
+  held.push_back(fd);
+  if (info.st_uid != ::geteuid()) return Locking::refused;
+  keep_to_owner(fd, info);
+  return lock_until(fd, deadline);
 }
 
 // The file that `path`, a symbolic link, names where the link and that file belong to the saving
@@ -134,10 +144,6 @@ std::optional<fs::path> own_link_target(const fs::path& path) {
   return target;
 }
 
-bool may_replace_in(const fs::path& folder) {
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
 // Creates `folder` with mode `mode`, and its missing parents as any folder is made (0777 less the
 // umask).
 bool make_folder(const fs::path& folder, mode_t mode) {
@@ -162,13 +168,11 @@ bool make_private_folder(const fs::path& folder) {
 // cannot be replaced (its folder read-only or gone, its lock file another user's in /tmp) must
 // not make every save fail.
 SaveLocks::SaveLocks(const fs::path& file, SaveDeadline deadline) {
-  if (lock_file_of(file, deadline, true, _descriptors) != Locking::taken) return;
+  if (lock_in_own_folder(file, deadline, _descriptors) != Locking::taken) return;
   // Read under the link's lock: a process that replaces the link changes what it names.
   _target = file.string();
   if (const std::optional<fs::path> linked = own_link_target(file)) {
-    const Locking there = may_replace_in(linked->parent_path())
-                              ? lock_file_of(*linked, deadline, false, _descriptors)
-                              : Locking::refused;
+    const Locking there = lock_beside_linked_file(*linked, deadline, _descriptors);
     if (there == Locking::busy) return;
     if (there == Locking::taken) {
       _target = linked->string();
