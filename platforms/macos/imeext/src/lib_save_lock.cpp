@@ -113,35 +113,84 @@ Locking lock_beside_linked_file(const fs::path& file, SaveDeadline deadline,
   return lock_until(fd, deadline);
 }
 
-// The file that `path`, a symbolic link, names where the link and that file belong to the saving
-// user and that file is a regular one or not there yet; none otherwise. A dangling link names
-// the file to create, found as the kernel would: "d/../x.json" with d a link to o/i is o/x.json,
-// not x.json beside the link.
-std::optional<fs::path> own_link_target(const fs::path& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
-  const uid_t saver = ::geteuid();
-  if (link.st_uid != saver) return std::nullopt;
-  fs::path target;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  } else {
-    std::error_code error;
-    const fs::path named = path.parent_path() / fs::read_symlink(path, error);
-    if (error || !named.has_filename()) return std::nullopt;
-    char* folder = ::realpath(named.parent_path().c_str(), nullptr);
-    if (folder == nullptr) return std::nullopt;
-    target = fs::path(folder) / named.filename();
-    std::free(folder);
+// Links met while following the user's link, the link itself included, as the kernel bounds
+// them (40 on Linux, 32 on macOS: the larger, so that no chain the system follows is refused).
+constexpr int kMaxLinks = 40;
+
+// Puts the components of `text`, a link's text, before `pending` (whose back is the next
+// component), and starts `resolved` over at the root for an absolute one. A trailing slash asks
+// for a folder: its "." keeps the name before it from counting as the last one.
+void take_link_text(const std::string& text, fs::path& resolved,
+                    std::vector<std::string>& pending) {
+  if (text.starts_with('/')) resolved = "/";
+  if (text.ends_with('/')) pending.push_back(".");
+  std::size_t end = text.size();
+  while (end > 0) {
+    const std::size_t slash = text.rfind('/', end - 1);
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (begin < end) pending.push_back(text.substr(begin, end - begin));
+    if (slash == std::string::npos) break;
+    end = slash;
   }
+}
+
+// The file that `path`, a symbolic link, names where every link met on the way to it belongs to
+// the saving user or to root (/tmp is root's link to private/tmp on macOS) and that file is the
+// saving user's regular file or not there yet; none otherwise. Resolved one link at a time, as the
+// kernel does, rather than by realpath, which passes every link: where the user's link names a
+// missing /tmp/x.json, another user may put a link of theirs there to the user's ~/.profile, and
+// the save must not replace that. A missing name is found as the kernel would: "d/../x.json" with
+// d a link to o/i is o/x.json, not x.json beside the link. The link's own folder is taken as it
+// is: the save writes there whether or not the link is followed.
+std::optional<fs::path> own_link_target(const fs::path& path) {
+  const uid_t saver = ::geteuid();
   struct stat info {};
-  if (::lstat(target.c_str(), &info) == 0) {
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != saver) {
+    return std::nullopt;
+  }
+  char* folder = ::realpath(path.parent_path().c_str(), nullptr);
+  if (folder == nullptr) return std::nullopt;
+  fs::path resolved = folder;
+  std::free(folder);
+
+  std::vector<std::string> pending;
+  int links = 0;
+  for (fs::path link = path; !link.empty();) {
+    if (++links > kMaxLinks) return std::nullopt;
+    std::error_code error;
+    const fs::path text = fs::read_symlink(link, error);
+    if (error) return std::nullopt;
+    take_link_text(text.native(), resolved, pending);
+    link.clear();
+    while (!pending.empty() && link.empty()) {
+      const std::string name = std::move(pending.back());
+      pending.pop_back();
+      if (name == ".") continue;
+      if (name == "..") {
+        resolved = resolved.parent_path();
+        continue;
+      }
+      const fs::path next = resolved / name;
+      if (::lstat(next.c_str(), &info) != 0) {
+        // Only the last name may be missing: that is the file the save creates.
+        if (errno != ENOENT || !pending.empty()) return std::nullopt;
+        resolved = next;
+      } else if (S_ISLNK(info.st_mode)) {
+        if (info.st_uid != saver && info.st_uid != 0) return std::nullopt;
+        link = next;
+      } else if (S_ISDIR(info.st_mode) || pending.empty()) {
+        resolved = next;
+      } else {
+        return std::nullopt;  // a file before the last name, as "x.json/y"
+      }
+    }
+  }
+  if (::lstat(resolved.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode) || info.st_uid != saver) return std::nullopt;
   } else if (errno != ENOENT) {
     return std::nullopt;
   }
-  return target;
+  return resolved;
 }
 
 // Creates `folder` with mode `mode`, and its missing parents as any folder is made (0777 less the
@@ -166,7 +215,8 @@ bool make_private_folder(const fs::path& folder) {
 // Otherwise the link itself is replaced: a save run as root over a user's folder (sudo keeping
 // HOME) must not replace root's files nor turn a device node into a regular file, and a file that
 // cannot be replaced (its folder read-only or gone, its lock file another user's in /tmp) must
-// not make every save fail.
+// not make every save fail, nor may another user's link on the way lead the save to another of
+// the user's files.
 SaveLocks::SaveLocks(const fs::path& file, SaveDeadline deadline) {
   if (lock_in_own_folder(file, deadline, _descriptors) != Locking::taken) return;
   // Read under the link's lock: a process that replaces the link changes what it names.
