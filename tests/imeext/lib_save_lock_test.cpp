@@ -274,10 +274,11 @@ TEST(SaveLinks, AnotherUsersLockFileBesideTheLinkedFileIsNoLock) {
 
 // Where the user's link names a missing file in a sticky folder such as /tmp, another local user
 // may put a link of theirs at that name, or at a folder on the way, to any file of the user's
-// (~/.profile): every link on the way must be the user's or root's, or the user's link is
+// (~/.profile), or make a folder on the way that they can swap for such a link before the save
+// renames: every link and folder on the way must be the user's or root's, or the user's link is
 // replaced by a file of the user's alone, and the file the intruder named stays as it was. A
 // root's link on the way (/tmp is one on macOS) is followed.
-TEST(SaveLinks, AnotherUsersLinkOnTheWayIsNotFollowed) {
+TEST(SaveLinks, AnotherUsersLinkOrFolderOnTheWayIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make links of two other users";
   const unprivileged::User nobody = unprivileged::nobody();
   const unprivileged::User intruder = unprivileged::another_user();
@@ -291,22 +292,31 @@ TEST(SaveLinks, AnotherUsersLinkOnTheWayIsNotFollowed) {
     const char* name;
     const char* users_link_names;  // the user's userdata.json names this, in the shared folder
     std::vector<Link> links;
+    const char* intruders_folder;  // in the shared folder; null: none
     bool followed;
   };
   const Case cases[] = {
       {"another user's link at the missing name",
        "tmp/vorlen.json",
        {{"tmp/vorlen.json", "home/.profile", &intruder}},
+       nullptr,
        false},
       {"another user's link to a folder on the way",
        "tmp/d/.profile",
        {{"tmp/d", "home", &intruder}},
+       nullptr,
        false},
+      {"another user's folder on the way", "tmp/d/vorlen.json", {}, "tmp/d", false},
       {"another user's link behind a link of the user's own",
        "user/own",
        {{"user/own", "tmp/vorlen.json", &nobody}, {"tmp/vorlen.json", "home/.profile", &intruder}},
+       nullptr,
        false},
-      {"root's link to a folder on the way", "sys/vorlen.json", {{"sys", "home", &root}}, true},
+      {"root's link to a folder on the way",
+       "sys/vorlen.json",
+       {{"sys", "home", &root}},
+       nullptr,
+       true},
   };
   const std::string profile = "PATH=$HOME/bin:$PATH\n";
   for (const Case& c : cases) {
@@ -317,6 +327,7 @@ TEST(SaveLinks, AnotherUsersLinkOnTheWayIsNotFollowed) {
     ::chmod((home / ".profile").c_str(), 0644);
     shared.folder("tmp", 01777, nullptr);
     const fs::path user = shared.folder("user", 0700, &nobody);
+    if (c.intruders_folder != nullptr) shared.folder(c.intruders_folder, 0777, &intruder);
     for (const Link& link : c.links) {
       make_link(shared.path / link.names, shared.path / link.at, link.owner);
     }

@@ -134,14 +134,14 @@ void take_link_text(const std::string& text, fs::path& resolved,
   }
 }
 
-// The file that `path`, a symbolic link, names where every link met on the way to it belongs to
-// the saving user or to root (/tmp is root's link to private/tmp on macOS) and that file is the
-// saving user's regular file or not there yet; none otherwise. Resolved one link at a time, as the
-// kernel does, rather than by realpath, which passes every link: where the user's link names a
-// missing /tmp/x.json, another user may put a link of theirs there to the user's ~/.profile, and
-// the save must not replace that. A missing name is found as the kernel would: "d/../x.json" with
-// d a link to o/i is o/x.json, not x.json beside the link. The link's own folder is taken as it
-// is: the save writes there whether or not the link is followed.
+// The file that `path`, a symbolic link, names where every link and folder met on the way to it
+// belongs to the saving user or to root (/tmp is root's link to private/tmp on macOS) and that
+// file is the saving user's regular file or not there yet; none otherwise. Resolved one link at a
+// time, as the kernel does, rather than by realpath, which passes every link: where the user's link
+// names a missing /tmp/x.json, another user may put a link of theirs there to the user's
+// ~/.profile, and the save must not replace that. A missing name is found as the kernel would:
+// "d/../x.json" with d a link to o/i is o/x.json, not x.json beside the link. The link's own folder
+// is taken as it is: the save writes there whether or not the link is followed.
 std::optional<fs::path> own_link_target(const fs::path& path) {
   const uid_t saver = ::geteuid();
   struct stat info {};
@@ -175,13 +175,17 @@ std::optional<fs::path> own_link_target(const fs::path& path) {
         // Only the last name may be missing: that is the file the save creates.
         if (errno != ENOENT || !pending.empty()) return std::nullopt;
         resolved = next;
-      } else if (S_ISLNK(info.st_mode)) {
-        if (info.st_uid != saver && info.st_uid != 0) return std::nullopt;
-        link = next;
-      } else if (S_ISDIR(info.st_mode) || pending.empty()) {
+      } else if (!S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        if (!pending.empty()) return std::nullopt;  // a file before the last name, as "x.json/y"
         resolved = next;
+      } else if (info.st_uid != saver && info.st_uid != 0) {
+        // Another user's link is not followed, nor their folder entered: they may swap that
+        // folder for a link of theirs (in /tmp, say) between this check and the rename.
+        return std::nullopt;
+      } else if (S_ISLNK(info.st_mode)) {
+        link = next;
       } else {
-        return std::nullopt;  // a file before the last name, as "x.json/y"
+        resolved = next;
       }
     }
   }
@@ -215,8 +219,8 @@ bool make_private_folder(const fs::path& folder) {
 // Otherwise the link itself is replaced: a save run as root over a user's folder (sudo keeping
 // HOME) must not replace root's files nor turn a device node into a regular file, and a file that
 // cannot be replaced (its folder read-only or gone, its lock file another user's in /tmp) must
-// not make every save fail, nor may another user's link on the way lead the save to another of
-// the user's files.
+// not make every save fail, nor may another user's link or folder on the way lead the save to
+// another of the user's files.
 SaveLocks::SaveLocks(const fs::path& file, SaveDeadline deadline) {
   if (lock_in_own_folder(file, deadline, _descriptors) != Locking::taken) return;
   // Read under the link's lock: a process that replaces the link changes what it names.
