@@ -272,6 +272,86 @@ TEST(SaveLinks, AnotherUsersLockFileBesideTheLinkedFileIsNoLock) {
   }
 }
 
+// Where the user's link names a missing file in a sticky folder such as /tmp, another local user
+// may put a link of theirs at that name, or at a folder on the way, to any file of the user's
+// (~/.profile), or make a folder on the way that they can swap for such a link before the save
+// renames: every link and folder on the way must be the user's or root's, or the user's link is
+// replaced by a file of the user's alone, and the file the intruder named stays as it was. A
+// root's link on the way (/tmp is one on macOS) is followed.
+TEST(SaveLinks, AnotherUsersLinkOrFolderOnTheWayIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make links of two other users";
+  const unprivileged::User nobody = unprivileged::nobody();
+  const unprivileged::User intruder = unprivileged::another_user();
+  const unprivileged::User root{0, 0};
+  struct Link {
+    const char* at;     // in the shared folder
+    const char* names;  // in the shared folder, named by an absolute path
+    const unprivileged::User* owner;
+  };
+  struct Case {
+    const char* name;
+    const char* users_link_names;  // the user's userdata.json names this, in the shared folder
+    std::vector<Link> links;
+    const char* intruders_folder;  // in the shared folder; null: none
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link at the missing name",
+       "tmp/vorlen.json",
+       {{"tmp/vorlen.json", "home/.profile", &intruder}},
+       nullptr,
+       false},
+      {"another user's link to a folder on the way",
+       "tmp/d/.profile",
+       {{"tmp/d", "home", &intruder}},
+       nullptr,
+       false},
+      {"another user's folder on the way", "tmp/d/vorlen.json", {}, "tmp/d", false},
+      {"another user's link behind a link of the user's own",
+       "user/own",
+       {{"user/own", "tmp/vorlen.json", &nobody}, {"tmp/vorlen.json", "home/.profile", &intruder}},
+       nullptr,
+       false},
+      {"root's link to a folder on the way",
+       "sys/vorlen.json",
+       {{"sys", "home", &root}},
+       nullptr,
+       true},
+  };
+  const std::string profile = "PATH=$HOME/bin:$PATH\n";
+  for (const Case& c : cases) {
+    SharedFolder shared;
+    const fs::path home = shared.folder("home", 0755, &nobody);
+    write_file(home / ".profile", profile);
+    EXPECT_EQ(::chown((home / ".profile").c_str(), nobody.uid, nobody.gid), 0);
+    ::chmod((home / ".profile").c_str(), 0644);
+    shared.folder("tmp", 01777, nullptr);
+    const fs::path user = shared.folder("user", 0700, &nobody);
+    if (c.intruders_folder != nullptr) shared.folder(c.intruders_folder, 0777, &intruder);
+    for (const Link& link : c.links) {
+      make_link(shared.path / link.names, shared.path / link.at, link.owner);
+    }
+    make_link(shared.path / c.users_link_names, user / "userdata.json", &nobody);
+
+    unprivileged::run(
+        [&] { EXPECT_EQ(vorlen_ime_save_user_json(kText, user.c_str()), 1) << c.name; });
+    EXPECT_EQ(read_file(home / ".profile"), profile) << c.name;
+    EXPECT_EQ(mode_of(home / ".profile"), 0644u) << c.name;
+    EXPECT_FALSE(fs::exists(home / ".profile.unreadable")) << c.name;
+    for (const Link& link : c.links) {
+      EXPECT_TRUE(fs::is_symlink(shared.path / link.at)) << c.name << ": " << link.at;
+    }
+    if (c.followed) {
+      EXPECT_TRUE(fs::is_symlink(user / "userdata.json")) << c.name;
+      EXPECT_EQ(read_file(home / "vorlen.json"), kText) << c.name;
+    } else {
+      EXPECT_TRUE(is_regular(user / "userdata.json")) << c.name;
+      EXPECT_EQ(mode_of(user / "userdata.json"), 0600u) << c.name;
+      EXPECT_EQ(read_file(user / "userdata.json"), kText) << c.name;
+    }
+  }
+}
+
 // One process per folder, all saving at once, each learning its own words and saving merged after
 // every one; every word is in `file` at the end.
 void expect_every_word_kept(const handle_fixture::DataSet& set,

@@ -394,6 +394,60 @@ TEST(SaveUserJson, ReplacesTheFileALinkNamesAndKeepsTheLink) {
   }
 }
 
+// The user's own links are followed one at a time as the kernel follows them: a relative text
+// from the folder of the link that holds it, an absolute one from the root, ".." from where the
+// links so far led, and a chain of them to a name not taken yet creates that name. A loop of
+// links, or a name that asks for a folder, names no file to replace: the link itself is.
+TEST(SaveUserJson, FollowsTheUsersOwnLinksOneAtATime) {
+  struct Link {
+    const char* at;     // in the test's folder
+    const char* names;  // "@" stands for the test's folder
+  };
+  struct Case {
+    const char* name;
+    std::vector<Link> links;
+    const char* written;  // where the text lands, in the test's folder
+  };
+  const Case cases[] = {
+      {"a relative link, then an absolute one",
+       {{"user/userdata.json", "hop"}, {"user/hop", "@/dotfiles/inner/../vorlen.json"}},
+       "dotfiles/vorlen.json"},
+      {"a relative link inside the folder an absolute link names",
+       {{"user/userdata.json", "d/e/../vorlen.json"},
+        {"user/d", "@/dotfiles"},
+        {"dotfiles/e", "inner"}},
+       "dotfiles/vorlen.json"},
+      {"a chain to a name not taken yet",
+       {{"user/userdata.json", "hop"}, {"user/hop", "../dotfiles/new.json"}},
+       "dotfiles/new.json"},
+      {"a loop",
+       {{"user/userdata.json", "hop"}, {"user/hop", "userdata.json"}},
+       "user/userdata.json"},
+      {"a name ending in a slash",
+       {{"user/userdata.json", "../dotfiles/vorlen.json/"}},
+       "user/userdata.json"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    fs::create_directories(folder.path / "dotfiles" / "inner");
+    fs::create_directory(folder.path / "user");
+    write_file(folder.path / "dotfiles" / "vorlen.json", kSmall);
+    for (const Link& link : c.links) {
+      std::string names = link.names;
+      if (names.starts_with('@')) names.replace(0, 1, folder.path.string());
+      fs::create_symlink(names, folder.path / link.at);
+    }
+    EXPECT_EQ(vorlen_ime_save_user_json(kOther, (folder.path / "user").c_str()), 1) << c.name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.path / c.written))) << c.name;
+    EXPECT_EQ(read_file(folder.path / c.written), kOther) << c.name;
+    const bool followed = fs::path(c.written).parent_path() != "user";
+    EXPECT_EQ(fs::is_symlink(folder.path / "user" / "userdata.json"), followed) << c.name;
+    if (fs::path(c.written) != "dotfiles/vorlen.json") {
+      EXPECT_EQ(read_file(folder.path / "dotfiles" / "vorlen.json"), kSmall) << c.name;
+    }
+  }
+}
+
 TEST(SaveUserJson, KilledMidSaveLeavesACompleteFile) {
   TempFolder folder;
   const std::string texts[] = {big_user_data(5000, "a"), big_user_data(7000, "b")};

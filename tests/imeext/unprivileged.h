@@ -25,6 +25,13 @@ inline User nobody() {
   return entry ? User{entry->pw_uid, entry->pw_gid} : User{65534, 65534};
 }
 
+// A second user without privileges, for files that are neither nobody's nor root's: daemon,
+// which Linux and macOS both have.
+inline User another_user() {
+  const passwd* entry = ::getpwnam("daemon");
+  return entry ? User{entry->pw_uid, entry->pw_gid} : User{1, 1};
+}
+
 // In a child process of root: becomes `user`; false when that cannot be done.
 inline bool become(const User& user) {
   return ::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0;

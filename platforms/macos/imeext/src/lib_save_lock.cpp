@@ -58,34 +58,26 @@ void keep_to_owner(int fd, const struct stat& info) {
   if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::fchmod(fd, 0600);
 }
 
-// Takes the lock of `file`'s replacement, keeping each descriptor in `held`. `folder_may_serve`:
-// whether the folder's own lock may stand in for a lock file that cannot be opened to write (for
-// a linked file's folder it may not: the link is replaced instead).
-Locking lock_file_of(const fs::path& file, SaveDeadline deadline, bool folder_may_serve,
-                     std::vector<int>& held) {
+// The lock of a save of `file` in its own folder. The lock file there is the folder owner's; any
+// local user who may read the folder can hold the folder's flock too, so that serves only where
+// the owner's lock file cannot be had (root's lock file, mode 0600, left by a run under sudo; a
+// lock file that is a FIFO or a folder). Earlier versions take the lock file's flock alone, so the
+// fallback takes it as well where the file can be opened at all.
+Locking lock_in_own_folder(const fs::path& file, SaveDeadline deadline, std::vector<int>& held) {
   const std::string lock_path = file.string() + ".lock";
   const fs::path folder = file.parent_path();
   struct stat info {};
   int fd = open_lock_file(lock_path, O_RDWR | O_CREAT, info);
-  if (fd >= 0) held.push_back(fd);
-  // In the user's own folder the lock file is the folder owner's. Beside a linked file it must be
-  // the saving user's: in a folder others may write too (a sticky one like /tmp, a group's),
-  // another user can make the lock file first, mode 0666, and hold it for ever.
-  struct stat folder_info {};
-  const bool owners_lock_file =
-      fd >= 0 && (folder_may_serve ? ::stat(folder.c_str(), &folder_info) == 0 &&
-                                         folder_info.st_uid == info.st_uid
-                                   : info.st_uid == ::geteuid());
-  if (owners_lock_file) {
-    keep_to_owner(fd, info);
-    const Locking on_file = lock_until(fd, deadline);
-    if (on_file != Locking::refused || !folder_may_serve) return on_file;
+  if (fd >= 0) {
+    held.push_back(fd);
+    struct stat folder_info {};
+    if (::stat(folder.c_str(), &folder_info) == 0 && folder_info.st_uid == info.st_uid) {
+      keep_to_owner(fd, info);
+      const Locking on_file = lock_until(fd, deadline);
+      if (on_file != Locking::refused) return on_file;
+    }
   }
-  if (!folder_may_serve) return Locking::refused;
 
-  // The folder's lock: any local user who may read the folder can hold it too, so it serves only
-  // where the owner's lock file cannot be had (root's lock file, mode 0600, left by a run under
-  // sudo; a lock file that is a FIFO or a folder).
   Locking on_folder = Locking::refused;
   const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
@@ -103,39 +95,106 @@ Locking lock_file_of(const fs::path& file, SaveDeadline deadline, bool folder_ma
                                                                   : Locking::refused;
 }
 
-// The file that `path`, a symbolic link, names where the link and that file belong to the saving
-// user and that file is a regular one or not there yet; none otherwise. A dangling link names
-// the file to create, found as the kernel would: "d/../x.json" with d a link to o/i is o/x.json,
-// not x.json beside the link.
-std::optional<fs::path> own_link_target(const fs::path& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
-  const uid_t saver = ::geteuid();
-  if (link.st_uid != saver) return std::nullopt;
-  fs::path target;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  } else {
-    std::error_code error;
-    const fs::path named = path.parent_path() / fs::read_symlink(path, error);
-    if (error || !named.has_filename()) return std::nullopt;
-    char* folder = ::realpath(named.parent_path().c_str(), nullptr);
-    if (folder == nullptr) return std::nullopt;
-    target = fs::path(folder) / named.filename();
-    std::free(folder);
+// The lock of a save of `file`, the file a link names, where that file can be replaced: its
+// folder may be written and the lock file beside it is the saving user's. In a folder others may
+// write too (a sticky one like /tmp, a group's), another user can make the lock file first, mode
+// 0666, and hold it for ever; no folder's flock stands in, as the link is replaced instead.
+Locking lock_beside_linked_file(const fs::path& file, SaveDeadline deadline,
+                                std::vector<int>& held) {
+  if (::faccessat(AT_FDCWD, file.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return Locking::refused;
   }
   struct stat info {};
-  if (::lstat(target.c_str(), &info) == 0) {
+  const int fd = open_lock_file(file.string() + ".lock", O_RDWR | O_CREAT, info);
+  if (fd < 0) return Locking::refused;
+  held.push_back(fd);
+  if (info.st_uid != ::geteuid()) return Locking::refused;
+  keep_to_owner(fd, info);
+  return lock_until(fd, deadline);
+}
+
+// Links met while following the user's link, the link itself included, as the kernel bounds
+// them (40 on Linux, 32 on macOS: the larger, so that no chain the system follows is refused).
+constexpr int kMaxLinks = 40;
+
+// Puts the components of `text`, a link's text, before `pending` (whose back is the next
+// component), and starts `resolved` over at the root for an absolute one. A trailing slash asks
+// for a folder: its "." keeps the name before it from counting as the last one.
+void take_link_text(const std::string& text, fs::path& resolved,
+                    std::vector<std::string>& pending) {
+  if (text.starts_with('/')) resolved = "/";
+  if (text.ends_with('/')) pending.push_back(".");
+  std::size_t end = text.size();
+  while (end > 0) {
+    const std::size_t slash = text.rfind('/', end - 1);
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (begin < end) pending.push_back(text.substr(begin, end - begin));
+    if (slash == std::string::npos) break;
+    end = slash;
+  }
+}
+
+// The file that `path`, a symbolic link, names where every link and folder met on the way to it
+// belongs to the saving user or to root (/tmp is root's link to private/tmp on macOS) and that
+// file is the saving user's regular file or not there yet; none otherwise. Resolved one link at a
+// time, as the kernel does, rather than by realpath, which passes every link: where the user's link
+// names a missing /tmp/x.json, another user may put a link of theirs there to the user's
+// ~/.profile, and the save must not replace that. A missing name is found as the kernel would:
+// "d/../x.json" with d a link to o/i is o/x.json, not x.json beside the link. The link's own folder
+// is taken as it is: the save writes there whether or not the link is followed.
+std::optional<fs::path> own_link_target(const fs::path& path) {
+  const uid_t saver = ::geteuid();
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != saver) {
+    return std::nullopt;
+  }
+  char* folder = ::realpath(path.parent_path().c_str(), nullptr);
+  if (folder == nullptr) return std::nullopt;
+  fs::path resolved = folder;
+  std::free(folder);
+
+  std::vector<std::string> pending;
+  int links = 0;
+  for (fs::path link = path; !link.empty();) {
+    if (++links > kMaxLinks) return std::nullopt;
+    std::error_code error;
+    const fs::path text = fs::read_symlink(link, error);
+    if (error) return std::nullopt;
+    take_link_text(text.native(), resolved, pending);
+    link.clear();
+    while (!pending.empty() && link.empty()) {
+      const std::string name = std::move(pending.back());
+      pending.pop_back();
+      if (name == ".") continue;
+      if (name == "..") {
+        resolved = resolved.parent_path();
+        continue;
+      }
+      const fs::path next = resolved / name;
+      if (::lstat(next.c_str(), &info) != 0) {
+        // Only the last name may be missing: that is the file the save creates.
+        if (errno != ENOENT || !pending.empty()) return std::nullopt;
+        resolved = next;
+      } else if (!S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        if (!pending.empty()) return std::nullopt;  // a file before the last name, as "x.json/y"
+        resolved = next;
+      } else if (info.st_uid != saver && info.st_uid != 0) {
+        // Another user's link is not followed, nor their folder entered: they may swap that
+        // folder for a link of theirs (in /tmp, say) between this check and the rename.
+        return std::nullopt;
+      } else if (S_ISLNK(info.st_mode)) {
+        link = next;
+      } else {
+        resolved = next;
+      }
+    }
+  }
+  if (::lstat(resolved.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode) || info.st_uid != saver) return std::nullopt;
   } else if (errno != ENOENT) {
     return std::nullopt;
   }
-  return target;
-}
-
-bool may_replace_in(const fs::path& folder) {
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  return resolved;
 }
 
 // Creates `folder` with mode `mode`, and its missing parents as any folder is made (0777 less the
@@ -160,15 +219,14 @@ bool make_private_folder(const fs::path& folder) {
 // Otherwise the link itself is replaced: a save run as root over a user's folder (sudo keeping
 // HOME) must not replace root's files nor turn a device node into a regular file, and a file that
 // cannot be replaced (its folder read-only or gone, its lock file another user's in /tmp) must
-// not make every save fail.
+// not make every save fail, nor may another user's link or folder on the way lead the save to
+// another of the user's files.
 SaveLocks::SaveLocks(const fs::path& file, SaveDeadline deadline) {
-  if (lock_file_of(file, deadline, true, _descriptors) != Locking::taken) return;
+  if (lock_in_own_folder(file, deadline, _descriptors) != Locking::taken) return;
   // Read under the link's lock: a process that replaces the link changes what it names.
   _target = file.string();
   if (const std::optional<fs::path> linked = own_link_target(file)) {
-    const Locking there = may_replace_in(linked->parent_path())
-                              ? lock_file_of(*linked, deadline, false, _descriptors)
-                              : Locking::refused;
+    const Locking there = lock_beside_linked_file(*linked, deadline, _descriptors);
     if (there == Locking::busy) return;
     if (there == Locking::taken) {
       _target = linked->string();
