@@ -156,6 +156,17 @@ ImportReport import_lexicon(userdata::UserData& user, std::string_view text) {
   return report;
 }
 
+std::size_t lines_held(const userdata::UserData& user, std::string_view text) {
+  std::size_t held = 0;
+  for (const lexicon_lines::Line& word_line : lexicon_lines::word_lines(text)) {
+    const Line line = read_line(word_line);
+    if (!refusal(line).empty()) continue;
+    const auto stored = user.words.find(line.word);
+    if (stored != user.words.end() && stored->second.readings == line.readings) ++held;
+  }
+  return held;
+}
+
 std::unordered_set<std::string> words_named(std::string_view text) {
   std::unordered_set<std::string> words;
   for (const lexicon_lines::Line& word_line : lexicon_lines::word_lines(text)) {

@@ -38,6 +38,12 @@ ImportReport import_lexicon(userdata::UserData& user, std::string_view text);
 // line or refuse it: what an editor's text still lists, typos in a reading and all.
 std::unordered_set<std::string> words_named(std::string_view text);
 
+// How many word lines of the text import_lexicon would take whose word `user` holds with the
+// line's readings: what of an editor's text is stored. A line whose word is gone, or is held with
+// other readings (changed elsewhere, or the first of two lines of the word gave them), counts as
+// none.
+std::size_t lines_held(const userdata::UserData& user, std::string_view text);
+
 // Takes the words over kMaxWordChars characters out of user data read from a file (an import of
 // an older version took them); the number taken out.
 std::size_t drop_overlong_words(userdata::UserData& user);

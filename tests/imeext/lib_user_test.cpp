@@ -364,6 +364,38 @@ TEST(Lexicon, AnEditRemovesOnlyWhatTheEditorNoLongerLists) {
       << json;
 }
 
+// What of an editor's text is stored: a line counts where its word is learned with its readings,
+// read as an import reads it.
+TEST(Lexicon, LinesHeldAreTheLinesWhoseWordIsLearnedWithTheirReadings) {
+  const struct {
+    const char* name;
+    const char* text;
+    uint32_t want;
+  } cases[] = {
+      {"as exported", "你好,ni3,ha3o\n好你,ha3o,ni3\n", 2},
+      {"in the TAB form, spaced, full-width separators", "你好\tni3,ha3o\t9\n 好你，ha3o、ni3 \n",
+       2},
+      {"a word on two lines", "你好,ni3,ha3o\r\n你好,ni3,ha3o", 2},
+      {"other readings", "你好,ni2,ha3o\n", 0},
+      {"a second line of a word with other readings", "你好,ni3,ha3o\n你好,ni2,ha3o\n", 1},
+      {"a word not learned", "你你,ni3,ni3\n", 0},
+      {"refused, empty and comment lines of learned words", "你好\n\n# 你好,ni3,ha3o\n你好,ni3\n",
+       0},
+      {"a refused line of a word a hand-edited file gave those readings", "你你,ni3\n", 0},
+      {"NULL", nullptr, 0},
+  };
+  DataSet set;
+  Handle h(set.create());
+  ASSERT_NE(h.h, nullptr);
+  ASSERT_EQ(vorlen_ime_load_user(h, R"({"version":1,"words":{)"
+                                    R"("你好":{"readings":["ni3","ha3o"],"count":3},)"
+                                    R"("好你":{"readings":["ha3o","ni3"],"count":3},)"
+                                    R"("你你":{"readings":["ni3"],"count":3}}})"),
+            1);
+  for (const auto& c : cases) EXPECT_EQ(vorlen_ime_lexicon_lines_held(h, c.text), c.want) << c.name;
+  EXPECT_EQ(vorlen_ime_lexicon_lines_held(nullptr, "你好,ni3,ha3o\n"), 0u);
+}
+
 TEST(Lexicon, ImportAndReplaceFoldTheirCounts) {
   const std::string form = "格式：词,读音,读音 —— 半角逗号分隔，每个字一个读音";
   const std::string line_4 = "第 4 行：" + form, line_1 = "第 1 行：" + form;

@@ -1,5 +1,7 @@
 // The settings window's lexicon tab: the stored words in the view, comma folding while typing,
 // saving the edited text, import and export through scripted file panels, and clearing.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "settings_fixture.h"
@@ -15,6 +17,9 @@ class SettingsLexicon : public SettingsWindow {
  protected:
   void SetUp() override {
     SettingsWindow::SetUp();
+    storeTwoWords();
+  }
+  void storeTwoWords() {
     save_user_data([](ImeHandle* h) {
       ASSERT_EQ(vorlen_ime_lexicon_replace(h, "你好,ni3,ha3o\n好你,ha3o,ni3\n"), 2);
     });
@@ -34,6 +39,13 @@ class SettingsLexicon : public SettingsWindow {
   fs::path write(const std::string& name, const std::string& text) {
     handle_fixture::write_file(data.dir / name, text);
     return data.dir / name;
+  }
+  // Another session, with the file as it is now, learns a word from its letters and saves.
+  void learnElsewhere(const char* letters, const char* word) {
+    handle_fixture::Handle session(data.create());
+    vorlen_ime_load_user(session, read_file(user_file()).c_str());
+    vorlen_ime_learn(session, letters, word);
+    ASSERT_EQ(vorlen_ime_save_user_merged(session, user_folder().c_str()), 1);
   }
 };
 
@@ -71,15 +83,9 @@ TEST_F(SettingsLexicon, SavingStoresTheGoodLinesAndNamesTheFirstBadOne) {
 // A session learns a word while the view is open: the save removes only the word the user
 // deleted from the view, not the word the view never showed, also when the view is emptied.
 TEST_F(SettingsLexicon, SavingRemovesOnlyTheWordsDeletedFromTheView) {
-  const auto learn_elsewhere = [&](const char* letters, const char* word) {
-    handle_fixture::Handle session(data.create());
-    vorlen_ime_load_user(session, read_file(user_file()).c_str());
-    vorlen_ime_learn(session, letters, word);
-    ASSERT_EQ(vorlen_ime_save_user_merged(session, user_folder().c_str()), 1);
-  };
   auto& w = open("lexicon");
   ASSERT_EQ(w._lexiconView->text, "你好,ni3,ha3o\n好你,ha3o,ni3\n");
-  learn_elsewhere("ninihao", "你你好");
+  learnElsewhere("ninihao", "你你好");
   EXPECT_EQ(saveEdited(w, "你好,ni3,ha3o\n"), "已保存 1 行");
   const std::string words = stored();
   EXPECT_NE(words.find("你你好,ni3,ni3,ha3o\n"), std::string::npos) << words;
@@ -88,22 +94,107 @@ TEST_F(SettingsLexicon, SavingRemovesOnlyTheWordsDeletedFromTheView) {
   EXPECT_EQ(w._lexiconView->text, words) << "the view shows what was stored";
 
   // Emptied, the view removes every word it showed, and still not the one it never showed.
-  learn_elsewhere("haohaoni", "好好你");
+  learnElsewhere("haohaoni", "好好你");
   EXPECT_EQ(saveEdited(w, ""), "已保存 0 行");
   EXPECT_EQ(stored(), "好好你,ha3o,ha3o,ni3\n");
 }
 
-// A line left as the view showed it is no change: a word a session removed meanwhile stays
-// removed, though the view still lists it.
-TEST_F(SettingsLexicon, ALineLeftAsShownDoesNotBringBackAWordRemovedElsewhere) {
+// Saved emptied, the view stays as it is (still marked edited: the refresh has nothing to fill it
+// with). Saved again after a session learned a word the view had shown, it takes nothing away.
+TEST_F(SettingsLexicon, SavingAnEmptiedViewAgainKeepsAWordLearnedSince) {
   auto& w = open("lexicon");
-  ASSERT_EQ(w._lexiconView->text, "你好,ni3,ha3o\n好你,ha3o,ni3\n");
-  handle_fixture::Handle session(data.create());
-  vorlen_ime_load_user(session, read_file(user_file()).c_str());
-  ASSERT_EQ(vorlen_ime_lexicon_replace(session, "你好,ni3,ha3o\n"), 1);  // 好你 goes
-  ASSERT_EQ(vorlen_ime_save_user_merged(session, user_folder().c_str()), 1);
-  EXPECT_EQ(saveEdited(w, "好你,ha3o,ni3\n"), "已保存 1 行");
-  EXPECT_EQ(stored(), "");
+  EXPECT_EQ(saveEdited(w, ""), "已保存 0 行");
+  ASSERT_EQ(stored(), "");
+  learnElsewhere("haoni", "好你");
+  click("保存");
+  EXPECT_EQ(w._lexiconStatus->text, "已保存 0 行");
+  EXPECT_EQ(stored(), "好你,ha3o,ni3\n");
+}
+
+// A line left as the view showed it is no change: a word a session removed meanwhile stays
+// removed, though the view still lists it, and the status counts only the lines stored.
+TEST_F(SettingsLexicon, ALineLeftAsShownDoesNotBringBackAWordRemovedElsewhere) {
+  const struct {
+    const char* name;
+    const char* edited;
+    std::string status;
+    const char* stored;
+  } cases[] = {
+      {"the line alone", "好你,ha3o,ni3\n", "已保存 0 行", ""},
+      {"beside a new line and a bad one", "好你,ha3o,ni3\n甲乙,jia3,yi3\n词\n",
+       "已保存 1 行，1 行有误（首行：第 3 行：格式：词,读音,读音 —— "
+       "半角逗号分隔，每个字一个读音）",
+       "甲乙,jia3,yi3\n"},
+  };
+  for (const auto& c : cases) {
+    storeTwoWords();
+    auto& w = open("lexicon");
+    ASSERT_EQ(w._lexiconView->text, "你好,ni3,ha3o\n好你,ha3o,ni3\n");
+    handle_fixture::Handle session(data.create());
+    vorlen_ime_load_user(session, read_file(user_file()).c_str());
+    ASSERT_EQ(vorlen_ime_lexicon_replace(session, "你好,ni3,ha3o\n"), 1);  // 好你 goes
+    ASSERT_EQ(vorlen_ime_save_user_merged(session, user_folder().c_str()), 1);
+    EXPECT_EQ(saveEdited(w, c.edited), c.status) << c.name;
+    EXPECT_EQ(stored(), c.stored) << c.name;
+  }
+}
+
+// Cleared while the view holds unsaved edits, the lexicon is empty and the view keeps them:
+// every line of it is then one to add, also those it showed before the clear.
+TEST_F(SettingsLexicon, AfterAClearEveryLineOfTheViewIsSaved) {
+  const std::string shown = "你好,ni3,ha3o\n好你,ha3o,ni3\n", typed = "你你好,ni3,ni3,ha3o\n";
+  const struct {
+    const char* name;
+    bool typed_before_clear;
+    std::function<void()> meanwhile;  // between the clear and the save
+    std::string status;
+    std::string stored;
+  } cases[] = {
+      {"edits pending", true, [] {}, "已保存 3 行", typed + shown},
+      {"a session learns a word meanwhile", true, [&] { learnElsewhere("haohaoni", "好好你"); },
+       "已保存 3 行", typed + shown + "好好你,ha3o,ha3o,ni3\n"},
+      {"a session learns a word the view lists", true, [&] { learnElsewhere("haoni", "好你"); },
+       "已保存 3 行", typed + shown},
+      {"no edits before the clear", false, [] {}, "已保存 1 行", typed},
+  };
+  for (const auto& c : cases) {
+    storeTwoWords();
+    auto& w = open("lexicon");
+    ASSERT_EQ(w._lexiconView->text, shown) << c.name;
+    w._lexiconView->selected_range = {plat::to_utf16(shown).size(), 0};
+    if (c.typed_before_clear) plat::type_text(*w._lexiconView, typed);
+    p->ui.alert_answers = {0};
+    click("清空词库");
+    EXPECT_EQ(w._lexiconStatus->text, "已清空") << c.name;
+    EXPECT_EQ(stored(), "") << c.name;
+    EXPECT_EQ(w._lexiconDirty, c.typed_before_clear) << c.name;
+    c.meanwhile();
+    if (!c.typed_before_clear) plat::type_text(*w._lexiconView, typed);
+    click("保存");
+    EXPECT_EQ(w._lexiconStatus->text, c.status) << c.name;
+    EXPECT_EQ(stored(), c.stored) << c.name;
+    EXPECT_EQ(w._lexiconView->text, c.stored) << c.name << ": the view shows what was stored";
+  }
+}
+
+// A clear whose write failed left the file's words in place: the next save still removes the word
+// the user deleted from the view.
+TEST_F(SettingsLexicon, AClearThatWasNotWrittenLeavesTheSaveAsBefore) {
+  auto& w = open("lexicon");
+  const std::string file = read_file(user_file());
+  fs::remove_all(user_folder());
+  handle_fixture::write_file(user_folder(), "a file where the folder should be");
+  w._lexiconView->text = "你好,ni3,ha3o\n你你好,ni3,ni3,ha3o\n";  // 好你 deleted
+  w._lexiconDirty = true;
+  p->ui.alert_answers = {0};
+  click("清空词库");
+  EXPECT_EQ(w._lexiconStatus->text, "保存失败：无法写入 " + user_folder().string());
+  EXPECT_TRUE(w._lexiconDirty);
+  fs::remove(user_folder());
+  handle_fixture::write_file(user_file(), file);
+  click("保存");
+  EXPECT_EQ(w._lexiconStatus->text, "已保存 2 行");
+  EXPECT_EQ(stored(), "你你好,ni3,ni3,ha3o\n你好,ni3,ha3o\n");
 }
 
 TEST_F(SettingsLexicon, AByteOrderMarkMakesNoLineABadOne) {

@@ -69,7 +69,7 @@ plat::TabItem VorlenSettingsWindow::lexiconTab() {
   // A new view holds no edits: the refresh that follows shows the stored lexicon afresh, never
   // the copy the window's handle had when the old view was edited.
   _lexiconDirty = false;
-  _lexiconShown.clear();
+  _lexiconBase.clear();
   _lexiconView->editable = true;
   _lexiconView->draws_background = true;
   _lexiconView->font = plat::monospaced_system_font(11);
@@ -111,12 +111,17 @@ void VorlenSettingsWindow::refreshLexicon() {
   const char* exported = vorlen_ime_lexicon_export(h);
   const std::string text = exported ? exported : "";
   if (_lexiconDirty && text.empty()) {
+    // The edits stay over a lexicon that is empty now (a clear, or a save of an emptied view):
+    // every line of the view is one to add. Measured from what the view showed before, a line
+    // left as it was would count as stored and be dropped, and a word the view no longer lists
+    // would be removed again by the next save, after a session learned it anew.
+    _lexiconBase.clear();
     setLexiconStatus("词库当前为空；输入框有未保存的内容");
     return;
   }
   _lexiconLoading = true;
   _lexiconView->text = text;
-  _lexiconShown = text;
+  _lexiconBase = text;
   _lexiconView->selected_range = plat::Range{0, 0};
   _lexiconView->set_needs_display();
   _lexiconLoading = false;
@@ -252,13 +257,16 @@ void VorlenSettingsWindow::saveLexicon() {
   // Every line refused or a failed write: the view keeps its text and stays dirty, so nothing
   // typed is lost. Only what the user deleted from the view goes: a word a session learned
   // since the view was filled is in the file, not in the view, and stays.
-  if (!storeLexicon(h, folded, &_lexiconShown, "没有保存任何一行（%d 行被拒绝）%@%@", taken,
+  if (!storeLexicon(h, folded, &_lexiconBase, "没有保存任何一行（%d 行被拒绝）%@%@", taken,
                     message))
     return;
-  // The engine reports only the lines taken; the refused ones are the other word lines.
+  // The engine reports only the lines taken; the refused ones are the other word lines. Of the
+  // lines taken, those left as shown store nothing: one whose word a session removed meanwhile
+  // stays out, so the status counts the lines the words now hold.
   const int refused = int(lexicon_lines::word_lines(folded).size()) - taken;
+  const int stored = int(vorlen_ime_lexicon_lines_held(h, without_nul(folded).c_str()));
   std::string status = plat::format(
-      "已保存 %d 行%@", taken,
+      "已保存 %d 行%@", stored,
       message.empty() ? std::string()
                       : plat::format("，%d 行有误（首行：%s）", refused, message.c_str()));
   if (folded != typed) {

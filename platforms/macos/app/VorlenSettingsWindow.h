@@ -77,8 +77,11 @@ class VorlenSettingsWindow : public std::enable_shared_from_this<VorlenSettingsW
   std::shared_ptr<plat::View> _packGrid;  // the scroll view that holds them; none without packs
   std::shared_ptr<plat::View> _optionsStatus;
   std::shared_ptr<plat::View> _lexiconView, _lexiconStatus;
-  // The text the view was last filled with: a save removes the words the user deleted from it.
-  std::string _lexiconShown;
+  // The stored lexicon the view's edits are measured from: the text the view was last filled
+  // with, or "" once the lexicon was emptied under unsaved edits (a clear, or a save of an emptied
+  // view). A save removes the words of it that the view no longer lists and stores the lines that
+  // are not lines of it.
+  std::string _lexiconBase;
   bool _lexiconDirty = false;
   bool _lexiconLoading = false;
 

@@ -1,7 +1,7 @@
 // The exported functions that change a handle's learned words: learning what the host reports,
 // forgetting a word's place in its order list, the built-in seed words, the settings window's
-// lexicon clear, import, replace and edit, and the count of words a load left out. Every change of
-// the words is loaded into the live engines.
+// lexicon clear, import, replace and edit, and the counts of an editor's lines stored and of the
+// words a load left out. Every change of the words is loaded into the live engines.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -156,6 +156,14 @@ int32_t vorlen_ime_lexicon_replace(ImeHandle* handle, const char* text) {
 int32_t vorlen_ime_lexicon_edit(ImeHandle* handle, const char* shown, const char* edited) {
   return lib::with_handle(handle, int32_t{0}, [&](ImeHandle& h) {
     return edit_lexicon(h, lib::read_text_or_empty(shown), lib::read_text_or_empty(edited));
+  });
+}
+
+uint32_t vorlen_ime_lexicon_lines_held(ImeHandle* handle, const char* text) {
+  return lib::with_handle(handle, uint32_t{0}, [&](ImeHandle& h) {
+    const std::size_t held =
+        lexicon::lines_held(h.session.user_data, lib::read_text_or_empty(text));
+    return static_cast<uint32_t>(std::min<std::size_t>(held, UINT32_MAX));
   });
 }
 

@@ -269,6 +269,12 @@ VORLEN_IME_API int32_t vorlen_ime_lexicon_replace(ImeHandle* handle, const char*
  * refused nothing changes. */
 VORLEN_IME_API int32_t vorlen_ime_lexicon_edit(ImeHandle* handle, const char* shown,
                                                const char* edited);
+/* How many lines of a lexicon text (NULL counts as "") the learned words hold as the line gives
+ * them: a line an import would take whose word is learned with the line's readings. Refused,
+ * empty and comment lines count as none, and so does a line whose word is gone or has other
+ * readings (removed or changed elsewhere, or a second line of the word that gave other readings).
+ * After an editor's save, how many of its lines were stored; 0 for a NULL handle. */
+VORLEN_IME_API uint32_t vorlen_ime_lexicon_lines_held(ImeHandle* handle, const char* text);
 /* The first refusal of the last import or replace ("第 3 行：..."); NULL for a NULL handle and when
  * no line was refused. Slot: last-error, valid until the next import or replace. */
 VORLEN_IME_API const char* vorlen_ime_lexicon_last_error(ImeHandle* handle);
