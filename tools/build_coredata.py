@@ -52,12 +52,17 @@ MAX_FOLLOWERS = 15
 # word: e^1.5, what the sentence planner's bigram bonus of 1.5 adds to a log share.
 MIN_FOLLOWER_LIFT = 4.48
 MAX_PACK_WORDS = 20000
-# A character outside the 8105 keeps the word model's count from this count up (jieba's scale):
-# below it (涚 1, 痠 and 祘 2, 雥 3, 媮 4) the model met it a few dozen times at most among some
-# 460 million words, often for another character or as a slip: no sign that a typist means it,
-# and with a count it would push words people type off a lone key's first page (雥 before 咱
-# under "za"). 跩 (7) and 朊 (13) keep theirs.
-MIN_OUTSIDE_COUNT = 5
+# A character outside the 8105 keeps the word model's count from this count up (jieba's scale;
+# the model met it some 190 times or more among some 460 million words). Below it the count no
+# longer tells what typists mean from misprints of a common character (暸 24, 旳 21, 佷 13 for
+# 很, 巿 12 for 市), variants (珮 22, 淩 17, 燉 9) and characters nobody types (涳 11, 檌 10,
+# 蠛 5), which with a count stand on a lone key's first page (檌 under "zui" ahead of 最爱):
+# there only the characters of OUTSIDE_TYPED keep theirs (咗 15, 朊 13, 跩 7). No second count
+# tells them apart either: jieba counts 佷 652 times and 咗 not at all, and pinyin-pro's
+# frequencies are jieba's.
+MIN_OUTSIDE_COUNT = 25
+# Characters outside the 8105 counted below MIN_OUTSIDE_COUNT that simplified text writes.
+OUTSIDE_TYPED = "counted_outside_table.tsv"
 HAN_RANGES = ((0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x20000, 0x2FA1F),
               (0x30000, 0x323AF))
 
@@ -519,6 +524,19 @@ class Build:
                 out.add(cp)
         return out
 
+    def outside_typed(self, unigrams, total, other_forms):
+        """The characters of OUTSIDE_TYPED. Each must be one the count floor would leave
+        without, so that the list holds only what it decides."""
+        typed = set()
+        for ch, *_ in read_tsv(OUTSIDE_TYPED):
+            cp = ord(ch) if len(ch) == 1 else None
+            if (cp is None or cp in self.tgh or cp not in self.readings or cp in other_forms
+                    or ch not in unigrams or round(unigrams[ch] * total) >= MIN_OUTSIDE_COUNT):
+                raise SystemExit("%s: %s is no character the count floor leaves without"
+                                 % (OUTSIDE_TYPED, ch))
+            typed.add(cp)
+        return typed
+
     def wordfreq(self, jieba, unigrams):
         out = {}
         for word in sorted(jieba):
@@ -533,15 +551,17 @@ class Build:
         total = sum(out.values())
         # Outside the 8105, a character of the index keeps the model's count where simplified
         # text writes it (囧 1,368, 诶 603, 咗 15, 跩 7): not where it stands for another
-        # character (other_forms), nor at a count below MIN_OUTSIDE_COUNT. The engine lists a
-        # character without a count after those of its reading that have one, and off the
-        # first page of a key that others fill.
+        # character (other_forms), nor below MIN_OUTSIDE_COUNT unless OUTSIDE_TYPED names it.
+        # The engine lists a character without a count after those of its reading that have
+        # one, and off the first page of a key that others fill.
         other_forms = self.other_forms()
+        typed = self.outside_typed(unigrams, total, other_forms)
         for word, probability in unigrams.items():
             if len(word) == 1:
                 cp = ord(word)
+                below_floor = round(probability * total) < MIN_OUTSIDE_COUNT
                 if cp not in self.tgh and (cp not in self.readings or cp in other_forms
-                                           or round(probability * total) < MIN_OUTSIDE_COUNT):
+                                           or (below_floor and cp not in typed)):
                     continue
             elif word not in self.phrase_words:
                 continue
