@@ -1,9 +1,20 @@
 """Phrase readings that the builder mends after taking them from the sources: the readings of
-tools/data/word_readings.tsv, decided by hand, and the test of a dictionary's reading of a word
-that only the word model brings in (coredata/README.md)."""
+tools/data/word_readings.tsv, decided by hand, the reading of 只 by its use, and the test of a
+dictionary's reading of a word that only the word model brings in (coredata/README.md)."""
 import notation
 
 SCOPES = ("word", "end", "in")
+
+# 只 is the measure word zhī after a numeral or a word that counts or points (一只, 几只, 数只,
+# 每只, 这只猫), and in set words where it counts animals or vessels as a whole (船只, 猪只),
+# means "single" (只身, 只手遮天) or stands in the Cantonese 大只 "hefty"; elsewhere it is zhǐ
+# "only" (只会, 我只, 只需). The word model brings in pieces of running text such as 我只 or 只会,
+# which pinyin-pro's converter reads out of context with its first reading, zhī. 只猫 is the
+# piece of 了一只猫 after 了一.
+ZHI = "只"
+ZHI_COUNTING = set("〇零一二三四五六七八九十百千万亿两俩双几数多余半这那哪每某整另首")
+ZHI_SET_WORDS = {"船只", "舰只", "猪只", "牛只", "犬只", "猫只", "大只", "只身", "只手", "只眼",
+                 "只猫"}  # two characters each
 
 
 def read_table(rows):
@@ -42,6 +53,35 @@ def apply_table(table, phrases, alone=None, cedict_words=()):
                     continue
                 phrases[phrase] = given = given[:i] + readings + given[i + len(word):]
                 decided.setdefault(phrase, set()).update(range(i, i + len(word)))
+    return decided
+
+
+def zhi_readings(word, readings, set_phrase):
+    """readings with each 只 of word read by its use (ZHI_COUNTING, ZHI_SET_WORDS); the same
+    list where set_phrase, a dictionary's phrase of four characters or more, keeps the
+    dictionary's reading (只鳞片爪 zhī, 只争朝夕 zhǐ)."""
+    if ZHI not in word or (set_phrase and len(word) >= 4):
+        return readings
+    out = list(readings)
+    for k, ch in enumerate(word):
+        if ch != ZHI:
+            continue
+        counted = k > 0 and word[k - 1] in ZHI_COUNTING
+        in_set_word = ((k > 0 and word[k - 1:k + 1] in ZHI_SET_WORDS)
+                       or word[k:k + 2] in ZHI_SET_WORDS)
+        out[k] = "zhi1" if counted or in_set_word else "zhi3"
+    return out
+
+
+def read_zhi(phrases, listed):
+    """Reads 只 by its use in every phrase (zhi_readings); listed: the dictionaries' words.
+    Returns phrase -> the positions it set."""
+    decided = {}
+    for phrase, given in phrases.items():
+        if ZHI not in phrase:
+            continue
+        phrases[phrase] = zhi_readings(phrase, given, phrase in listed)
+        decided[phrase] = {k for k, ch in enumerate(phrase) if ch == ZHI}
     return decided
 
 

@@ -72,7 +72,9 @@ TEST(AnnotationData, ReadingsInEverydaySentences) {
 // that no second annotator shares gives way where the data speaks against it too: a reading
 // the character lacks (宏碁 jī, 狗狗 gōu) or one a word inside reads otherwise (负载均衡 zǎi,
 // 负载 fù zài). Everyday words read with their neutral syllable (东西 dōng xi "thing", also in
-// 这个东西), while the phrases of the other sense keep the full tone (东西方, 地方政府).
+// 这个东西), while the phrases of the other sense keep the full tone (东西方, 地方政府). 只 is
+// zhǐ "only" (只会, 我只), zhī where it counts (一只, 这只, 每只) and in set words (船只, 只身,
+// 形单影只); 明朝 is the Ming dynasty.
 TEST(AnnotationData, PhraseReadings) {
   const data::CorrectorData* record = shipped_record();
   if (record == nullptr) GTEST_SKIP() << "no coredata/";
@@ -138,12 +140,38 @@ TEST(AnnotationData, PhraseReadings) {
       {"多少钱", {"duo1", "shao", "qia2n"}},
       {"知多少", {"zhi1", "duo1", "sha3o"}},
       {"只知道", {"zhi3", "zhi1", "dao"}},
+      {"只会", {"zhi3", "hui4"}},
+      {"只需要", {"zhi3", "xu1", "ya4o"}},
+      {"只剩下", {"zhi3", "she4ng", "xia4"}},
+      {"我只", {"wo3", "zhi3"}},
+      {"他只", {"ta1", "zhi3"}},
+      {"就只", {"jiu4", "zhi3"}},
+      {"宋江只", {"so4ng", "jia1ng", "zhi3"}},
+      {"这只", {"zhe4", "zhi1"}},
+      {"这只是", {"zhe4", "zhi3", "shi4"}},
+      {"那只是", {"na4", "zhi3", "shi4"}},
+      {"一只", {"yi1", "zhi1"}},
+      {"几只", {"ji3", "zhi1"}},
+      {"每只", {"me3i", "zhi1"}},
+      {"十余只", {"shi2", "yu2", "zhi1"}},
+      {"只猫", {"zhi1", "ma1o"}},
+      {"船只", {"chua2n", "zhi1"}},
+      {"猪只", {"zhu1", "zhi1"}},
+      {"只身", {"zhi1", "she1n"}},
+      {"只字不提", {"zhi1", "zi4", "bu4", "ti2"}},
+      {"片言只语", {"pia4n", "ya2n", "zhi1", "yu3"}},
+      {"形单影只", {"xi2ng", "da1n", "yi3ng", "zhi1"}},
+      {"只争朝夕", {"zhi3", "zhe1ng", "zha1o", "xi1"}},
+      {"明朝", {"mi2ng", "cha2o"}},
       {"生意", {"she1ng", "yi"}},
       {"王大爷", {"wa2ng", "da4", "ye"}},
   };
   for (const auto& c : cases) {
     const auto readings = record->phrase_readings_of(c.phrase);
-    ASSERT_TRUE(readings.has_value()) << c.phrase;
+    if (!readings) {
+      ADD_FAILURE() << c.phrase << " is no phrase";
+      continue;
+    }
     EXPECT_EQ(readings->to_vector(), c.readings) << c.phrase;
   }
 }
@@ -162,23 +190,47 @@ TEST(AnnotationData, TextAnnotatedEarlierReadsBack) {
   EXPECT_EQ(tokens[3].han()->reading, "ji");
 }
 
-// What a typist sees: 这个东西 typed as zhegedongxi commits 西 with its neutral-tone glyph.
-TEST(AnnotationData, ThingIsCommittedWithItsNeutralTone) {
+// What a typist sees: the candidate picked from the typed keys commits each character read
+// other than by default as its glyph (这个东西: 个 ge, 西 xi; 这只猫: 只 zhī), and the others as
+// they are (我只会说中文: 只 zhǐ; 明朝: 朝 cháo of the dynasty).
+TEST(AnnotationData, TypedWordsCommitWithTheirReadings) {
   const ime::Ime* shipped = shipped_session();
   if (shipped == nullptr) GTEST_SKIP() << "no coredata/";
-  ime::Ime session = shipped->clone();
-  session.correct = true;
-  for (char c : std::string("zhegedongxi")) session.on_char(static_cast<char32_t>(c));
-  const auto picked = std::find_if(session.candidates.begin(), session.candidates.end(),
-                                   [](const ime::Candidate& c) { return c.text == "这个东西"; });
-  ASSERT_NE(picked, session.candidates.end());
-  const auto glyph = [&](char32_t ch, const char* reading) {
-    const auto entry = session.corrector_data->char_entry(static_cast<std::uint32_t>(ch));
-    const auto code = entry ? entry->glyph_code(reading) : std::nullopt;
-    return code ? utf8::encode(static_cast<char32_t>(*code)) : std::string("?");
+  const struct {
+    const char* keys;
+    const char* text;
+    std::vector<std::string> readings;
+  } cases[] = {
+      {"zhegedongxi", "这个东西", {"zhe4", "ge", "do1ng", "xi"}},
+      {"wozhihuishuozhongwen", "我只会说中文", {"wo3", "zhi3", "hui4", "shuo1", "zho1ng", "we2n"}},
+      {"zhezhimao", "这只猫", {"zhe4", "zhi1", "ma1o"}},
+      {"zhezhishi", "这只是", {"zhe4", "zhi3", "shi4"}},
+      {"yizhishou", "一只手", {"yi4", "zhi1", "sho3u"}},
+      {"mingchao", "明朝", {"mi2ng", "cha2o"}},
   };
-  EXPECT_EQ(session.commit_picked(static_cast<std::int32_t>(picked - session.candidates.begin())),
-            "这" + glyph(U'个', "ge") + "东" + glyph(U'西', "xi"));
+  for (const auto& c : cases) {
+    ime::Ime session = shipped->clone();
+    session.correct = true;
+    for (char key : std::string(c.keys)) session.on_char(static_cast<char32_t>(key));
+    const auto picked = std::find_if(session.candidates.begin(), session.candidates.end(),
+                                     [&](const ime::Candidate& k) { return k.text == c.text; });
+    ASSERT_NE(picked, session.candidates.end()) << c.keys;
+    // Each character as the font shows the reading: itself for the default, else its glyph.
+    std::string expected;
+    std::size_t pos = 0;
+    for (const std::string& reading : c.readings) {
+      const char32_t ch = utf8::decode(c.text, pos);
+      const auto entry = session.corrector_data->char_entry(static_cast<std::uint32_t>(ch));
+      ASSERT_TRUE(entry.has_value()) << c.text;
+      const auto code = entry->glyph_code(reading);
+      expected += reading == entry->default_reading() ? utf8::encode(ch)
+                  : code                              ? utf8::encode(static_cast<char32_t>(*code))
+                                                      : "?";
+    }
+    EXPECT_EQ(session.commit_picked(static_cast<std::int32_t>(picked - session.candidates.begin())),
+              expected)
+        << c.text;
+  }
 }
 
 }  // namespace
