@@ -317,6 +317,15 @@ void refresh(TermSession& session) {
   session.selected = 0;
 }
 
+void read_rows_again(TermSession& session) {
+  const std::size_t page_start = session.page_start;
+  const std::size_t selected = session.selected;
+  refresh(session);
+  if (page_start >= session.candidates.size()) return;
+  session.page_start = page_start;
+  session.selected = std::min(selected, page_length(session) - 1);
+}
+
 std::vector<CandidateRow> current_page(const TermSession& session) {
   const auto first = session.candidates.begin() + static_cast<std::ptrdiff_t>(session.page_start);
   return {first, first + static_cast<std::ptrdiff_t>(page_length(session))};

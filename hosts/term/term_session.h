@@ -56,6 +56,11 @@ bool apply_key(TermSession& session, const Key& key);
 // Reads the candidate list again and shows its first page with the first row selected.
 void refresh(TermSession& session);
 
+// Reads the rows of the candidate list again, on the page and at the row shown: a load of user
+// data keeps the engine's list until the next letter, but writes its rows anew when it turned
+// annotation on or off ("行" becomes "行(háng)").
+void read_rows_again(TermSession& session);
+
 // The shown page of at most nine rows, and its number (1-based) and the number of pages.
 std::vector<CandidateRow> current_page(const TermSession& session);
 std::size_t page_number(const TermSession& session);

@@ -142,6 +142,7 @@ void load_changed_file(TermSession& session, const std::string& path, const std:
   if (is_composing(session)) {
     // A new engine would drop the letters typed so far; the words are in already.
     session.packs_pending = vorlen_ime_get_packs(ime) != session.engine_packs;
+    read_rows_again(session);
   } else if (follow_packs(session, text)) {
     refresh(session);
   }
@@ -197,19 +198,19 @@ Result<TermSession> open_session(const std::string& data_dir, const std::string&
   return session;
 }
 
-void take_user_file_again(TermSession& session) {
-  if (session.user_folder.empty()) return;
+bool take_user_file_again(TermSession& session) {
+  if (session.user_folder.empty()) return false;
   const std::string path = user_file_path(session.user_folder);
   FileStamp now = stamp_of(path);
   const bool packs_due = session.packs_pending && !is_composing(session);
-  if (now == session.user_file && !packs_due) return;
+  if (now == session.user_file && !packs_due) return false;
   if (session.unsaved) {
     // The load would drop the change whose save failed: the merging save puts it onto the
     // changed file first.
     save_user_data(session);
     if (session.unsaved) {
       session.user_file = now;
-      return;
+      return true;
     }
     now = stamp_of(path);
   }
@@ -219,9 +220,10 @@ void take_user_file_again(TermSession& session) {
   if (!text) {
     add_notice(session.message, "cannot read " + path + " (" + text.error() +
                                     "): keeping the learned words of this session");
-    return;
+    return true;
   }
   load_changed_file(session, path, *text);
+  return true;
 }
 
 }  // namespace term

@@ -28,15 +28,17 @@ std::string user_file_path(const std::string& folder);
 Result<TermSession> open_session(const std::string& data_dir, const std::string& user_folder,
                                  std::string& notice);
 
-// Before a key: when userdata.json is no longer the file the session last loaded or saved
-// (another host saved it), loads it again, so that the next save merges from a file that the
-// one on disk descends from: a host idle while others saved more often than the file's lineage
-// keeps (256 ids) would otherwise find no common ancestor and bring back words they removed.
-// A change whose save failed goes first, by the merging save; when that fails again, the handle
-// keeps it and this change of the file is not taken in (the next save merges onto it anyway).
-// A file that is gone, unreadable or not user data leaves the handle's words as they are, and
-// the message says so. A changed pack list builds the engine anew as at start, once no
-// composition is on. One stat when nothing changed.
-void take_user_file_again(TermSession& session);
+// Before a key, and while the host waits for one: when userdata.json is no longer the file the
+// session last loaded or saved (another host saved it), loads it again, so that the next save
+// merges from a file that the one on disk descends from: a host idle while others saved more
+// often than the file's lineage keeps (256 ids) would otherwise find no common ancestor and
+// bring back words they removed. A change whose save failed goes first, by the merging save;
+// when that fails again, the handle keeps it and this change of the file is not taken in (the
+// next save merges onto it anyway). A file that is gone, unreadable or not user data leaves the
+// handle's words as they are, and the message says so. A changed pack list builds the engine
+// anew as at start, once no composition is on; a load while composing keeps the letters, the
+// engine's list, the page and the selection. One stat and false when nothing changed; true when
+// it did more, after which the screen may show other settings, rows or a message.
+bool take_user_file_again(TermSession& session);
 
 }  // namespace term

@@ -1,7 +1,7 @@
 // The terminal host's user data: two hosts open on one user folder, as two terminals run them,
 // each learning a word from what is typed into it and saving after every commit (the file keeps
 // the words of both); a word over 64 characters left out; a failed save tried at quitting; the
-// file taken again after another process saved it.
+// file taken again after another process saved it, before a key or while composing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -255,6 +255,46 @@ TEST(TermUserData, PacksEnabledElsewhereAreTakenOnceNoCompositionIsOn) {
   type(*host, "<esc>haohao");
   EXPECT_TRUE(offers_pack_word()) << vorlen_ime_candidates(host->ime.get());
   EXPECT_TRUE(holds(lexicon_of(*host), "你你好"));
+}
+
+// Another process turns annotation off while the host composes: the host keeps the letters and
+// the selected row, and writes the rows as a commit now writes them, so that the row committed
+// is the row shown.
+TEST(TermUserData, ALoadWhileComposingKeepsTheLettersAndTheRowShown) {
+  handle_fixture::DataSet set;
+  // 行 read háng has a glyph of its own; 杭 reads háng by default.
+  handle_fixture::write_file(set.index,
+                             R"({"chars":[{"c":34892,"d":"xi2ng","o":[["ha2ng",57345]]},)"
+                             R"({"c":26477,"d":"ha2ng","o":[]}]})");
+  handle_fixture::write_file(set.phrases, "{}");
+  const fs::path folder = set.dir / "user";
+  std::string notice;
+  auto host = term::open_session(set.dir.string(), folder.string(), notice);
+  ASSERT_TRUE(host.ok()) << notice;
+  const auto row_texts = [&] {
+    std::vector<std::string> texts;
+    for (const term::CandidateRow& row : host->candidates) texts.push_back(row.text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  type(*host, "hang");
+  ASSERT_EQ(row_texts(), (std::vector<std::string>{"杭", "行(háng)"}));
+  // 行 selected: its row is written anew.
+  while (host->candidates[host->selected].text != "行(háng)") type(*host, "<down>");
+  const std::size_t selected = host->selected;
+  {
+    Handle other(set.create());
+    vorlen_ime_set_correct(other, 0);
+    ASSERT_EQ(vorlen_ime_save_user_merged(other, folder.c_str()), 1);
+  }
+
+  EXPECT_TRUE(term::take_user_file_again(*host));
+  EXPECT_STREQ(vorlen_ime_preedit(host->ime.get()), "hang");
+  EXPECT_EQ(row_texts(), (std::vector<std::string>{"杭", "行"}));
+  EXPECT_EQ(host->selected, selected);
+  EXPECT_FALSE(term::take_user_file_again(*host)) << "nothing changed since";
+  type(*host, "<space>");
+  EXPECT_EQ(term::joined(host->text), "行");
 }
 
 }  // namespace
