@@ -1,6 +1,7 @@
-// The interactive terminal host left open on a pseudo-terminal while another process clears the
-// learned words and saves many times: the host takes the file again before its next key, so the
-// word it then commits is saved onto the cleared file and the cleared words stay out.
+// The interactive terminal host left open on a pseudo-terminal while another process saves: the
+// host takes the file again while it waits for a key, composing or not, and draws what changed;
+// and when others cleared the learned words and saved many times, the word it then commits is
+// saved onto the cleared file and the cleared words stay out.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -78,6 +79,41 @@ TEST(TermReload, AnIdleHostKeepsALexiconClearedWhileOthersSavedThreeHundredTimes
   const std::string lexicon = vorlen_ime_lexicon_export(fresh);
   EXPECT_NE(lexicon.find("你好好"), std::string::npos) << lexicon;
   for (const char* word : cleared) EXPECT_EQ(lexicon.find(word), std::string::npos) << lexicon;
+}
+
+// Another process switches the scheme: the host, waiting for a key, shows it without one, and
+// keeps the letters it was composing.
+TEST(TermReload, AHostWaitingForAKeyTakesAnotherSaveWithoutOne) {
+  for (const char* typed : {"", "ni"}) {
+    handle_fixture::DataSet set;
+    const fs::path folder = set.dir / "home" / "vorlen";
+    {
+      Handle earlier(set.create());
+      handle_fixture::learn(earlier, "你好你");
+      ASSERT_EQ(vorlen_ime_save_user_merged(earlier, folder.c_str()), 1);
+    }
+    HostOnTerminal host(set.dir, set.dir / "home");
+    ASSERT_GT(host.pid, 0);
+    ASSERT_TRUE(host.read_until("\x1b[?1049h", 20)) << host.output;
+    // The terminal writes each line break as "\r\r\n".
+    const std::string composition = std::string("Composition: ") + typed + "\r";
+    host.type(typed);
+    ASSERT_TRUE(host.read_until(composition, 20)) << typed << host.output;
+
+    {
+      Handle other(set.create());
+      vorlen_ime_load_user(other, handle_fixture::read_file(folder / "userdata.json").c_str());
+      vorlen_ime_set_scheme(other, VORLEN_IME_SCHEME_WUBI86);
+      ASSERT_EQ(vorlen_ime_save_user_merged(other, folder.c_str()), 1);
+    }
+    host.output.clear();
+    ASSERT_TRUE(host.read_until("scheme: wubi86", 20)) << typed << host.output;
+    EXPECT_TRUE(host.read_until(composition, 20)) << typed << host.output;
+
+    host.type("\x03");
+    const int status = host.wait_for_end(20);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << typed << ": status " << status;
+  }
 }
 
 }  // namespace
