@@ -1,7 +1,9 @@
 // What the terminal host's check of its user file costs: before every key it asks whether
 // another process saved userdata.json since (one stat), and only after such a save reads the file
-// and loads it again. The argument of the reload is the number of learned words in the file, each
-// with its order list (2,000 for a common user, 20,000 for a heavy one), over the real coredata/.
+// and loads it again; the interactive host does that while it waits for a key, so that the first
+// key after another's save finds it done. The argument of the reload is the number of learned
+// words in the file, each with its order list (2,000 for a common user, 20,000 for a heavy one),
+// over the real coredata/.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -142,5 +144,33 @@ void BM_TakeTheFileAgain(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(host.file_text.size());
 }
 BENCHMARK(BM_TakeTheFileAgain)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// How the first key finds userdata.json (the second argument): another process saved it and the
+// key takes it in; the interactive host took it in while it waited for the key; nobody saved it.
+enum FileBeforeTheKey : std::int64_t { kTakenByTheKey, kTakenWhileWaiting, kUnchanged };
+
+// The first key, a letter, after another process saved or not (the cancel that follows is not
+// timed). After a load the key runs the same code as any other, on caches the load went through.
+void BM_FirstKeyAfterASaveElsewhere(benchmark::State& state) {
+  HostOverFile host(heavy_user_text(state.range(0)));
+  if (!host.session) return state.SkipWithError("no engine");
+  const auto file = static_cast<FileBeforeTheKey>(state.range(1));
+  const term::Key letter{term::KeyName::Text, "n"};
+  const term::Key escape{term::KeyName::Escape, ""};
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (file != kUnchanged) host.saved_elsewhere();
+    if (file == kTakenWhileWaiting) term::take_user_file_again(*host.session);
+    state.ResumeTiming();
+    term::apply_key(*host.session, letter);
+    state.PauseTiming();
+    term::apply_key(*host.session, escape);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstKeyAfterASaveElsewhere)
+    ->ArgsProduct({{2000, 20000}, {kTakenByTheKey, kTakenWhileWaiting, kUnchanged}})
+    ->ArgNames({"words", "file"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
