@@ -41,17 +41,31 @@ int run_batch(term::TermSession& session, const std::vector<term::Key>& keys) {
   return 0;
 }
 
+// How long the interactive host waits for a key before it asks whether another process saved
+// the user file: a typist who just committed words in another terminal and switches here finds
+// them taken in, and the first key pays only the stat that every key pays, not the load (a tenth
+// of a second for 20,000 learned words). Idle, the host wakes four times a second for one stat.
+constexpr int kUserFileCheckMs = 250;
+
 int run_interactive(term::TermSession& session) {
   if (!term::enter_raw_mode()) {
     std::fprintf(stderr, "vorlen_term: cannot put the terminal into raw mode\n");
     return 1;
   }
-  for (;;) {
-    const std::string screen = term::draw_screen(session);
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
-    std::fflush(stdout);
-    const auto key = term::read_key();
-    if (!key || !term::apply_key(session, *key)) break;
+  for (bool draw = true;;) {
+    if (draw) {
+      const std::string screen = term::draw_screen(session);
+      std::fwrite(screen.data(), 1, screen.size(), stdout);
+      std::fflush(stdout);
+    }
+    const term::KeyWait wait = term::read_key(kUserFileCheckMs);
+    if (wait.ended) break;
+    if (wait.key) {
+      if (!term::apply_key(session, *wait.key)) break;
+      draw = true;
+    } else {
+      draw = term::take_user_file_again(session);
+    }
   }
   term::leave_raw_mode();
   // The text stays on the normal screen once the alternate one is gone, ready to copy.

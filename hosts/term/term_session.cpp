@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "term_userdata.h"
 #include "utf8.h"
 
 namespace term {
@@ -287,9 +288,11 @@ bool is_composing(const TermSession& session) {
 
 bool apply_key(TermSession& session, const Key& key) {
   session.message.clear();
+  if (key.name == KeyName::Quit) return false;
+  // Before the engine sees the key: a load replaces the handle's user data, so it must never come
+  // between a commit and its save.
+  take_user_file_again(session);
   switch (key.name) {
-    case KeyName::Quit:
-      return false;
     case KeyName::SwitchScheme:
       switch_scheme(session);
       return true;
@@ -312,6 +315,15 @@ void refresh(TermSession& session) {
   spell_out_row_glyphs(session);
   session.page_start = 0;
   session.selected = 0;
+}
+
+void read_rows_again(TermSession& session) {
+  const std::size_t page_start = session.page_start;
+  const std::size_t selected = session.selected;
+  refresh(session);
+  if (page_start >= session.candidates.size()) return;
+  session.page_start = page_start;
+  session.selected = std::min(selected, page_length(session) - 1);
 }
 
 std::vector<CandidateRow> current_page(const TermSession& session) {
@@ -372,8 +384,14 @@ std::string joined(const std::vector<std::string>& characters) {
 void save_user_data(TermSession& session) {
   if (session.user_folder.empty()) return;
   // Another host may share the folder: the merging save keeps the words it saved meanwhile.
-  session.unsaved = vorlen_ime_save_user_merged(session.ime.get(), session.user_folder.c_str()) < 0;
+  const std::int32_t saved =
+      vorlen_ime_save_user_merged(session.ime.get(), session.user_folder.c_str());
+  session.unsaved = saved < 0;
   if (session.unsaved) session.message = "could not save the user data in " + session.user_folder;
+  // Stamped after the rename: a save of another process in between passes for this one's. The
+  // handle then goes on without what that save wrote until the file changes again, and its own
+  // next save, merging onto a file that descends from this one, keeps it.
+  if (saved > 0) session.user_file = stamp_of(user_file_path(session.user_folder));
 }
 
 std::string save_before_quitting(TermSession& session) {

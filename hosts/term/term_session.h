@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "term_file_stamp.h"
 #include "term_keys.h"
 #include "vorlen_ime.h"
 
@@ -27,7 +28,14 @@ struct CandidateRow {
 
 struct TermSession {
   ImePtr ime{nullptr, vorlen_ime_free};
-  std::string user_folder;               // userdata.json is saved here; empty: never saved
+  std::string data_dir;             // the dictionary: an engine for other packs comes from it
+  std::string engine_packs = "[]";  // the pack list the engine was built (or tried) for
+  std::string user_folder;          // userdata.json is saved here; empty: never saved
+  // userdata.json as the host last loaded or saved it, or found it and could not take it in
+  // (unreadable, or a failed save had to come first): any other stamp is another process's save.
+  FileStamp user_file;
+  // The file enables other packs than the engine's; the engine follows once no composition is on.
+  bool packs_pending = false;
   std::vector<CandidateRow> candidates;  // the engine's list, read again after every change
   std::size_t page_start = 0;            // index of the page's first row, a multiple of 9
   std::size_t selected = 0;              // the selected row, 0-based within the page
@@ -41,10 +49,17 @@ struct TermSession {
 bool is_composing(const TermSession& session);
 
 // Runs one key; false for Quit. Every change of settings or learned words is saved at once.
+// Before the key, the user data file is taken again when another process saved it
+// (take_user_file_again).
 bool apply_key(TermSession& session, const Key& key);
 
 // Reads the candidate list again and shows its first page with the first row selected.
 void refresh(TermSession& session);
+
+// Reads the rows of the candidate list again, on the page and at the row shown: a load of user
+// data keeps the engine's list until the next letter, but writes its rows anew when it turned
+// annotation on or off ("行" becomes "行(háng)").
+void read_rows_again(TermSession& session);
 
 // The shown page of at most nine rows, and its number (1-based) and the number of pages.
 std::vector<CandidateRow> current_page(const TermSession& session);
@@ -68,7 +83,8 @@ std::vector<std::string> shown_characters(
 std::string joined(const std::vector<std::string>& characters);
 
 // Saves the handle's user data when a folder is known, merged with what another host saved
-// there since this one loaded or saved; a failure is left in the message.
+// there since this one loaded or saved; a failure is left in the message. A written file is the
+// one the host last saved (TermSession::user_file).
 void save_user_data(TermSession& session);
 
 // At quitting: a save that failed (another host held the folder past the bound) is tried once

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "utf8.h"
 
@@ -54,17 +55,23 @@ bool open_wake_pipe() {
   return true;
 }
 
-// One byte, or none at the end of input or once a signal asked to quit; with a timeout (-1:
-// none), none also when nothing came in time.
-std::optional<unsigned char> read_byte(int timeout_ms) {
+enum class Input { Ready, None, Ended };
+
+// Waits until standard input can be read (Ready), at most `timeout_ms` (-1: no bound; None when
+// nothing came in time); Ended once a signal asked to quit or the wait itself fails.
+Input wait_for_input(int timeout_ms) {
   pollfd fds[] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
   for (;;) {
-    if (g_quit_signal != 0) return std::nullopt;
+    if (g_quit_signal != 0) return Input::Ended;
     const int ready = poll(fds, 2, timeout_ms);
-    if (ready > 0) break;
-    if (ready == 0 || errno != EINTR) return std::nullopt;
+    if (ready > 0) return g_quit_signal != 0 ? Input::Ended : Input::Ready;
+    if (ready == 0) return Input::None;
+    if (errno != EINTR) return Input::Ended;
   }
-  if (g_quit_signal != 0) return std::nullopt;
+}
+
+// One byte of standard input once it can be read; none at the end of input.
+std::optional<unsigned char> read_ready_byte() {
   unsigned char byte = 0;
   for (;;) {
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
@@ -72,6 +79,13 @@ std::optional<unsigned char> read_byte(int timeout_ms) {
     if (got < 0 && errno == EINTR) continue;
     return std::nullopt;
   }
+}
+
+// One byte within `timeout_ms`; none at the end of input, once a signal asked to quit, or when
+// nothing came in time.
+std::optional<unsigned char> read_byte(int timeout_ms) {
+  if (wait_for_input(timeout_ms) != Input::Ready) return std::nullopt;
+  return read_ready_byte();
 }
 
 // After ESC: a lone Escape when nothing follows at once, else "[" or "O" and a final byte, or
@@ -108,36 +122,31 @@ std::string utf8_character(unsigned char lead) {
   return utf8::sanitize(text);
 }
 
-// The next key; none at the end of input.
-std::optional<Key> next_key() {
-  for (;;) {
-    const auto byte = read_byte(-1);
-    if (!byte) return std::nullopt;
-    switch (*byte) {
-      case 0x03:  // Ctrl-C
-      case 0x04:  // Ctrl-D
-        return Key{KeyName::Quit, {}};
-      case 0x10:  // Ctrl-P
-        return Key{KeyName::SwitchScheme, {}};
-      case 0x14:  // Ctrl-T
-        return Key{KeyName::ToggleAnnotation, {}};
-      case 0x08:
-      case 0x7f:
-        return Key{KeyName::Backspace, {}};
-      case '\r':
-      case '\n':
-        return Key{KeyName::Return, {}};
-      case ' ':
-        return Key{KeyName::Space, {}};
-      case 0x1b:
-        if (auto key = escape_sequence()) return key;
-        continue;
-      default:
-        break;
-    }
-    if (*byte < 0x20 || (*byte >= 0x80 && *byte < 0xC0)) continue;
-    return Key{KeyName::Text, utf8_character(*byte)};
+// The key that the byte `first` begins; none for bytes that make no key.
+std::optional<Key> key_from(unsigned char first) {
+  switch (first) {
+    case 0x03:  // Ctrl-C
+    case 0x04:  // Ctrl-D
+      return Key{KeyName::Quit, {}};
+    case 0x10:  // Ctrl-P
+      return Key{KeyName::SwitchScheme, {}};
+    case 0x14:  // Ctrl-T
+      return Key{KeyName::ToggleAnnotation, {}};
+    case 0x08:
+    case 0x7f:
+      return Key{KeyName::Backspace, {}};
+    case '\r':
+    case '\n':
+      return Key{KeyName::Return, {}};
+    case ' ':
+      return Key{KeyName::Space, {}};
+    case 0x1b:
+      return escape_sequence();
+    default:
+      break;
   }
+  if (first < 0x20 || (first >= 0x80 && first < 0xC0)) return std::nullopt;
+  return Key{KeyName::Text, utf8_character(first)};
 }
 
 }  // namespace
@@ -179,11 +188,17 @@ int quit_signal() {
   return g_quit_signal;
 }
 
-std::optional<Key> read_key() {
-  const std::optional<Key> key = next_key();
-  // A key cut short by the quit (an Escape that began an arrow's sequence) is not run.
-  if (g_quit_signal != 0) return std::nullopt;
-  return key;
+KeyWait read_key(int wait_ms) {
+  for (;;) {
+    const Input input = wait_for_input(wait_ms);
+    if (input == Input::None) return {};
+    const auto byte = input == Input::Ready ? read_ready_byte() : std::nullopt;
+    if (!byte) return {std::nullopt, true};
+    std::optional<Key> key = key_from(*byte);
+    // A key cut short by the quit (an Escape that began an arrow's sequence) is not run.
+    if (g_quit_signal != 0) return {std::nullopt, true};
+    if (key) return {std::move(key), false};
+  }
 }
 
 }  // namespace term

@@ -20,9 +20,16 @@ bool enter_raw_mode();
 // Restores the terminal; nothing when raw mode is not on.
 void leave_raw_mode();
 
-// The next key; none at the end of input or once a signal asked to quit. Bytes that make no key
-// (an unknown escape sequence, a control character without a meaning here) are skipped.
-std::optional<Key> read_key();
+// What a wait for the next key brought: a key, nothing within the wait, or the end.
+struct KeyWait {
+  std::optional<Key> key;
+  bool ended = false;  // the end of input, or a signal asked to quit
+};
+
+// Waits for the next key, sleeping in poll, at most `wait_ms` milliseconds for its first byte
+// (-1: as long as it takes). Bytes that make no key (an unknown escape sequence, a control
+// character without a meaning here) are skipped.
+KeyWait read_key(int wait_ms);
 
 // The signal (SIGINT, SIGTERM or SIGHUP) that asked the host to quit since raw mode was entered;
 // 0 when none did.

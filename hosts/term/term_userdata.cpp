@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "file_read.h"
@@ -71,8 +72,8 @@ std::string aside_name(const std::string& path) {
   return userdata::aside_path(path, 0);
 }
 
-// The text of userdata.json; none when it is absent (the first run) or cannot be read, which
-// `notice` then tells.
+// The text of userdata.json in `user_folder`; none when it is absent (the first run) or cannot be
+// read, which `notice` then tells.
 std::optional<std::string> read_user_json(const std::string& user_folder, std::string& notice) {
   if (user_folder.empty()) {
     add_notice(notice, "neither XDG_DATA_HOME nor HOME is set: learned words are not kept");
@@ -84,7 +85,7 @@ std::optional<std::string> read_user_json(const std::string& user_folder, std::s
                            "folder names as UTF-8 and would save them elsewhere)");
     return std::nullopt;
   }
-  const std::string path = user_folder + "/userdata.json";
+  const std::string path = user_file_path(user_folder);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
   auto text = file_read::read_regular(path, userdata::kMaxFileBytes);
@@ -102,13 +103,57 @@ std::optional<std::string> read_user_json(const std::string& user_folder, std::s
 void note_words_left_out(TermSession& session, std::string& notice) {
   const std::uint32_t left_out = vorlen_ime_load_user_left_out(session.ime.get());
   if (left_out == 0) return;
-  add_notice(notice, session.user_folder + "/userdata.json held " + std::to_string(left_out) +
+  add_notice(notice, user_file_path(session.user_folder) + " held " + std::to_string(left_out) +
                          (left_out == 1 ? " learned word" : " learned words") +
                          " over 64 characters: left out");
   save_user_data(session);
 }
 
+// Word packs are part of the engine: when the loaded user data enables other packs than the
+// engine was built with, an engine built with them, loaded with the same text, replaces it; true
+// then. The engine stays when that one cannot be built, until the pack list changes again.
+bool follow_packs(TermSession& session, const std::string& user_json) {
+  const std::string packs = vorlen_ime_get_packs(session.ime.get());
+  if (packs == session.engine_packs) return false;
+  session.engine_packs = packs;
+  ImePtr with_packs(create_engine(session.data_dir, packs == "[]" ? nullptr : packs.c_str()),
+                    vorlen_ime_free);
+  if (!with_packs) return false;
+  vorlen_ime_load_user(with_packs.get(), user_json.c_str());
+  session.ime = std::move(with_packs);
+  return true;
+}
+
+// Loads the text of userdata.json that another process saved. Where it is not user data (a
+// newer version's file, a broken hand edit) the load would leave the handle empty, and the next
+// save would write that over the file: the handle's words are loaded back instead.
+void load_changed_file(TermSession& session, const std::string& path, const std::string& text) {
+  ImeHandle* ime = session.ime.get();
+  const std::unique_ptr<char, void (*)(void*)> held(vorlen_ime_user_json_snapshot(ime), std::free);
+  if (vorlen_ime_load_user(ime, text.c_str()) == 0) {
+    vorlen_ime_load_user(ime, held.get());
+    add_notice(session.message,
+               path +
+                   " is not user data this version reads: keeping the learned words of this "
+                   "session; the next save keeps that file as " +
+                   std::filesystem::path(aside_name(path)).filename().string());
+    return;
+  }
+  if (is_composing(session)) {
+    // A new engine would drop the letters typed so far; the words are in already.
+    session.packs_pending = vorlen_ime_get_packs(ime) != session.engine_packs;
+    read_rows_again(session);
+  } else if (follow_packs(session, text)) {
+    refresh(session);
+  }
+  note_words_left_out(session, session.message);
+}
+
 }  // namespace
+
+std::string user_file_path(const std::string& folder) {
+  return folder + "/userdata.json";
+}
 
 std::string user_data_folder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -130,32 +175,55 @@ Result<TermSession> open_session(const std::string& data_dir, const std::string&
     return Error{"no dictionary in " + data_dir + " (index.json is missing)"};
   }
   TermSession session;
+  session.data_dir = data_dir;
   // A folder that is not valid UTF-8 is never saved to (read_user_json tells why).
   if (utf8::is_valid(user_folder)) session.user_folder = user_folder;
   session.ime.reset(create_engine(data_dir, nullptr));
   if (!session.ime) return Error{dictionary_failure(data_dir)};
   note_unused_files(notice);
+  // Stamped before the read: a save in between makes the next key read the file once more.
+  if (!session.user_folder.empty()) session.user_file = stamp_of(user_file_path(user_folder));
   const std::optional<std::string> user_json = read_user_json(user_folder, notice);
   if (!user_json) return session;
   if (vorlen_ime_load_user(session.ime.get(), user_json->c_str()) == 0) {
-    const std::string path = user_folder + "/userdata.json";
+    const std::string path = user_file_path(user_folder);
     add_notice(notice, path +
                            " is not user data this version reads: starting empty; the next save "
                            "keeps that file as " +
                            std::filesystem::path(aside_name(path)).filename().string());
     return session;
   }
-  // Word packs are part of the engine: the handle built with them replaces the plain one.
-  const std::string packs = vorlen_ime_get_packs(session.ime.get());
-  if (packs != "[]") {
-    ImePtr with_packs(create_engine(data_dir, packs.c_str()), vorlen_ime_free);
-    if (with_packs) {
-      vorlen_ime_load_user(with_packs.get(), user_json->c_str());
-      session.ime = std::move(with_packs);
-    }
-  }
+  follow_packs(session, *user_json);
   note_words_left_out(session, notice);
   return session;
+}
+
+bool take_user_file_again(TermSession& session) {
+  if (session.user_folder.empty()) return false;
+  const std::string path = user_file_path(session.user_folder);
+  FileStamp now = stamp_of(path);
+  const bool packs_due = session.packs_pending && !is_composing(session);
+  if (now == session.user_file && !packs_due) return false;
+  if (session.unsaved) {
+    // The load would drop the change whose save failed: the merging save puts it onto the
+    // changed file first.
+    save_user_data(session);
+    if (session.unsaved) {
+      session.user_file = now;
+      return true;
+    }
+    now = stamp_of(path);
+  }
+  session.user_file = now;
+  session.packs_pending = false;
+  const auto text = file_read::read_regular(path, userdata::kMaxFileBytes);
+  if (!text) {
+    add_notice(session.message, "cannot read " + path + " (" + text.error() +
+                                    "): keeping the learned words of this session");
+    return true;
+  }
+  load_changed_file(session, path, *text);
+  return true;
 }
 
 }  // namespace term
