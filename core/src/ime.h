@@ -48,6 +48,14 @@ inline constexpr std::uint8_t kSchemeWubi = 1;
 // Any scheme of 2 or more mixes pinyin and wubi86 candidates in one list.
 inline constexpr std::uint8_t kSchemeMixed = 2;
 
+// A word in the order list of a key, as the list holds it.
+struct OrderEntry {
+  std::string key;
+  std::string word;
+
+  bool operator==(const OrderEntry&) const = default;
+};
+
 struct Candidate {
   std::string text;    // what committing it produces, before annotation
   std::string source;  // "py", "ab", "wb", "pre" or "raw"
@@ -138,8 +146,9 @@ struct Ime {
   bool learn_phrase_inner(std::string_view word, bool immediate);
   // Learns the last four pieces joined as one word at once.
   bool learn_sequence_immediate(const std::vector<std::string>& pieces);
-  // Takes `word` out of the typed key's order list; true when it stood there.
-  bool unlearn(std::string_view typed, std::string_view word);
+  // Takes `word` out of the typed key's order list: the entry it stood as, none when it was not
+  // listed there.
+  std::optional<OrderEntry> unlearn(std::string_view typed, std::string_view word);
   // Decays the learned words and loads the 2000 strongest into both engines, in place of the
   // words they held before: the engines' lists then hold no other learned word.
   void reindex_user_words();

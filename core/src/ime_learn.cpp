@@ -91,13 +91,12 @@ bool Ime::learn_sequence_immediate(const std::vector<std::string>& pieces) {
   return learn_phrase_inner(joined, true);
 }
 
-bool Ime::unlearn(std::string_view typed, std::string_view word) {
-  if ((features & kFreqOrder) == 0) return false;
-  const std::string key = order_key(typed);
-  const std::string plain = plain_text(word);
-  const bool listed = holds(user_data.order_for(key), plain);
-  user_data.demote(key, plain);
-  return listed;
+std::optional<OrderEntry> Ime::unlearn(std::string_view typed, std::string_view word) {
+  if ((features & kFreqOrder) == 0) return std::nullopt;
+  OrderEntry entry{order_key(typed), plain_text(word)};
+  if (!holds(user_data.order_for(entry.key), entry.word)) return std::nullopt;
+  user_data.demote(entry.key, entry.word);
+  return entry;
 }
 
 void Ime::reindex_user_words() {

@@ -26,13 +26,15 @@ bool same_word(const LearnedWord* a, const LearnedWord* b) {
   return a == nullptr || b == nullptr ? a == b : *a == *b;
 }
 
-// The word after the merge, given that this copy changed it (mine differs from base); none
-// when it is gone.
+// The word after the merge, given that this copy changed it (mine differs from base) or learned
+// it again after removing it (`learned_again`); none when it is gone.
 std::optional<LearnedWord> merge_word(const LearnedWord* base, const LearnedWord* mine,
-                                      const LearnedWord* theirs) {
+                                      const LearnedWord* theirs, bool learned_again) {
   if (mine == nullptr) return std::nullopt;  // removed here
   if (theirs == nullptr) {
-    if (base == nullptr) return *mine;  // learned here
+    // Learned here; or cleared on both sides and typed again here, maybe fewer times than base
+    // counted: mine's count is what it gained since its removal here.
+    if (base == nullptr || learned_again) return *mine;
     // Removed there (a lexicon cleared in the settings window): typed again here, the word
     // comes back with the uses since; imported here, as imported.
     if (mine->count > base->count) {
@@ -68,12 +70,14 @@ bool holds(const std::vector<std::string>& list, const std::string& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// The key's list after the merge, given that this copy changed it (mine differs from base).
+// The key's list after the merge, given that this copy changed it (mine differs from base) or
+// picked the first `picked_again` words of mine again after removing them.
 std::vector<std::string> merge_list(const std::vector<std::string>& base,
                                     const std::vector<std::string>& mine,
-                                    const std::vector<std::string>& theirs) {
+                                    const std::vector<std::string>& theirs,
+                                    std::size_t picked_again) {
   if (theirs == base) return mine;
-  const std::size_t promoted = promoted_count(base, mine);
+  const std::size_t promoted = std::max(promoted_count(base, mine), picked_again);
   std::vector<std::string> merged(mine.begin(), mine.begin() + static_cast<long>(promoted));
   // A full list may have lost its last words to a promotion rather than to a removal.
   const bool may_be_cut = promoted > 0 && mine.size() == kOrderListLength;
@@ -83,6 +87,19 @@ std::vector<std::string> merge_list(const std::vector<std::string>& base,
   }
   if (promoted > 0 && merged.size() > kOrderListLength) merged.resize(kOrderListLength);
   return merged;
+}
+
+// How many words at the front of the key's list `mine` were picked since their removal here:
+// those up to the last one removed, which promote put in front of the rest. Base [a b], a
+// unlearned and picked again: mine [a b], 1.
+std::size_t picked_again(const Removals& removed, const std::string& key,
+                         const std::vector<std::string>& mine) {
+  if (removed.every_list) return mine.size();
+  if (!removed.listed.contains(key)) return 0;
+  for (std::size_t at = mine.size(); at > 0; --at) {
+    if (removed.removed_from_list(key, mine[at - 1])) return at;
+  }
+  return 0;
 }
 
 const std::vector<std::string>& list_or_empty(const std::vector<std::string>* list) {
@@ -133,6 +150,37 @@ void restore_missing(const UserData& base, UserData& theirs) {
 
 }  // namespace
 
+bool Removals::empty() const {
+  return !every_word && !every_list && words.empty() && listed.empty();
+}
+
+bool Removals::removed_word(const std::string& word) const {
+  return every_word || words.contains(word);
+}
+
+bool Removals::removed_from_list(const std::string& key, const std::string& word) const {
+  if (every_list) return true;
+  const auto it = listed.find(key);
+  return it != listed.end() && it->second.contains(word);
+}
+
+void Removals::add(const Removals& later) {
+  every_word = every_word || later.every_word;
+  every_list = every_list || later.every_list;
+  if (every_word) {
+    words.clear();
+  } else {
+    words.insert(later.words.begin(), later.words.end());
+  }
+  if (every_list) {
+    listed.clear();
+  } else {
+    for (const auto& [key, taken_out] : later.listed) {
+      listed[key].insert(taken_out.begin(), taken_out.end());
+    }
+  }
+}
+
 // The longest rest of mine in base's order is found from the back, each word matched as late in
 // base as it can be.
 std::size_t promoted_count(const std::vector<std::string>& base,
@@ -165,7 +213,7 @@ std::vector<std::uint64_t> continued_lineage(std::uint64_t id,
 }
 
 UserData merge_own_changes(const UserData& base, const UserData& mine, UserData theirs,
-                           Lineage lineage) {
+                           Lineage lineage, const Removals& removed) {
   if (lineage == Lineage::other) restore_missing(base, theirs);
   UserData out = std::move(theirs);
   out.version = own_or_theirs(base.version, mine.version, out.version);
@@ -176,10 +224,13 @@ UserData merge_own_changes(const UserData& base, const UserData& mine, UserData 
   out.update_available =
       own_or_theirs(base.update_available, mine.update_available, out.update_available);
 
+  // Most saves follow no removal: the lookups are skipped then.
+  const bool any_removed = !removed.empty();
   for_each_own_key(base.words, mine.words,
                    [&](const std::string& word, const LearnedWord* before, const LearnedWord* own) {
-                     if (same_word(before, own)) return;
-                     auto merged = merge_word(before, own, find_in(out.words, word));
+                     const bool again = any_removed && own != nullptr && removed.removed_word(word);
+                     if (!again && same_word(before, own)) return;
+                     auto merged = merge_word(before, own, find_in(out.words, word), again);
                      if (merged) {
                        out.words.insert_or_assign(word, std::move(*merged));
                      } else {
@@ -190,8 +241,10 @@ UserData merge_own_changes(const UserData& base, const UserData& mine, UserData 
                    [&](const std::string& key, const auto* base_list, const auto* own_list) {
                      const auto& own = list_or_empty(own_list);
                      const auto& before = list_or_empty(base_list);
-                     if (own == before) return;
-                     auto merged = merge_list(before, own, list_or_empty(find_in(out.freq, key)));
+                     const std::size_t again = any_removed ? picked_again(removed, key, own) : 0;
+                     if (again == 0 && own == before) return;
+                     auto merged =
+                         merge_list(before, own, list_or_empty(find_in(out.freq, key)), again);
                      if (merged.empty()) {
                        out.freq.erase(key);
                      } else {

@@ -136,12 +136,12 @@ TEST(Learn, UnlearnTellsWhetherTheWordWasListed) {
   Ime s = new_session();
   s.learn("ni", "泥");
   s.learn("ni", "你");
-  EXPECT_TRUE(s.unlearn("ni", "泥"));
+  EXPECT_EQ(s.unlearn("ni", "泥"), (ime::OrderEntry{"ni", "泥"}));
   EXPECT_EQ(*s.user_data.order_for("ni"), std::vector<std::string>{"你"});
-  EXPECT_FALSE(s.unlearn("ni", "泥"));
-  EXPECT_FALSE(s.unlearn("hao", "好"));
+  EXPECT_FALSE(s.unlearn("ni", "泥").has_value());
+  EXPECT_FALSE(s.unlearn("hao", "好").has_value());
   s.features &= ~ime::kFreqOrder;
-  EXPECT_FALSE(s.unlearn("ni", "你"));
+  EXPECT_FALSE(s.unlearn("ni", "你").has_value());
   EXPECT_NE(s.user_data.order_for("ni"), nullptr);
 }
 

@@ -32,6 +32,13 @@ UserData with_word(const Word& w) {
   return u;
 }
 
+// An empty list: no list under the key.
+UserData with_list(const Words& list) {
+  UserData u;
+  if (!list.empty()) u.freq["key"] = list;
+  return u;
+}
+
 TEST(MergeOwnChanges, OneLearnedWord) {
   struct Case {
     const char* name;
@@ -67,6 +74,95 @@ TEST(MergeOwnChanges, OneLearnedWord) {
     const UserData merged =
         merge_own_changes(with_word(c.base), with_word(c.mine), with_word(c.theirs), c.lineage);
     EXPECT_EQ(merged.words, with_word(c.merged).words) << c.name;
+  }
+}
+
+userdata::Removals removed_words(bool every_word, std::vector<std::string> words = {}) {
+  userdata::Removals removed;
+  removed.every_word = every_word;
+  removed.words.insert(words.begin(), words.end());
+  return removed;
+}
+
+// A word this copy removed and then learned again holds only what it gained since, maybe fewer
+// uses than base counted: where theirs lacks it (removed there too), it stands as mine holds it;
+// where theirs holds it, the counts merge as for any word.
+TEST(MergeOwnChanges, AWordRemovedHereAndLearnedAgain) {
+  struct Case {
+    const char* name;
+    Word base, mine, theirs, merged;
+    userdata::Removals removed;
+    Lineage lineage = Lineage::same;
+  };
+  const Case cases[] = {
+      {"cleared on both sides, typed once here", word(4), word(1), std::nullopt, word(1),
+       removed_words(true)},
+      {"cleared on both sides, typed as often as before here", word(2), word(2), std::nullopt,
+       word(2), removed_words(true)},
+      {"deleted on both sides, imported again here as it was", word(3, true), word(3, true),
+       std::nullopt, word(3, true), removed_words(false, {"好你"})},
+      {"cleared here only, typed once here", word(2), word(1), word(4), word(3),
+       removed_words(true)},
+      {"cleared here, not learned again", word(2), std::nullopt, std::nullopt, std::nullopt,
+       removed_words(true)},
+      {"another word deleted here", word(4), word(1), std::nullopt, std::nullopt,
+       removed_words(false, {"你你"})},
+      {"cleared here, a file of another lineage", word(4), word(1), std::nullopt, word(1),
+       removed_words(true), Lineage::other},
+  };
+  for (const Case& c : cases) {
+    const UserData merged = merge_own_changes(with_word(c.base), with_word(c.mine),
+                                              with_word(c.theirs), c.lineage, c.removed);
+    EXPECT_EQ(merged.words, with_word(c.merged).words) << c.name;
+  }
+}
+
+// An order-list word this copy took out and picked again is promoted here, whatever base held.
+TEST(MergeOwnChanges, AListWordTakenOutHereAndPickedAgain) {
+  struct Case {
+    const char* name;
+    Words base, mine, theirs, merged;  // empty: no list under the key
+    userdata::Removals removed;
+  };
+  userdata::Removals every_list;
+  every_list.every_list = true;
+  const auto taken_out = [](const char* key, const char* word) {
+    userdata::Removals removed;
+    removed.listed[key].insert(word);
+    return removed;
+  };
+  const Case cases[] = {
+      {"cleared on both sides, one picked here", {"a", "b"}, {"a"}, {}, {"a"}, every_list},
+      {"cleared on both sides, all picked again here",
+       {"a", "b"},
+       {"a", "b"},
+       {},
+       {"a", "b"},
+       every_list},
+      {"taken out on both sides, picked again here",
+       {"a", "b", "c"},
+       {"a", "b", "c"},
+       {"b", "c"},
+       {"a", "b", "c"},
+       taken_out("key", "a")},
+      {"picked again here, another taken out there",
+       {"a", "b", "c"},
+       {"b", "a", "c"},
+       {"a", "c"},
+       {"b", "a", "c"},
+       taken_out("key", "b")},
+      {"picked again here, another promoted there",
+       {"a", "b"},
+       {"a", "b"},
+       {"c", "a", "b"},
+       {"a", "c", "b"},
+       taken_out("key", "a")},
+      {"taken out of another key's list", {"a", "b"}, {"a", "b"}, {}, {}, taken_out("other", "a")},
+  };
+  for (const Case& c : cases) {
+    const UserData merged = merge_own_changes(with_list(c.base), with_list(c.mine),
+                                              with_list(c.theirs), Lineage::same, c.removed);
+    EXPECT_EQ(merged.freq, with_list(c.merged).freq) << c.name;
   }
 }
 
@@ -213,12 +309,9 @@ TEST(MergeOwnChanges, OrderLists) {
        }()},
   };
   for (const Case& c : cases) {
-    UserData base, mine, theirs, expected;
-    if (!c.base.empty()) base.freq["key"] = c.base;
-    if (!c.mine.empty()) mine.freq["key"] = c.mine;
-    if (!c.theirs.empty()) theirs.freq["key"] = c.theirs;
-    if (!c.merged.empty()) expected.freq["key"] = c.merged;
-    EXPECT_EQ(merge_own_changes(base, mine, theirs, c.lineage).freq, expected.freq) << c.name;
+    const UserData merged =
+        merge_own_changes(with_list(c.base), with_list(c.mine), with_list(c.theirs), c.lineage);
+    EXPECT_EQ(merged.freq, with_list(c.merged).freq) << c.name;
   }
 }
 

@@ -5,17 +5,25 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "imeext/saves_state_machine.h"
 
 namespace {
 
-constexpr std::uint64_t kSequences = 40;
+// Seeds 1 to 40, and two whose handles each clear the lexicon before one of them types a cleared
+// word again, which seeds 1 to 40 do not reach.
+std::vector<std::uint64_t> fixed_seeds() {
+  std::vector<std::uint64_t> seeds;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) seeds.push_back(seed);
+  seeds.insert(seeds.end(), {100, 105});
+  return seeds;
+}
 
 TEST(SavesStateMachine, FixedSequencesKeepWhatTheUserDid) {
   handle_fixture::DataSet set;
   std::map<std::string, std::size_t> counts;
-  for (std::uint64_t seed = 1; seed <= kSequences; ++seed) {
+  for (const std::uint64_t seed : fixed_seeds()) {
     saves_state::Options options;
     options.seed = seed;
     const saves_state::Outcome outcome = saves_state::run(set, options);
@@ -30,7 +38,8 @@ TEST(SavesStateMachine, FixedSequencesKeepWhatTheUserDid) {
   // The sequences reach what they are for.
   for (const char* kind :
        {"saves written", "saves refused under a held lock", "earlier version writes",
-        "fresh starts over an unreadable file", "older copies put back", "sync conflicts"}) {
+        "fresh starts over an unreadable file", "older copies put back", "sync conflicts",
+        "learned again after removals in two handles"}) {
     EXPECT_GT(counts[kind], 0u) << kind;
   }
 }

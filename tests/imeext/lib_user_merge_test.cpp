@@ -35,16 +35,22 @@ constexpr const char* kLoaded =
     R"({"version":1,"words":{"好你":{"readings":["ha3o","ni3"],"count":2},)"
     R"("你你":{"readings":["ni3","ni3"],"count":1}},"lineage":["5eed5eed5eed5eed"]})";
 
+// The same with the order lists those words were typed into.
+constexpr const char* kLoadedWithOrder =
+    R"({"version":1,"freq":{"haoni":["好你"],"nini":["你你"]},)"
+    R"("words":{"好你":{"readings":["ha3o","ni3"],"count":2},)"
+    R"("你你":{"readings":["ni3","ni3"],"count":1}},"lineage":["5eed5eed5eed5eed"]})";
+
 // Two handles over one folder, as two hosts: both loaded the same file.
 struct TwoHosts {
   DataSet set;
   fs::path folder = set.dir / "user";
   Handle a{set.create()}, b{set.create()};
 
-  TwoHosts() {
-    handle_fixture::write_file(folder / "userdata.json", kLoaded);
-    vorlen_ime_load_user(a, kLoaded);
-    vorlen_ime_load_user(b, kLoaded);
+  explicit TwoHosts(const char* loaded = kLoaded) {
+    handle_fixture::write_file(folder / "userdata.json", loaded);
+    vorlen_ime_load_user(a, loaded);
+    vorlen_ime_load_user(b, loaded);
   }
   std::string file() const { return read_file(folder / "userdata.json"); }
 };
@@ -302,6 +308,128 @@ TEST(MergingSave, AHostIdleWhileAnotherSavedAHundredTimesKeepsAClearOut) {
   for (const std::string& word : {std::string("好你"), std::string("你你"), words[0], words[1]}) {
     EXPECT_FALSE(holds_learned_word(file, word)) << word << " came back";
   }
+}
+
+// Both hosts clear the lexicon; one then types a word again, no more often than it had been
+// typed before: the word was learned again after its removal there, and is saved over the
+// other's clear. The same for a word taken out of its order list and picked again, and for the
+// other ways a host removes words.
+TEST(MergingSave, AWordRemovedHereAndLearnedAgainIsSavedOverAnotherRemoval) {
+  struct Case {
+    const char* name;
+    std::function<void(ImeHandle*)> remove_and_learn_again;
+    std::vector<std::string> present;
+  };
+  const Case cases[] = {
+      {"cleared, typed once",
+       [](ImeHandle* h) {
+         vorlen_ime_lexicon_clear(h);
+         learn(h, "好你");
+       },
+       {R"("好你":{"readings":["ha3o","ni3"],"count":1,)", R"("haoni":["好你"])"}},
+      {"cleared, typed as often as before",
+       [](ImeHandle* h) {
+         vorlen_ime_lexicon_clear(h);
+         learn(h, "好你");
+         learn(h, "好你");
+         learn(h, "你你");
+       },
+       {R"("好你":{"readings":["ha3o","ni3"],"count":2,)",
+        R"("你你":{"readings":["ni3","ni3"],"count":1,)", R"("haoni":["好你"])",
+        R"("nini":["你你"])"}},
+      {"replaced by another word, typed again",
+       [](ImeHandle* h) {
+         vorlen_ime_lexicon_replace(h, "好好,ha3o,ha3o");
+         learn(h, "你你");
+       },
+       {R"("你你":{"readings":["ni3","ni3"],"count":1,)", R"("好好":{)"}},
+      {"its line deleted in the editor, typed again",
+       [](ImeHandle* h) {
+         vorlen_ime_lexicon_edit(h, "好你,ha3o,ni3\n你你,ni3,ni3\n", "你你,ni3,ni3\n");
+         learn(h, "好你");
+       },
+       {R"("好你":{"readings":["ha3o","ni3"],"count":1,)"}},
+      {"taken out of its list, picked again",
+       [](ImeHandle* h) {
+         vorlen_ime_unlearn(h, "nini", "你你");
+         vorlen_ime_learn(h, "nini", "你你");
+       },
+       {R"("nini":["你你"])"}},
+  };
+  for (const Case& c : cases) {
+    TwoHosts hosts(kLoadedWithOrder);
+    ASSERT_NE(hosts.a.h, nullptr);
+    vorlen_ime_lexicon_clear(hosts.b);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1) << c.name;
+    c.remove_and_learn_again(hosts.a);
+    EXPECT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1) << c.name;
+    const std::string file = hosts.file();
+    for (const std::string& piece : c.present) {
+      EXPECT_NE(file.find(piece), std::string::npos) << c.name << ": " << piece << " in " << file;
+    }
+  }
+}
+
+// A removal counts until the load or the save that follows it: after that the file holds what
+// the host learned again, and another's removal of the word since wins. A snapshot taken before
+// the removal does not settle it.
+TEST(MergingSave, ARemovalHereCountsUntilTheNextLoadOrSave) {
+  struct Case {
+    const char* name;
+    std::function<void(TwoHosts&)> before_the_other_clears;
+    bool kept;
+  };
+  const auto clear_and_learn_again = [](ImeHandle* h) {
+    vorlen_ime_lexicon_clear(h);
+    learn(h, "好你");
+  };
+  const Case cases[] = {
+      {"loaded since",
+       [&](TwoHosts& hosts) {
+         clear_and_learn_again(hosts.a);
+         vorlen_ime_load_user(hosts.a, hosts.file().c_str());
+       },
+       false},
+      {"saved since",
+       [&](TwoHosts& hosts) {
+         clear_and_learn_again(hosts.a);
+         ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+       },
+       false},
+      {"a snapshot taken before, saved since",
+       [&](TwoHosts& hosts) {
+         VorlenUserSnapshot* snapshot = vorlen_ime_user_snapshot(hosts.a);
+         clear_and_learn_again(hosts.a);
+         EXPECT_EQ(vorlen_ime_user_snapshot_save(snapshot, hosts.folder.c_str()), 1);
+         vorlen_ime_user_snapshot_free(snapshot);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    TwoHosts hosts;
+    ASSERT_NE(hosts.a.h, nullptr);
+    c.before_the_other_clears(hosts);
+    vorlen_ime_load_user(hosts.b, hosts.file().c_str());
+    vorlen_ime_lexicon_clear(hosts.b);
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1) << c.name;
+    learn(hosts.a, "好好好");
+    ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1) << c.name;
+    EXPECT_EQ(holds_learned_word(hosts.file(), "好你"), c.kept) << c.name << ": " << hosts.file();
+  }
+
+  // A snapshot taken before the removal holds the word as loaded: saved after the other's
+  // clear, it leaves the word out; the next save brings it back as learned again.
+  TwoHosts hosts;
+  ASSERT_NE(hosts.a.h, nullptr);
+  VorlenUserSnapshot* snapshot = vorlen_ime_user_snapshot(hosts.a);
+  clear_and_learn_again(hosts.a);
+  vorlen_ime_lexicon_clear(hosts.b);
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.b, hosts.folder.c_str()), 1);
+  vorlen_ime_user_snapshot_save(snapshot, hosts.folder.c_str());
+  vorlen_ime_user_snapshot_free(snapshot);
+  EXPECT_FALSE(holds_learned_word(hosts.file(), "好你")) << hosts.file();
+  ASSERT_EQ(vorlen_ime_save_user_merged(hosts.a, hosts.folder.c_str()), 1);
+  EXPECT_TRUE(holds_learned_word(hosts.file(), "好你")) << hosts.file();
 }
 
 // 清空词库 or a replace leaves nothing of the removed words in the file, not even a record

@@ -20,17 +20,19 @@ bool lists(const std::vector<std::string>* list, const std::string& word) {
   return list != nullptr && std::find(list->begin(), list->end(), word) != list->end();
 }
 
-// How a merge sees what a handle did to the item between `base` and `record`: a word comes back
-// over another's removal only when learned here again with more uses or pinned here, an
-// order-list word only when promoted here as the merge counts it (userdata_merge.h).
+// How a merge sees what a handle did to the item between `base` and `record`, having removed the
+// items `removed` on the way: a word comes back over another's removal only when learned here
+// again after its removal here, with more uses or pinned here; an order-list word only when
+// promoted here as the merge counts it, a word picked again after its removal here and all in
+// front of it counting as promoted (userdata_merge.h).
 Seen seen_by_merge(const Item& item, const userdata::UserData& base,
-                   const userdata::UserData& record) {
+                   const userdata::UserData& record, const std::set<Item>& removed) {
   if (!item.order) {
     const auto before = base.words.find(item.word);
     const auto now = record.words.find(item.word);
     const bool was = before != base.words.end();
     if (now == record.words.end()) return was ? Seen::removed : Seen::unseen;
-    if (!was || now->second.count > before->second.count ||
+    if (!was || removed.contains(item) || now->second.count > before->second.count ||
         (now->second.pinned && !before->second.pinned)) {
       return Seen::learned;
     }
@@ -41,8 +43,10 @@ Seen seen_by_merge(const Item& item, const userdata::UserData& base,
   if (!lists(now, item.word)) return lists(before, item.word) ? Seen::removed : Seen::unseen;
   static const std::vector<std::string> kNone;
   const auto& base_list = before ? *before : kNone;
-  if (*now == base_list) return Seen::unseen;
-  const std::size_t promoted = userdata::promoted_count(base_list, *now);
+  std::size_t promoted = userdata::promoted_count(base_list, *now);
+  for (std::size_t at = now->size(); at > promoted; --at) {
+    if (removed.contains(Item{true, item.key, (*now)[at - 1]})) promoted = at;
+  }
   const auto at = std::find(now->begin(), now->end(), item.word) - now->begin();
   return static_cast<std::size_t>(at) < promoted ? Seen::learned : Seen::unseen;
 }
@@ -100,9 +104,18 @@ void Expected::merged(const Pending& pending, const userdata::UserData& base,
                       const Settings& settings_record, const Settings& settings_base) {
   for (const auto& [item, change] : pending.items) {
     const auto& [what, at] = change;
-    const Seen seen = seen_by_merge(item, base, record);
+    const Seen seen = seen_by_merge(item, base, record, pending.removed);
     Expect& expect = items_[item];
     if (what == Change::learned && seen == Seen::learned) {
+      // Counted where the file left the item out as removed, and only the handle's own removal
+      // of it tells the merge that it was learned again: a file of another lineage gets back what
+      // base held, bar the lists it holds itself.
+      const bool taken_as_removed =
+          other_lineage == nullptr || (item.order && other_lineage->freq.contains(item.key));
+      if (taken_as_removed && expect.state == State::absent && expect.decided_at < at &&
+          seen_by_merge(item, base, record, {}) != Seen::learned) {
+        ++learned_again_over_removals_;
+      }
       decide(item, State::present, at);
     } else if (what == Change::removed && seen == Seen::removed) {
       decide(item, State::absent, at);
@@ -118,7 +131,7 @@ void Expected::merged(const Pending& pending, const userdata::UserData& base,
     // removals made before the file of another lineage was written. A list the file holds stands
     // as its writer left it.
     for (const Item& item : items_of(base)) {
-      if (seen_by_merge(item, base, record) == Seen::removed) continue;
+      if (seen_by_merge(item, base, record, pending.removed) == Seen::removed) continue;
       if (item.order && other_lineage->freq.contains(item.key)) continue;
       Expect& expect = items_[item];
       if (expect.state == State::dropped) expect.state = State::present;

@@ -8,7 +8,9 @@
 //   first saves);
 // - a change the three-way merge cannot see: a learn that leaves the handle's record as its last
 //   load or save had it (the word already first in its list, a count not above it after a clear
-//   there), a removal of what the handle learned since then;
+//   in another handle), unless the handle removed the word since then (what it learns after its
+//   own removal is learned again, whatever the count); a removal of what the handle learned
+//   since then;
 // - a removal undone where a file of another lineage came between (a whole record written over
 //   the file, an earlier version's file, an older copy of the file put back);
 // - a word or setting a whole-record write dropped, while no handle holds it any more, and an
@@ -44,11 +46,13 @@ Settings settings_of(const userdata::Settings& settings);
 
 enum class Change { learned, removed };
 
-// What one handle did since its last successful save: the last change of each item and of each
-// setting, with the moment the user made it.
+// What one handle did since its last load or successful save: the last change of each item and
+// of each setting, with the moment the user made it, and every item it removed (learned again
+// since or not).
 struct Pending {
   std::map<Item, std::pair<Change, std::uint64_t>> items;
   std::map<std::string, std::uint64_t> settings;
+  std::set<Item> removed;
 };
 
 class Expected {
@@ -78,6 +82,11 @@ class Expected {
   // lost to a whole-record write.
   std::map<std::string, std::size_t> tally() const;
 
+  // How many times a merging save had to write an item the file left out, only because its
+  // handle learned the item again after removing it itself (the counts and the order could not
+  // tell): a clear in each of two handles, then a word typed again in one.
+  std::size_t learned_again_over_removals() const { return learned_again_over_removals_; }
+
  private:
   enum class State { present, absent, open, dropped };
   struct Expect {
@@ -95,6 +104,7 @@ class Expected {
 
   std::map<Item, Expect> items_;
   std::map<std::string, SettingExpect> settings_;
+  std::size_t learned_again_over_removals_ = 0;
 };
 
 }  // namespace saves_model

@@ -184,6 +184,8 @@ class Machine {
       }
     }
     for (const auto& [kind, count] : expected_->tally()) outcome_.counts[kind] += count;
+    outcome_.counts["learned again after removals in two handles"] +=
+        expected_->learned_again_over_removals();
     return std::move(outcome_);
   }
 
@@ -404,7 +406,10 @@ class Machine {
     if (list != nullptr && std::find(list->begin(), list->end(), word) != list->end()) {
       fault(word + " is still listed under " + key);
     }
-    if (listed) slot.pending.items[Item{true, key, word}] = {Change::removed, now()};
+    if (listed) {
+      slot.pending.items[Item{true, key, word}] = {Change::removed, now()};
+      slot.pending.removed.insert(Item{true, key, word});
+    }
   }
 
   void clear(Slot& slot) {
@@ -417,6 +422,7 @@ class Machine {
     const std::uint64_t at = now();
     for (const Item& item : saves_model::items_of(before)) {
       slot.pending.items[item] = {Change::removed, at};
+      slot.pending.removed.insert(item);
     }
   }
 
@@ -439,7 +445,9 @@ class Machine {
     const UserData after = record_of(slot);
     const std::uint64_t at = now();
     if (replace) {
+      // Every word goes, and the text's words come in again.
       for (const auto& [word, learned] : before.words) {
+        slot.pending.removed.insert(Item{false, "", word});
         if (!words.contains(word))
           slot.pending.items[Item{false, "", word}] = {Change::removed, at};
       }

@@ -13,6 +13,7 @@
 #include "lexicon.h"
 #include "lexicon_lines.h"
 #include "lib_handle.h"
+#include "lib_save.h"
 #include "vorlen_ime.h"
 
 namespace {
@@ -48,7 +49,12 @@ int32_t take_lexicon(ImeHandle& h, std::string_view text, bool replace) {
   const lexicon::ImportReport report = lexicon::import_lexicon(replace ? scratch : user, text);
   h.last_error.put(report.first_error);
   const bool replaced = replace && (report.imported > 0 || report.rejected == 0);
-  if (replaced) user.replace_words(std::move(scratch.words));
+  if (replaced) {
+    user.replace_words(std::move(scratch.words));
+    userdata::Removals every_word;
+    every_word.every_word = true;
+    lib::note_removed(*h.save_chain, every_word);
+  }
   // Reloading also decays the counts, so words that did not change are not reloaded.
   if (replaced || report.imported > 0) h.session.reindex_user_words();
   return folded_result(report);
@@ -83,9 +89,11 @@ int32_t edit_lexicon(ImeHandle& h, std::string_view shown, std::string_view edit
   userdata::UserData& user = h.session.user_data;
   const std::unordered_set<std::string> listed = lexicon::words_named(edited);
   auto kept = user.words;
+  userdata::Removals deleted;
   for (const std::string& word : lexicon::words_named(shown)) {
-    if (!listed.contains(word)) kept.erase(word);
+    if (!listed.contains(word) && kept.erase(word) > 0) deleted.words.insert(word);
   }
+  if (!deleted.empty()) lib::note_removed(*h.save_chain, deleted);
   for (auto& [word, learned] : scratch.words) kept.insert_or_assign(word, std::move(learned));
   user.replace_words(std::move(kept));
   h.session.reindex_user_words();
@@ -108,7 +116,13 @@ uint8_t vorlen_ime_unlearn(ImeHandle* handle, const char* key, const char* word)
   return lib::with_handle(handle, uint8_t{0}, [&](ImeHandle& h) {
     const auto typed = lib::read_text(key);
     const auto forgotten = lib::read_text(word);
-    return lib::to_c_bool(typed && forgotten && h.session.unlearn(*typed, *forgotten));
+    if (!typed || !forgotten) return lib::to_c_bool(false);
+    auto entry = h.session.unlearn(*typed, *forgotten);
+    if (!entry) return lib::to_c_bool(false);
+    userdata::Removals removed;
+    removed.listed[std::move(entry->key)].insert(std::move(entry->word));
+    lib::note_removed(*h.save_chain, removed);
+    return lib::to_c_bool(true);
   });
 }
 
@@ -136,6 +150,9 @@ uint32_t vorlen_ime_load_user_left_out(ImeHandle* handle) {
 int32_t vorlen_ime_lexicon_clear(ImeHandle* handle) {
   return lib::with_handle(handle, int32_t{0}, [](ImeHandle& h) {
     h.session.user_data.clear();
+    userdata::Removals everything;
+    everything.every_word = everything.every_list = true;
+    lib::note_removed(*h.save_chain, everything);
     h.session.reindex_user_words();
     return int32_t{1};
   });

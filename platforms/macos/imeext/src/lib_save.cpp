@@ -185,15 +185,20 @@ struct ChainView {
   std::shared_ptr<const std::string> merged_file;
   std::vector<userdata::Settings> toggles;  // taken before the snapshot, in order
   std::uint64_t loads = 0;
+  userdata::Removals removed;  // made before the snapshot
 };
 
 ChainView view_of(const UserSnapshot& snapshot) {
   const SaveChain& chain = *snapshot.chain;
-  ChainView view{chain.base,     chain.base_record, chain.base_lineage,
-                 chain.own_file, chain.merged_file, {},
-                 chain.loads};
+  ChainView view{chain.base,         chain.base_record,
+                 chain.base_lineage, chain.own_file,
+                 chain.merged_file,  {},
+                 chain.loads,        {}};
   for (const auto& [taken_at, settings] : chain.toggles) {
     if (taken_at < snapshot.number) view.toggles.push_back(settings);
+  }
+  for (const auto& [taken_at, removed] : chain.removals) {
+    if (taken_at < snapshot.number) view.removed.add(removed);
   }
   return view;
 }
@@ -247,7 +252,7 @@ std::optional<Merge> merge_onto(const ChainView& view, const userdata::UserData&
   }
   const userdata::Lineage lineage = userdata::lineage_between(view.base_lineage, theirs.lineage);
   auto merged = std::make_shared<userdata::UserData>(
-      userdata::merge_own_changes(*base, mine, std::move(theirs), lineage));
+      userdata::merge_own_changes(*base, mine, std::move(theirs), lineage, view.removed));
   // The merged file goes on from the file's lineage; one of an earlier version that the merge
   // changes starts a lineage: from here on it is known.
   const std::vector<std::uint64_t> parent = std::move(merged->lineage);
@@ -348,6 +353,7 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
     chain.merged_record = nullptr;
   }
   std::erase_if(chain.toggles, [&](const auto& taken) { return taken.first < snapshot->number; });
+  std::erase_if(chain.removals, [&](const auto& made) { return made.first < snapshot->number; });
   chain.settings = snapshot->record->settings;
   for (const auto& [taken_at, taken] : chain.toggles) take_toggles(taken, chain.settings);
   chain.settled = std::max(chain.settled, snapshot->number);
@@ -375,6 +381,7 @@ void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::strin
   chain.merged_file = nullptr;
   chain.merged_record = nullptr;
   chain.toggles.clear();
+  chain.removals.clear();
   chain.settled = chain.taken;
   ++chain.loads;
 }
@@ -388,6 +395,15 @@ void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken) {
   } else {
     chain.toggles.emplace_back(chain.taken, taken);
   }
+}
+
+void note_removed(SaveChain& chain, const userdata::Removals& removed) {
+  std::lock_guard lock(chain.mutex);
+  // Removals between two snapshots make one entry.
+  if (chain.removals.empty() || chain.removals.back().first != chain.taken) {
+    chain.removals.emplace_back(chain.taken, userdata::Removals{});
+  }
+  chain.removals.back().second.add(removed);
 }
 
 userdata::Settings saved_settings(SaveChain& chain) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "userdata.h"
+#include "userdata_merge.h"
 
 namespace lib {
 
@@ -59,6 +60,10 @@ struct SaveChain {
   // Settings taken from the file since (vorlen_ime_apply_toggles), each with the number of
   // snapshots taken before: they count as the base's, not as changes of the handle's own.
   std::vector<std::pair<std::uint64_t, userdata::Settings>> toggles;
+  // What the handle removed since its base (note_removed), each with the number of snapshots
+  // taken before: a snapshot's merge counts those taken before it, so that a word it holds that
+  // the handle removed since its base was learned again there (userdata::Removals).
+  std::vector<std::pair<std::uint64_t, userdata::Removals>> removals;
   // The base's settings with the toggles applied in order: the handle's settings differ from
   // these only where it changed them since its last load or successful save.
   userdata::Settings settings;
@@ -85,6 +90,11 @@ void note_loaded(SaveChain& chain, std::optional<std::string> loaded, std::strin
 // On the handle's thread: the handle took the settings of `taken` that it could use
 // (take_toggles) from the file.
 void note_toggles_taken(SaveChain& chain, const userdata::Settings& taken);
+
+// On the handle's thread: the handle removed `removed` from its user data (a clear, a replace or
+// an edit of the lexicon, an unlearn). Forgotten at the next load, and by a save of a snapshot
+// taken after it.
+void note_removed(SaveChain& chain, const userdata::Removals& removed);
 
 // On the handle's thread: the settings its own are measured against (SaveChain::settings).
 userdata::Settings saved_settings(SaveChain& chain);

@@ -311,10 +311,13 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * (vorlen_ime_save_user, a save over an unreadable file) starts with its id alone. A word or
  * candidate order that the file lacks is taken away only where the file's ids hold the newest id
  * of the file this handle last loaded or saved: the file descends from that one through merging
- * saves, and one of them removed it. Any other file takes nothing away, and the candidate order
- * it holds for a key stands as its writer left it: an earlier version's file or a text of
- * vorlen_ime_user_json or vorlen_ime_user_json_snapshot written with vorlen_ime_save_user_json
- * (they carry no lineage), a file started afresh, and an older copy of the file put back by
+ * saves, and one of them removed it. A word or candidate order that this handle removed itself
+ * since then (a lexicon clear, replace or edit, an unlearn) and learned again stays, however few
+ * its uses: the handle keeps what it removed in memory until its next load or save. Any other
+ * file takes nothing away, and the candidate order it holds for a key stands as its writer left
+ * it: an earlier version's file or a text of vorlen_ime_user_json or
+ * vorlen_ime_user_json_snapshot written with vorlen_ime_save_user_json (they carry no lineage),
+ * a file started afresh, and an older copy of the file put back by
  * something outside the library (a restored backup, a file-sync tool that let another machine's
  * copy win a conflict), which holds none of the ids written after it: the words saved since
  * stay. What this gives up: where such a file came between, or the file went through 256 saves
