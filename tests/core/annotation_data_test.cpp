@@ -65,6 +65,7 @@ TEST(AnnotationData, ReadingsInEverydaySentences) {
       {"有一只猫", 2, "zhi1"},         {"他长得很高", 2, "de"},
       {"这只猫很乖", 1, "zhi1"},       {"这只能说明问题", 1, "zhi3"},
       {"那只不过是玩笑", 1, "zhi3"},   {"这药千万只能吃一片", 4, "zhi3"},
+      {"这只会让事情更糟", 1, "zhi3"}, {"那只会适得其反", 1, "zhi3"},
   };
   for (const auto& c : cases) {
     const auto got = readings(*record, c.text);
@@ -81,10 +82,13 @@ TEST(AnnotationData, ReadingsInEverydaySentences) {
 // the character lacks (宏碁 jī, 狗狗 gōu) or one a word inside reads otherwise (负载均衡 zǎi,
 // 负载 fù zài). Everyday words read with their neutral syllable (东西 dōng xi "thing", also in
 // 这个东西), while the phrases of the other sense keep the full tone (东西方, 地方政府). 只 is
-// zhǐ "only" (只会, 我只, 这只能), zhī where it counts (一只, 这只, 每只) and in set words (船只,
-// 只身, 形单影只); 明朝 is the Ming dynasty. 朝 set against the evening is zhāo "morning", also
-// in the idiom pack's words (朝令暮改), and cháo of the court elsewhere (历三朝, 朝野上下). A
-// word whose capitalised CC-CEDICT entry is the everyday one reads so (中式 zhōng shì).
+// zhǐ "only" (只会, 我只, 这只能, 这只会), zhī where it counts (一只, 这只, 每只) and in set words
+// (船只, 只身, 形单影只); 明朝 is the Ming dynasty. 朝 set against the evening is zhāo "morning",
+// also in the idiom pack's words (朝令暮改), and so is 朝阳 "rising" in 朝阳产业; 朝 is cháo of
+// the court elsewhere (历三朝, 朝野上下) and in 朝阳 alone. A word whose capitalised CC-CEDICT
+// entry is the everyday one reads so (中式 zhōng shì). A name reads as the place it comes from
+// (天台宗 tāi as 天台山, 六合县 lù), 斗牛宫 dǒu of the Dipper, and 老子天下第一 with the
+// braggart's 老子 lǎo zi.
 TEST(AnnotationData, PhraseReadings) {
   const data::CorrectorData* record = shipped_record();
   if (record == nullptr) GTEST_SKIP() << "no coredata/";
@@ -177,6 +181,8 @@ TEST(AnnotationData, PhraseReadings) {
       {"那只能", {"na4", "zhi3", "ne2ng"}},
       {"这只不过", {"zhe4", "zhi3", "bu4", "guo4"}},
       {"那只不过", {"na4", "zhi3", "bu4", "guo4"}},
+      {"这只会", {"zhe4", "zhi3", "hui4"}},
+      {"那只会", {"na4", "zhi3", "hui4"}},
       {"千万只能", {"qia1n", "wa4n", "zhi3", "ne2ng"}},
       {"千万只要", {"qia1n", "wa4n", "zhi3", "ya4o"}},
       {"千万只", {"qia1n", "wa4n", "zhi1"}},
@@ -189,10 +195,19 @@ TEST(AnnotationData, PhraseReadings) {
       {"朝野上下", {"cha2o", "ye3", "sha4ng", "xia4"}},
       {"朝廷", {"cha2o", "ti2ng"}},
       {"朝气", {"zha1o", "qi4"}},
+      {"朝阳", {"cha2o", "ya2ng"}},
+      {"朝阳产业", {"zha1o", "ya2ng", "cha3n", "ye4"}},
+      {"朝阳行业", {"zha1o", "ya2ng", "ha2ng", "ye4"}},
       {"中式", {"zho1ng", "shi4"}},
       {"神曲", {"she2n", "qu3"}},
       {"庄子", {"zhua1ng", "zi3"}},
       {"老子", {"la3o", "zi"}},
+      {"老子天下第一", {"la3o", "zi", "tia1n", "xia4", "di4", "yi1"}},
+      {"天台", {"tia1n", "ta2i"}},
+      {"天台宗", {"tia1n", "ta1i", "zo1ng"}},
+      {"天台乌药", {"tia1n", "ta1i", "wu1", "ya4o"}},
+      {"六合县", {"lu4", "he2", "xia4n"}},
+      {"斗牛宫", {"do3u", "niu2", "go1ng"}},
       {"生意", {"she1ng", "yi"}},
       {"王大爷", {"wa2ng", "da4", "ye"}},
   };
