@@ -342,8 +342,9 @@ class Build:
         self.all_phrases = {w: citation_tones(w, r) for w, r in words.items()
                             if len(w) >= 2 and all(is_han(c) for c in w)}
         self.cedict_words = set(cedict_first)
-        # pinyin-pro's list reads pieces of running text with 只's first reading (宋江只 zhī).
-        word_readings.read_zhi(self.all_phrases, self.all_phrases)
+        # pinyin-pro's list reads pieces of running text with 只's first reading (宋江只 zhī),
+        # and idioms of the morning with 朝 of the court (朝令暮改 cháo).
+        word_readings.read_by_use(self.all_phrases, self.all_phrases)
         self.word_table = word_readings.read_table(read_tsv("word_readings.tsv"))
         self.alone = {w: list(self.all_phrases[w]) for w, _, _ in self.word_table
                       if w in self.all_phrases}
@@ -382,14 +383,14 @@ class Build:
             if word not in kept and all(ord(c) in self.readings for c in word):
                 kept[word] = readings
         # So does the converter (我只, 只会).
-        zhi = word_readings.read_zhi(kept, self.all_phrases)
+        by_use = word_readings.read_by_use(kept, self.all_phrases)
         # The phrases that hold a word of the table follow it (这个东西 dōng xi): only those of
         # phrases.json, as the others are set phrases of pinyin-pro's list that the packs draw
         # on (横贯东西 "from east to west"). The table's own words come last (这只是 zhǐ), and
         # no second reading undoes what either decided.
         self.decided = word_readings.apply_table(self.word_table, kept, self.alone,
                                                  self.cedict_words)
-        for word, positions in zhi.items():
+        for word, positions in by_use.items():
             self.decided.setdefault(word, set()).update(positions)
         self.given_readings = dict(kept)
         self.phrase_neutral_tones()

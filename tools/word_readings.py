@@ -1,6 +1,7 @@
 """Phrase readings that the builder mends after taking them from the sources: the readings of
-tools/data/word_readings.tsv, decided by hand, the reading of 只 by its use, and the test of a
-dictionary's reading of a word that only the word model brings in (coredata/README.md)."""
+tools/data/word_readings.tsv, decided by hand, the readings of 只 and 朝 by their use, and the
+test of a dictionary's reading of a word that only the word model brings in
+(coredata/README.md)."""
 import notation
 
 SCOPES = ("word", "end", "in")
@@ -15,6 +16,12 @@ ZHI = "只"
 ZHI_COUNTING = set("〇零一二三四五六七八九十百千万亿两俩双几数多余半这那哪每某整另首")
 ZHI_SET_WORDS = {"船只", "舰只", "猪只", "牛只", "犬只", "猫只", "大只", "只身", "只手", "只眼",
                  "只猫"}  # two characters each
+
+# 朝 is zhāo "morning" where the word sets it against the evening (朝三暮四, 朝令夕改, 朝歌夜弦,
+# 朝九晚五): pinyin-pro's list reads two dozen such idioms cháo (朝令暮改, 朝不保暮), which is
+# 朝 of the court or "facing" (朝廷, 朝南).
+ZHAO = "朝"
+ZHAO_EVENING = set("暮夕夜晚")
 
 
 def read_table(rows):
@@ -73,15 +80,19 @@ def zhi_readings(word, readings, set_phrase):
     return out
 
 
-def read_zhi(phrases, listed):
-    """Reads 只 by its use in every phrase (zhi_readings); listed: the dictionaries' words.
-    Returns phrase -> the positions it set."""
+def read_by_use(phrases, listed):
+    """Reads 只 (zhi_readings) and 朝 beside the evening (ZHAO_EVENING) by their use in every
+    phrase; listed: the dictionaries' words. Returns phrase -> the positions it set."""
     decided = {}
     for phrase, given in phrases.items():
-        if ZHI not in phrase:
-            continue
-        phrases[phrase] = zhi_readings(phrase, given, phrase in listed)
-        decided[phrase] = {k for k, ch in enumerate(phrase) if ch == ZHI}
+        if ZHI in phrase:
+            phrases[phrase] = given = zhi_readings(phrase, given, phrase in listed)
+            decided[phrase] = {k for k, ch in enumerate(phrase) if ch == ZHI}
+        if ZHAO in phrase and ZHAO_EVENING.intersection(phrase):
+            positions = {k for k, ch in enumerate(phrase) if ch == ZHAO}
+            phrases[phrase] = [
+                "zha1o" if k in positions else r for k, r in enumerate(given)]
+            decided.setdefault(phrase, set()).update(positions)
     return decided
 
 
