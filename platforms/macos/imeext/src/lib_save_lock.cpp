@@ -163,7 +163,8 @@ std::optional<fs::path> own_link_target(const fs::path& path) {
     take_link_text(text.native(), resolved, pending);
     link.clear();
     while (!pending.empty() && link.empty()) {
-      const std::string name = std::move(pending.back());
+      std::string name;  // swapped out: g++ 12 at -O3 takes a moved-from back() as unset
+      name.swap(pending.back());
       pending.pop_back();
       if (name == ".") continue;
       if (name == "..") {
