@@ -175,6 +175,29 @@ TEST(TermUserData, AChangedFileIsTakenInOnlyOnceTheFailedSaveWentFirst) {
   }
 }
 
+// A save that failed and went through when tried again while the host waits for a key (another
+// process saved meanwhile) is no longer told as failed: the words are in the file.
+TEST(TermUserData, AFailedSaveThatGoesThroughWhileWaitingIsNoLongerToldAsFailed) {
+  handle_fixture::DataSet set;
+  const fs::path folder = set.dir / "user";
+  save_learned(set, folder, {"你你好"});
+  std::string notice;
+  auto host = term::open_session(set.dir.string(), folder.string(), notice);
+  ASSERT_TRUE(host.ok()) << notice;
+  {
+    const HeldSaveLock lock(folder);
+    type(*host, "nihaohao<space>");
+    ASSERT_TRUE(host->unsaved);
+  }
+  change_elsewhere(set, folder, [](ImeHandle* h) { handle_fixture::learn(h, "好你好"); });
+
+  EXPECT_TRUE(term::take_user_file_again(*host));
+  EXPECT_FALSE(host->unsaved);
+  EXPECT_EQ(host->message, "");
+  EXPECT_TRUE(handle_fixture::holds_learned_word(
+      handle_fixture::read_file(folder / "userdata.json"), "你好好"));
+}
+
 // Another process's save that cannot be taken in costs the host none of its words: the message
 // says why, once, and the next save writes the words again.
 TEST(TermUserData, AFileGoneUnreadableOrNotUserDataKeepsTheHostsWords) {
