@@ -215,6 +215,16 @@ TEST(TermUserData, AFileGoneUnreadableOrNotUserDataKeepsTheHostsWords) {
        " is not user data this version reads: keeping the learned words of this session; the "
        "next save keeps that file as userdata.json.unreadable",
        true},
+      {"not UTF-8 (a hand edit saved as GBK)",
+       [](const fs::path& file) {
+         handle_fixture::write_file(file.string() + ".new",
+                                    "{\"version\":1,\"words\":{\"\xc4\xe3\xba\xc3\":{\"readings\":"
+                                    "[\"ni3\",\"ha3o\"],\"count\":1}}}");
+         fs::rename(file.string() + ".new", file);
+       },
+       " is not user data this version reads: keeping the learned words of this session; the "
+       "next save keeps that file as userdata.json.unreadable",
+       true},
       {"removed", [](const fs::path& file) { fs::remove(file); },
        " (No such file or directory): keeping the learned words of this session", true},
       {"a folder",
