@@ -67,6 +67,22 @@ struct HeldSaveLock {
   ~HeldSaveLock() { ::close(fd); }
 };
 
+// A host over `folder`, which holds 你你好, whose save of the 你好好 it committed failed: another
+// process's save held the lock. None when the host could not open or its save went through.
+std::optional<term::TermSession> host_whose_save_failed(const handle_fixture::DataSet& set,
+                                                        const fs::path& folder) {
+  save_learned(set, folder, {"你你好"});
+  std::string notice;
+  auto host = term::open_session(set.dir.string(), folder.string(), notice);
+  if (!host.ok()) return std::nullopt;
+  {
+    const HeldSaveLock lock(folder);
+    type(*host, "nihaohao<space>");
+  }
+  if (!host->unsaved) return std::nullopt;
+  return std::move(*host);
+}
+
 TEST(TermUserData, TwoHostsOnOneFolderKeepTheWordsOfBoth) {
   handle_fixture::DataSet set;
   const std::string folder = (set.dir / "user").string();
@@ -145,15 +161,8 @@ TEST(TermUserData, AChangedFileIsTakenInOnlyOnceTheFailedSaveWentFirst) {
   for (const bool still_held : {false, true}) {
     handle_fixture::DataSet set;
     const fs::path folder = set.dir / "user";
-    save_learned(set, folder, {"你你好"});
-    std::string notice;
-    auto host = term::open_session(set.dir.string(), folder.string(), notice);
-    ASSERT_TRUE(host.ok()) << notice;
-    {
-      const HeldSaveLock lock(folder);
-      type(*host, "nihaohao<space>");
-      ASSERT_TRUE(host->unsaved) << still_held;
-    }
+    std::optional<term::TermSession> host = host_whose_save_failed(set, folder);
+    ASSERT_TRUE(host) << still_held;
     change_elsewhere(set, folder, [](ImeHandle* h) { vorlen_ime_lexicon_clear(h); });
 
     std::optional<HeldSaveLock> lock;
@@ -180,15 +189,8 @@ TEST(TermUserData, AChangedFileIsTakenInOnlyOnceTheFailedSaveWentFirst) {
 TEST(TermUserData, AFailedSaveThatGoesThroughWhileWaitingIsNoLongerToldAsFailed) {
   handle_fixture::DataSet set;
   const fs::path folder = set.dir / "user";
-  save_learned(set, folder, {"你你好"});
-  std::string notice;
-  auto host = term::open_session(set.dir.string(), folder.string(), notice);
-  ASSERT_TRUE(host.ok()) << notice;
-  {
-    const HeldSaveLock lock(folder);
-    type(*host, "nihaohao<space>");
-    ASSERT_TRUE(host->unsaved);
-  }
+  std::optional<term::TermSession> host = host_whose_save_failed(set, folder);
+  ASSERT_TRUE(host);
   change_elsewhere(set, folder, [](ImeHandle* h) { handle_fixture::learn(h, "好你好"); });
 
   EXPECT_TRUE(term::take_user_file_again(*host));
