@@ -387,7 +387,13 @@ void save_user_data(TermSession& session) {
   const std::int32_t saved =
       vorlen_ime_save_user_merged(session.ime.get(), session.user_folder.c_str());
   session.unsaved = saved < 0;
-  if (session.unsaved) session.message = "could not save the user data in " + session.user_folder;
+  const std::string failure = "could not save the user data in " + session.user_folder;
+  if (session.unsaved) {
+    session.message = failure;
+  } else if (session.message == failure) {
+    // Told by an earlier try: the retry while the host waits for a key went through.
+    session.message.clear();
+  }
   // Stamped after the rename: a save of another process in between passes for this one's. The
   // handle then goes on without what that save wrote until the file changes again, and its own
   // next save, merging onto a file that descends from this one, keeps it.

@@ -126,11 +126,13 @@ bool follow_packs(TermSession& session, const std::string& user_json) {
 
 // Loads the text of userdata.json that another process saved. Where it is not user data (a
 // newer version's file, a broken hand edit) the load would leave the handle empty, and the next
-// save would write that over the file: the handle's words are loaded back instead.
+// save would write that over the file: the handle's words are loaded back instead. A text that is
+// not UTF-8 (a hand edit saved as GBK) is no save's either: the load would take it with its bad
+// bytes replaced, in place of the handle's words, while the next save keeps it aside as unreadable.
 void load_changed_file(TermSession& session, const std::string& path, const std::string& text) {
   ImeHandle* ime = session.ime.get();
   const std::unique_ptr<char, void (*)(void*)> held(vorlen_ime_user_json_snapshot(ime), std::free);
-  if (vorlen_ime_load_user(ime, text.c_str()) == 0) {
+  if (!utf8::is_valid(text) || vorlen_ime_load_user(ime, text.c_str()) == 0) {
     vorlen_ime_load_user(ime, held.get());
     add_notice(session.message,
                path +

@@ -67,6 +67,22 @@ struct HeldSaveLock {
   ~HeldSaveLock() { ::close(fd); }
 };
 
+// A host over `folder`, which holds 你你好, whose save of the 你好好 it committed failed: another
+// process's save held the lock. None when the host could not open or its save went through.
+std::optional<term::TermSession> host_whose_save_failed(const handle_fixture::DataSet& set,
+                                                        const fs::path& folder) {
+  save_learned(set, folder, {"你你好"});
+  std::string notice;
+  auto host = term::open_session(set.dir.string(), folder.string(), notice);
+  if (!host.ok()) return std::nullopt;
+  {
+    const HeldSaveLock lock(folder);
+    type(*host, "nihaohao<space>");
+  }
+  if (!host->unsaved) return std::nullopt;
+  return std::move(*host);
+}
+
 TEST(TermUserData, TwoHostsOnOneFolderKeepTheWordsOfBoth) {
   handle_fixture::DataSet set;
   const std::string folder = (set.dir / "user").string();
@@ -145,15 +161,8 @@ TEST(TermUserData, AChangedFileIsTakenInOnlyOnceTheFailedSaveWentFirst) {
   for (const bool still_held : {false, true}) {
     handle_fixture::DataSet set;
     const fs::path folder = set.dir / "user";
-    save_learned(set, folder, {"你你好"});
-    std::string notice;
-    auto host = term::open_session(set.dir.string(), folder.string(), notice);
-    ASSERT_TRUE(host.ok()) << notice;
-    {
-      const HeldSaveLock lock(folder);
-      type(*host, "nihaohao<space>");
-      ASSERT_TRUE(host->unsaved) << still_held;
-    }
+    std::optional<term::TermSession> host = host_whose_save_failed(set, folder);
+    ASSERT_TRUE(host) << still_held;
     change_elsewhere(set, folder, [](ImeHandle* h) { vorlen_ime_lexicon_clear(h); });
 
     std::optional<HeldSaveLock> lock;
@@ -175,6 +184,22 @@ TEST(TermUserData, AChangedFileIsTakenInOnlyOnceTheFailedSaveWentFirst) {
   }
 }
 
+// A save that failed and went through when tried again while the host waits for a key (another
+// process saved meanwhile) is no longer told as failed: the words are in the file.
+TEST(TermUserData, AFailedSaveThatGoesThroughWhileWaitingIsNoLongerToldAsFailed) {
+  handle_fixture::DataSet set;
+  const fs::path folder = set.dir / "user";
+  std::optional<term::TermSession> host = host_whose_save_failed(set, folder);
+  ASSERT_TRUE(host);
+  change_elsewhere(set, folder, [](ImeHandle* h) { handle_fixture::learn(h, "好你好"); });
+
+  EXPECT_TRUE(term::take_user_file_again(*host));
+  EXPECT_FALSE(host->unsaved);
+  EXPECT_EQ(host->message, "");
+  EXPECT_TRUE(handle_fixture::holds_learned_word(
+      handle_fixture::read_file(folder / "userdata.json"), "你好好"));
+}
+
 // Another process's save that cannot be taken in costs the host none of its words: the message
 // says why, once, and the next save writes the words again.
 TEST(TermUserData, AFileGoneUnreadableOrNotUserDataKeepsTheHostsWords) {
@@ -187,6 +212,16 @@ TEST(TermUserData, AFileGoneUnreadableOrNotUserDataKeepsTheHostsWords) {
       {"not user data",
        [](const fs::path& file) {
          handle_fixture::write_file(file.string() + ".new", "{");
+         fs::rename(file.string() + ".new", file);
+       },
+       " is not user data this version reads: keeping the learned words of this session; the "
+       "next save keeps that file as userdata.json.unreadable",
+       true},
+      {"not UTF-8 (a hand edit saved as GBK)",
+       [](const fs::path& file) {
+         handle_fixture::write_file(file.string() + ".new",
+                                    "{\"version\":1,\"words\":{\"\xc4\xe3\xba\xc3\":{\"readings\":"
+                                    "[\"ni3\",\"ha3o\"],\"count\":1}}}");
          fs::rename(file.string() + ".new", file);
        },
        " is not user data this version reads: keeping the learned words of this session; the "

@@ -352,6 +352,37 @@ TEST(SaveLinks, AnotherUsersLinkOrFolderOnTheWayIsNotFollowed) {
   }
 }
 
+// Beside the missing name in a sticky folder that the user's link names, another local user may
+// make that name, or the lock file's, a hard link to the user's ~/.profile, mode 0644 (macOS lets
+// anyone make one; Linux lets root, or anyone where fs.protected_hardlinks is off). Each is the
+// user's regular file, yet neither is the user's choice: the words must stay readable by the user
+// alone, and the profile keep its mode.
+TEST(SaveLinks, AHardLinkBesideTheLinkedFileChangesNoModeOfTheUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the hard link for another user";
+  const unprivileged::User nobody = unprivileged::nobody();
+  for (const char* hard_link : {"vorlen.json", "vorlen.json.lock"}) {
+    SharedFolder shared;
+    const fs::path home = shared.folder("home", 0755, &nobody);
+    const std::string profile = "PATH=$HOME/bin:$PATH\n";
+    write_file(home / ".profile", profile);
+    EXPECT_EQ(::chown((home / ".profile").c_str(), nobody.uid, nobody.gid), 0);
+    ::chmod((home / ".profile").c_str(), 0644);
+    const fs::path tmp = shared.folder("tmp", 01777, nullptr);
+    const fs::path user = shared.folder("user", 0700, &nobody);
+    make_link(tmp / "vorlen.json", user / "userdata.json", &nobody);
+    fs::create_hard_link(home / ".profile", tmp / hard_link);
+
+    unprivileged::run(
+        [&] { EXPECT_EQ(vorlen_ime_save_user_json(kText, user.c_str()), 1) << hard_link; });
+    EXPECT_EQ(read_file(home / ".profile"), profile) << hard_link;
+    EXPECT_EQ(mode_of(home / ".profile"), 0644u) << hard_link;
+    const fs::path words =
+        is_regular(user / "userdata.json") ? user / "userdata.json" : tmp / "vorlen.json";
+    EXPECT_EQ(read_file(words), kText) << hard_link;
+    EXPECT_EQ(mode_of(words), 0600u) << hard_link << ": " << words;
+  }
+}
+
 // One process per folder, all saving at once, each learning its own words and saving merged after
 // every one; every word is in `file` at the end.
 void expect_every_word_kept(const handle_fixture::DataSet& set,

@@ -56,11 +56,13 @@ struct Existing {
   bool regular = false;
   // Of a regular file at the path itself, which the replacement keeps. Not those of a file that a
   // link names: another user's file of mode 0666 would make the user's words everyone's.
+  // Nor those of a followed link's file with other names (below).
   std::optional<mode_t> permissions;
   std::optional<std::string> bytes;
 };
 
-Existing look_at(const SaveLocks& locks) {
+// `through_link`: the target is the file that the user's link names (SaveLocks followed it).
+Existing look_at(const SaveLocks& locks, bool through_link) {
   const std::string& target = locks.target();
   Existing existing;
   struct stat info {};
@@ -73,7 +75,10 @@ Existing look_at(const SaveLocks& locks) {
   if (link && ::stat(target.c_str(), &info) != 0) return existing;
   existing.regular = S_ISREG(info.st_mode);
   if (!existing.regular) return existing;
-  if (!link) existing.permissions = info.st_mode & 0777;
+  // Where the user's link names a missing file in a folder others may write (a sticky one like
+  // /tmp), another local user may make that name a hard link to the user's ~/.profile, mode 0644:
+  // the user's file, whose mode would make the words readable by everyone.
+  if (!link && !(through_link && info.st_nlink > 1)) existing.permissions = info.st_mode & 0777;
   const std::string& source = link ? locks.linked_own_file() : target;
   if (source.empty()) return existing;
   // A file over the bound is not read: it counts as unreadable and is kept aside.
@@ -306,10 +311,11 @@ std::int32_t save(std::string_view text, std::string_view folder, const UserSnap
 
   const fs::path dir{std::string(folder)};
   if (!make_private_folder(dir)) return kSaveFailed;
-  const SaveLocks locks(dir / kFileName, deadline);
+  const fs::path file = dir / kFileName;
+  const SaveLocks locks(file, deadline);
   if (!locks.held()) return kSaveFailed;
   const std::string& target = locks.target();
-  const Existing existing = look_at(locks);
+  const Existing existing = look_at(locks, target != file.native());
 
   std::optional<Merge> merged;
   if (snapshot != nullptr && merge && existing.bytes) {

@@ -96,9 +96,11 @@ Locking lock_in_own_folder(const fs::path& file, SaveDeadline deadline, std::vec
 }
 
 // The lock of a save of `file`, the file a link names, where that file can be replaced: its
-// folder may be written and the lock file beside it is the saving user's. In a folder others may
-// write too (a sticky one like /tmp, a group's), another user can make the lock file first, mode
-// 0666, and hold it for ever; no folder's flock stands in, as the link is replaced instead.
+// folder may be written and the lock file beside it is the saving user's, of that one name. In a
+// folder others may write too (a sticky one like /tmp, a group's), another user can make the lock
+// file first, mode 0666, and hold it for ever, or make it a hard link to the user's ~/.profile,
+// which keep_to_owner would make 0600; no folder's flock stands in, as the link is replaced
+// instead.
 Locking lock_beside_linked_file(const fs::path& file, SaveDeadline deadline,
                                 std::vector<int>& held) {
   if (::faccessat(AT_FDCWD, file.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
@@ -108,7 +110,7 @@ Locking lock_beside_linked_file(const fs::path& file, SaveDeadline deadline,
   const int fd = open_lock_file(file.string() + ".lock", O_RDWR | O_CREAT, info);
   if (fd < 0) return Locking::refused;
   held.push_back(fd);
-  if (info.st_uid != ::geteuid()) return Locking::refused;
+  if (info.st_uid != ::geteuid() || info.st_nlink != 1) return Locking::refused;
   keep_to_owner(fd, info);
   return lock_until(fd, deadline);
 }

@@ -29,10 +29,10 @@ bool make_private_folder(const std::filesystem::path& folder);
 // first. Where `file` is a symbolic link of the saving user to a regular file of the same user
 // (or to a name not taken yet) in a folder the user may write, every further link and folder on
 // the way to it is the saving user's or root's, and the lock file beside that file is the saving
-// user's (or made now), that file is replaced under its lock as well; otherwise the link itself is
-// replaced, under its own folder's lock. A process that follows the link and one that replaces it
-// thus both hold the link's lock, and processes reaching one file from several folders all hold the
-// file's.
+// user's under that one name (or made now), that file is replaced under its lock as well;
+// otherwise the link itself is replaced, under its own folder's lock. A process that follows the
+// link and one that replaces it thus both hold the link's lock, and processes reaching one file
+// from several folders all hold the file's.
 class SaveLocks {
  public:
   SaveLocks(const std::filesystem::path& file, SaveDeadline deadline);
