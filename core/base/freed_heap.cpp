@@ -1,11 +1,13 @@
-// The allocator is told by the address that `malloc` resolves to: glibc's own entry point
-// `__libc_malloc` is the same function only where no other allocator took the name (the
-// sanitizer's runtime and allocators linked into a host interpose it).
+// The allocator is told by the address that `malloc` resolves to in the process against glibc's
+// own `malloc` in libc.so: the sanitizer's runtime and allocators linked into or preloaded by a
+// host take the name. Their own `__libc_malloc` (tcmalloc and mimalloc define one) is no sign of
+// glibc, so the comparison asks libc itself.
 #include "freed_heap.h"
 
 #include <mutex>
 #if defined(__GLIBC__)  // known once a standard header is in
 #include <dlfcn.h>
+#include <gnu/lib-names.h>
 #include <malloc.h>
 #endif
 
@@ -14,8 +16,11 @@ namespace freed_heap {
 bool glibc_allocates() {
 #if defined(__GLIBC__)
   static const bool glibc = [] {
-    void* const served = ::dlsym(RTLD_DEFAULT, "malloc");
-    return served != nullptr && served == ::dlsym(RTLD_DEFAULT, "__libc_malloc");
+    void* const libc = ::dlopen(LIBC_SO, RTLD_LAZY | RTLD_NOLOAD);
+    if (libc == nullptr) return false;
+    void* const own = ::dlsym(libc, "malloc");
+    ::dlclose(libc);
+    return own != nullptr && own == ::dlsym(RTLD_DEFAULT, "malloc");
   }();
   return glibc;
 #else

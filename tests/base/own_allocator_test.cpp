@@ -1,5 +1,6 @@
 // A host linked with an allocator of its own: this program defines malloc, so glibc's heap is
-// never set up, and giving freed heap back must leave it alone, from any number of threads.
+// never set up, and giving freed heap back must leave it alone, from any number of threads. Like
+// tcmalloc and mimalloc, it also takes glibc's internal name __libc_malloc for its malloc.
 #include <errno.h>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,11 @@ extern "C" {
 void* malloc(std::size_t size) {
   return take(size);
 }
+#if defined(__clang__)
+void* __libc_malloc(std::size_t size) __attribute__((alias("malloc")));
+#else
+void* __libc_malloc(std::size_t size) __attribute__((alias("malloc"), copy(malloc)));
+#endif
 void free(void*) {}
 void* calloc(std::size_t count, std::size_t size) {
   if (size != 0 && count > SIZE_MAX / size) return nullptr;
