@@ -184,7 +184,8 @@ Result<TermSession> open_session(const std::string& data_dir, const std::string&
   if (!session.ime) return Error{dictionary_failure(data_dir)};
   note_unused_files(notice);
   // Stamped before the read: a save in between makes the next key read the file once more.
-  if (!session.user_folder.empty()) session.user_file = stamp_of(user_file_path(user_folder));
+  if (!session.user_folder.empty())
+    session.user_file = file_stamp::metadata_of(user_file_path(user_folder));
   const std::optional<std::string> user_json = read_user_json(user_folder, notice);
   if (!user_json) return session;
   if (vorlen_ime_load_user(session.ime.get(), user_json->c_str()) == 0) {
@@ -203,7 +204,7 @@ Result<TermSession> open_session(const std::string& data_dir, const std::string&
 bool take_user_file_again(TermSession& session) {
   if (session.user_folder.empty()) return false;
   const std::string path = user_file_path(session.user_folder);
-  FileStamp now = stamp_of(path);
+  file_stamp::FileStamp now = file_stamp::metadata_of(path);
   const bool packs_due = session.packs_pending && !is_composing(session);
   if (now == session.user_file && !packs_due) return false;
   if (session.unsaved) {
@@ -214,7 +215,7 @@ bool take_user_file_again(TermSession& session) {
       session.user_file = now;
       return true;
     }
-    now = stamp_of(path);
+    now = file_stamp::metadata_of(path);
   }
   session.user_file = now;
   session.packs_pending = false;
