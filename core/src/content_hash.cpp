@@ -3,7 +3,6 @@
 #include "content_hash.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -119,29 +118,7 @@ bool add_file(Hasher& hasher, const std::string& path) {
   return true;
 }
 
-FileStamp stamp_of(const std::string& path) {
-  FileStamp stamp;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return stamp;
-  stamp.exists = true;
-  stamp.readable = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
-  stamp.device = static_cast<std::uint64_t>(info.st_dev);
-  stamp.inode = static_cast<std::uint64_t>(info.st_ino);
-  stamp.mode = static_cast<std::uint32_t>(info.st_mode);
-  stamp.owner = static_cast<std::uint32_t>(info.st_uid);
-  stamp.group = static_cast<std::uint32_t>(info.st_gid);
-  stamp.size = static_cast<std::int64_t>(info.st_size);
-#if defined(__APPLE__)
-  stamp.modified_ns = nanoseconds(info.st_mtimespec);
-  stamp.changed_ns = nanoseconds(info.st_ctimespec);
-#else
-  stamp.modified_ns = nanoseconds(info.st_mtim);
-  stamp.changed_ns = nanoseconds(info.st_ctim);
-#endif
-  return stamp;
-}
-
-bool settled(const FileStamp& stamp, std::int64_t taken_ns) {
+bool settled(const file_stamp::FileStamp& stamp, std::int64_t taken_ns) {
   if (!stamp.exists) return true;
   const std::int64_t latest = std::max(stamp.modified_ns, stamp.changed_ns);
   return latest <= taken_ns - kSettleSeconds * 1'000'000'000;
@@ -158,7 +135,7 @@ bool add_file_or_stamp(Hasher& hasher, const std::string& path) {
   if (add_file(hasher, path)) return true;
   // Whatever part of the file was read goes; the stamp alone stands for it.
   hasher = before;
-  const FileStamp stamp = stamp_of(path);
+  const file_stamp::FileStamp stamp = file_stamp::stamp_of(path);
   hasher.add_number(kStamp);
   for (const std::uint64_t field :
        {std::uint64_t{stamp.exists}, std::uint64_t{stamp.readable}, stamp.device, stamp.inode,

@@ -1,14 +1,15 @@
 // A 128-bit hash of file contents, read as the dictionary loaders read them: a stream of 8 KB
 // reads, never the whole file at once. It names a compiled engine image by what the image was
-// built from, so that an edited dictionary file is never answered from an old image. Beside it,
-// a file's stamp: what its metadata says, which stands in for a file that cannot be read and
-// tells cheaply whether a file changed at all.
+// built from, so that an edited dictionary file is never answered from an old image; where a
+// file cannot be read, its stamp (file_stamp.h) stands in for it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "file_stamp.h"
 
 namespace content_hash {
 
@@ -45,29 +46,6 @@ class Hasher {
 // FIFO, a file without read permission, a read error): no key can stand for it.
 bool add_file(Hasher& hasher, const std::string& path);
 
-// What the metadata of the file at `path` says (symbolic links followed), and whether this
-// process may read it: taken without opening the file, in a few microseconds. Writing the file,
-// replacing it, changing its permissions or owner, or setting its times gives it another change
-// time (ctime), which no caller can set back; a change within the same tick of the file
-// system's clock may keep it, which `settled` guards against. On a network file system the
-// metadata may come from a cache for up to a minute: a change made on another machine shows
-// that much later.
-struct FileStamp {
-  bool exists = false;    // its metadata could be read; every other field is zero when not
-  bool readable = false;  // reading is allowed to this process's effective user
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint32_t mode = 0;  // type and permission bits
-  std::uint32_t owner = 0;
-  std::uint32_t group = 0;
-  std::int64_t size = 0;
-  std::int64_t modified_ns = 0;  // modification time, nanoseconds since the epoch
-  std::int64_t changed_ns = 0;   // status change time (ctime), likewise
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stamp_of(const std::string& path);
-
 // How long a file's times must lie behind a stamp's taking for the stamp to be settled: above
 // the coarsest tick of a file system's clock in use (two seconds on FAT, one on HFS+ and ext3),
 // with a second to spare for a clock read a little apart from the file system's.
@@ -78,7 +56,7 @@ inline constexpr std::int64_t kSettleSeconds = 3;
 // last modified and changed at least kSettleSeconds before. A file changed just before its
 // stamp was taken may change again within the same tick and keep its stamp, as may one whose
 // times lie ahead of the clock.
-bool settled(const FileStamp& stamp, std::int64_t taken_ns);
+bool settled(const file_stamp::FileStamp& stamp, std::int64_t taken_ns);
 
 // The wall clock, nanoseconds since the epoch: the clock file times are read in.
 std::int64_t wall_clock_ns();

@@ -323,7 +323,7 @@ Stamps stamps_of(const Sources& sources) {
   Stamps stamps;
   stamps.settled = true;
   for (const std::string& path : files_of(sources)) {
-    stamps.files.push_back(content_hash::stamp_of(path));
+    stamps.files.push_back(file_stamp::stamp_of(path));
     stamps.settled = stamps.settled && content_hash::settled(stamps.files.back(), taken);
   }
   return stamps;

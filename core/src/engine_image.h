@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content_hash.h"
+#include "file_stamp.h"
 #include "ime.h"
 
 namespace engine_image {
@@ -52,12 +53,12 @@ struct Keys {
 };
 Keys keys_of(const Sources& sources);
 
-// The stamps of the files key_of reads (content_hash::stamp_of), in its order, and whether all
+// The stamps of the files key_of reads (file_stamp::stamp_of), in its order, and whether all
 // of them are settled (content_hash::settled): then, as long as stamps taken later are the
 // same, no file has changed since, and what the files hashed to after these were taken still
 // stands without reading them again.
 struct Stamps {
-  std::vector<content_hash::FileStamp> files;
+  std::vector<file_stamp::FileStamp> files;
   bool settled = false;
 };
 Stamps stamps_of(const Sources& sources);

@@ -95,9 +95,10 @@ std::vector<std::string> merge_list(const std::vector<std::string>& base,
 std::size_t picked_again(const Removals& removed, const std::string& key,
                          const std::vector<std::string>& mine) {
   if (removed.every_list) return mine.size();
-  if (!removed.listed.contains(key)) return 0;
+  const auto listed = removed.listed.find(key);
+  if (listed == removed.listed.end()) return 0;
   for (std::size_t at = mine.size(); at > 0; --at) {
-    if (removed.removed_from_list(key, mine[at - 1])) return at;
+    if (listed->second.contains(mine[at - 1])) return at;
   }
   return 0;
 }
@@ -156,12 +157,6 @@ bool Removals::empty() const {
 
 bool Removals::removed_word(const std::string& word) const {
   return every_word || words.contains(word);
-}
-
-bool Removals::removed_from_list(const std::string& key, const std::string& word) const {
-  if (every_list) return true;
-  const auto it = listed.find(key);
-  return it != listed.end() && it->second.contains(word);
 }
 
 void Removals::add(const Removals& later) {

@@ -27,7 +27,6 @@ struct Removals {
 
   bool empty() const;
   bool removed_word(const std::string& word) const;
-  bool removed_from_list(const std::string& key, const std::string& word) const;
   // Adds what was removed after these.
   void add(const Removals& later);
 };

@@ -397,7 +397,7 @@ void save_user_data(TermSession& session) {
   // Stamped after the rename: a save of another process in between passes for this one's. The
   // handle then goes on without what that save wrote until the file changes again, and its own
   // next save, merging onto a file that descends from this one, keeps it.
-  if (saved > 0) session.user_file = stamp_of(user_file_path(session.user_folder));
+  if (saved > 0) session.user_file = file_stamp::metadata_of(user_file_path(session.user_folder));
 }
 
 std::string save_before_quitting(TermSession& session) {

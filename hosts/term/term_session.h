@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "term_file_stamp.h"
+#include "file_stamp.h"
 #include "term_keys.h"
 #include "vorlen_ime.h"
 
@@ -33,7 +33,9 @@ struct TermSession {
   std::string user_folder;          // userdata.json is saved here; empty: never saved
   // userdata.json as the host last loaded or saved it, or found it and could not take it in
   // (unreadable, or a failed save had to come first): any other stamp is another process's save.
-  FileStamp user_file;
+  // Every save renames a new file over the old one (over the file the user's link names, which
+  // the stamp follows), so each gives the path another inode and change time.
+  file_stamp::FileStamp user_file;
   // The file enables other packs than the engine's; the engine follows once no composition is on.
   bool packs_pending = false;
   std::vector<CandidateRow> candidates;  // the engine's list, read again after every change

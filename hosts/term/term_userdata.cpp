@@ -1,5 +1,6 @@
 // Opening the terminal host's session: the engine over a data folder, the user's data loaded
-// into it, and a second engine when that data enables word packs.
+// into it, and a second engine when that data enables word packs; and the user's data taken
+// again once another process saved it.
 #include "term_userdata.h"
 
 #include <sys/stat.h>
@@ -72,6 +73,14 @@ std::string aside_name(const std::string& path) {
   return userdata::aside_path(path, 0);
 }
 
+// What the host says of a userdata.json at `path` that is not user data it reads, and what it
+// does instead (`instead`): the next save keeps that file aside.
+std::string not_user_data(const std::string& path, const char* instead) {
+  return path + " is not user data this version reads: " + instead +
+         "; the next save keeps that file as " +
+         std::filesystem::path(aside_name(path)).filename().string();
+}
+
 // The text of userdata.json in `user_folder`; none when it is absent (the first run) or cannot be
 // read, which `notice` then tells.
 std::optional<std::string> read_user_json(const std::string& user_folder, std::string& notice) {
@@ -134,11 +143,7 @@ void load_changed_file(TermSession& session, const std::string& path, const std:
   const std::unique_ptr<char, void (*)(void*)> held(vorlen_ime_user_json_snapshot(ime), std::free);
   if (!utf8::is_valid(text) || vorlen_ime_load_user(ime, text.c_str()) == 0) {
     vorlen_ime_load_user(ime, held.get());
-    add_notice(session.message,
-               path +
-                   " is not user data this version reads: keeping the learned words of this "
-                   "session; the next save keeps that file as " +
-                   std::filesystem::path(aside_name(path)).filename().string());
+    add_notice(session.message, not_user_data(path, "keeping the learned words of this session"));
     return;
   }
   if (is_composing(session)) {
@@ -184,15 +189,12 @@ Result<TermSession> open_session(const std::string& data_dir, const std::string&
   if (!session.ime) return Error{dictionary_failure(data_dir)};
   note_unused_files(notice);
   // Stamped before the read: a save in between makes the next key read the file once more.
-  if (!session.user_folder.empty()) session.user_file = stamp_of(user_file_path(user_folder));
+  if (!session.user_folder.empty())
+    session.user_file = file_stamp::metadata_of(user_file_path(user_folder));
   const std::optional<std::string> user_json = read_user_json(user_folder, notice);
   if (!user_json) return session;
   if (vorlen_ime_load_user(session.ime.get(), user_json->c_str()) == 0) {
-    const std::string path = user_file_path(user_folder);
-    add_notice(notice, path +
-                           " is not user data this version reads: starting empty; the next save "
-                           "keeps that file as " +
-                           std::filesystem::path(aside_name(path)).filename().string());
+    add_notice(notice, not_user_data(user_file_path(user_folder), "starting empty"));
     return session;
   }
   follow_packs(session, *user_json);
@@ -203,7 +205,7 @@ Result<TermSession> open_session(const std::string& data_dir, const std::string&
 bool take_user_file_again(TermSession& session) {
   if (session.user_folder.empty()) return false;
   const std::string path = user_file_path(session.user_folder);
-  FileStamp now = stamp_of(path);
+  file_stamp::FileStamp now = file_stamp::metadata_of(path);
   const bool packs_due = session.packs_pending && !is_composing(session);
   if (now == session.user_file && !packs_due) return false;
   if (session.unsaved) {
@@ -214,7 +216,7 @@ bool take_user_file_again(TermSession& session) {
       session.user_file = now;
       return true;
     }
-    now = stamp_of(path);
+    now = file_stamp::metadata_of(path);
   }
   session.user_file = now;
   session.packs_pending = false;

@@ -77,7 +77,7 @@ TEST(ContentHash, AStampIsSettledOnlyOnceItsTimesLieWellBehind) {
   constexpr std::int64_t t = 1'700'000'000 * kSecond + 123;
   const std::int64_t settle = content_hash::kSettleSeconds * kSecond;
   ASSERT_GE(content_hash::kSettleSeconds, 2) << "FAT's clock ticks every two seconds";
-  content_hash::FileStamp stamp;
+  file_stamp::FileStamp stamp;
   EXPECT_TRUE(content_hash::settled(stamp, t)) << "no file: its coming shows in any stamp";
   stamp.exists = true;
   stamp.modified_ns = stamp.changed_ns = t;
@@ -99,14 +99,14 @@ TEST(ContentHash, StampsTellApartWhatTheMetadataDoes) {
     std::fputs(text, out);
     std::fclose(out);
   };
-  EXPECT_FALSE(content_hash::stamp_of(path).exists);
-  EXPECT_EQ(content_hash::stamp_of(path), content_hash::FileStamp{});
+  EXPECT_FALSE(file_stamp::stamp_of(path).exists);
+  EXPECT_EQ(file_stamp::stamp_of(path), file_stamp::FileStamp{});
   write(path, "{}");
-  const content_hash::FileStamp first = content_hash::stamp_of(path);
+  const file_stamp::FileStamp first = file_stamp::stamp_of(path);
   EXPECT_TRUE(first.exists);
   EXPECT_TRUE(first.readable);
   EXPECT_EQ(first.size, 2);
-  EXPECT_EQ(content_hash::stamp_of(path), first) << "nothing changed";
+  EXPECT_EQ(file_stamp::stamp_of(path), first) << "nothing changed";
   const content_hash::Hasher empty;
   content_hash::Hasher read = empty;
   EXPECT_TRUE(content_hash::add_file_or_stamp(read, path));
@@ -115,20 +115,20 @@ TEST(ContentHash, StampsTellApartWhatTheMetadataDoes) {
   EXPECT_EQ(read.digest(), bytes.digest()) << "a file read whole enters by its bytes alone";
 
   write(path, "{ }");
-  EXPECT_NE(content_hash::stamp_of(path), first) << "its size";
-  const content_hash::FileStamp grown = content_hash::stamp_of(path);
+  EXPECT_NE(file_stamp::stamp_of(path), first) << "its size";
+  const file_stamp::FileStamp grown = file_stamp::stamp_of(path);
   ::chmod(path.c_str(), 0);
-  EXPECT_NE(content_hash::stamp_of(path), grown) << "its mode";
+  EXPECT_NE(file_stamp::stamp_of(path), grown) << "its mode";
   ::chmod(path.c_str(), 0644);
-  const content_hash::FileStamp before = content_hash::stamp_of(path);
+  const file_stamp::FileStamp before = file_stamp::stamp_of(path);
   const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000, 0}};
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-  const content_hash::FileStamp set_back = content_hash::stamp_of(path);
+  const file_stamp::FileStamp set_back = file_stamp::stamp_of(path);
   EXPECT_EQ(set_back.modified_ns, 1'000'000LL * 1'000'000'000);
   EXPECT_NE(set_back, before) << "its times";
   write(path + ".new", "{ }");
   fs::rename(path + ".new", path);
-  EXPECT_NE(content_hash::stamp_of(path).inode, set_back.inode) << "replaced by a rename";
+  EXPECT_NE(file_stamp::stamp_of(path).inode, set_back.inode) << "replaced by a rename";
   std::remove(path.c_str());
 
   // A folder cannot be read whole: it enters by its stamp, the same while that is the same.

@@ -272,6 +272,18 @@ TEST(SaveLinks, AnotherUsersLockFileBesideTheLinkedFileIsNoLock) {
   }
 }
 
+// The user's ~/.profile, mode 0644, that another local user would have a save replace or chmod.
+constexpr const char* kProfile = "PATH=$HOME/bin:$PATH\n";
+
+// "home" in the shared folder, owned by `user`, holding their .profile (kProfile).
+fs::path home_with_profile(const SharedFolder& shared, const unprivileged::User& user) {
+  const fs::path home = shared.folder("home", 0755, &user);
+  write_file(home / ".profile", kProfile);
+  EXPECT_EQ(::chown((home / ".profile").c_str(), user.uid, user.gid), 0);
+  ::chmod((home / ".profile").c_str(), 0644);
+  return home;
+}
+
 // Where the user's link names a missing file in a sticky folder such as /tmp, another local user
 // may put a link of theirs at that name, or at a folder on the way, to any file of the user's
 // (~/.profile), or make a folder on the way that they can swap for such a link before the save
@@ -318,13 +330,9 @@ TEST(SaveLinks, AnotherUsersLinkOrFolderOnTheWayIsNotFollowed) {
        nullptr,
        true},
   };
-  const std::string profile = "PATH=$HOME/bin:$PATH\n";
   for (const Case& c : cases) {
     SharedFolder shared;
-    const fs::path home = shared.folder("home", 0755, &nobody);
-    write_file(home / ".profile", profile);
-    EXPECT_EQ(::chown((home / ".profile").c_str(), nobody.uid, nobody.gid), 0);
-    ::chmod((home / ".profile").c_str(), 0644);
+    const fs::path home = home_with_profile(shared, nobody);
     shared.folder("tmp", 01777, nullptr);
     const fs::path user = shared.folder("user", 0700, &nobody);
     if (c.intruders_folder != nullptr) shared.folder(c.intruders_folder, 0777, &intruder);
@@ -335,7 +343,7 @@ TEST(SaveLinks, AnotherUsersLinkOrFolderOnTheWayIsNotFollowed) {
 
     unprivileged::run(
         [&] { EXPECT_EQ(vorlen_ime_save_user_json(kText, user.c_str()), 1) << c.name; });
-    EXPECT_EQ(read_file(home / ".profile"), profile) << c.name;
+    EXPECT_EQ(read_file(home / ".profile"), kProfile) << c.name;
     EXPECT_EQ(mode_of(home / ".profile"), 0644u) << c.name;
     EXPECT_FALSE(fs::exists(home / ".profile.unreadable")) << c.name;
     for (const Link& link : c.links) {
@@ -362,11 +370,7 @@ TEST(SaveLinks, AHardLinkBesideTheLinkedFileChangesNoModeOfTheUsers) {
   const unprivileged::User nobody = unprivileged::nobody();
   for (const char* hard_link : {"vorlen.json", "vorlen.json.lock"}) {
     SharedFolder shared;
-    const fs::path home = shared.folder("home", 0755, &nobody);
-    const std::string profile = "PATH=$HOME/bin:$PATH\n";
-    write_file(home / ".profile", profile);
-    EXPECT_EQ(::chown((home / ".profile").c_str(), nobody.uid, nobody.gid), 0);
-    ::chmod((home / ".profile").c_str(), 0644);
+    const fs::path home = home_with_profile(shared, nobody);
     const fs::path tmp = shared.folder("tmp", 01777, nullptr);
     const fs::path user = shared.folder("user", 0700, &nobody);
     make_link(tmp / "vorlen.json", user / "userdata.json", &nobody);
@@ -374,7 +378,7 @@ TEST(SaveLinks, AHardLinkBesideTheLinkedFileChangesNoModeOfTheUsers) {
 
     unprivileged::run(
         [&] { EXPECT_EQ(vorlen_ime_save_user_json(kText, user.c_str()), 1) << hard_link; });
-    EXPECT_EQ(read_file(home / ".profile"), profile) << hard_link;
+    EXPECT_EQ(read_file(home / ".profile"), kProfile) << hard_link;
     EXPECT_EQ(mode_of(home / ".profile"), 0644u) << hard_link;
     const fs::path words =
         is_regular(user / "userdata.json") ? user / "userdata.json" : tmp / "vorlen.json";

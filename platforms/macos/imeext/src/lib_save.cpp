@@ -54,9 +54,9 @@ bool is_user_data(std::string_view text) {
 struct Existing {
   bool present = false;
   bool regular = false;
-  // Of a regular file at the path itself, which the replacement keeps. Not those of a file that a
-  // link names: another user's file of mode 0666 would make the user's words everyone's.
-  // Nor those of a followed link's file with other names (below).
+  // Of a regular file at the target itself, which the replacement keeps. Not those of a file that
+  // a link the save replaces names: another user's file of mode 0666 would make the user's words
+  // everyone's; nor those of a followed link's file with other names (look_at).
   std::optional<mode_t> permissions;
   std::optional<std::string> bytes;
 };

@@ -61,8 +61,8 @@ struct SaveChain {
   // snapshots taken before: they count as the base's, not as changes of the handle's own.
   std::vector<std::pair<std::uint64_t, userdata::Settings>> toggles;
   // What the handle removed since its base (note_removed), each with the number of snapshots
-  // taken before: a snapshot's merge counts those taken before it, so that a word it holds that
-  // the handle removed since its base was learned again there (userdata::Removals).
+  // taken before. A snapshot's merge takes those made before the snapshot: a word the snapshot
+  // holds that one of them names was learned again after its removal (userdata::Removals).
   std::vector<std::pair<std::uint64_t, userdata::Removals>> removals;
   // The base's settings with the toggles applied in order: the handle's settings differ from
   // these only where it changed them since its last load or successful save.

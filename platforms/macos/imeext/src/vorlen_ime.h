@@ -311,22 +311,22 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * (vorlen_ime_save_user, a save over an unreadable file) starts with its id alone. A word or
  * candidate order that the file lacks is taken away only where the file's ids hold the newest id
  * of the file this handle last loaded or saved: the file descends from that one through merging
- * saves, and one of them removed it. A word or candidate order that this handle removed itself
- * since then (a lexicon clear, replace or edit, an unlearn) and learned again stays, however few
- * its uses: the handle keeps what it removed in memory until its next load or save. Any other
- * file takes nothing away, and the candidate order it holds for a key stands as its writer left
- * it: an earlier version's file or a text of vorlen_ime_user_json or
- * vorlen_ime_user_json_snapshot written with vorlen_ime_save_user_json (they carry no lineage),
- * a file started afresh, and an older copy of the file put back by
- * something outside the library (a restored backup, a file-sync tool that let another machine's
- * copy win a conflict), which holds none of the ids written after it: the words saved since
- * stay. What this gives up: where such a file came between, or the file went through 256 saves
- * or more since this handle last loaded or saved, a removal may come back; no word is lost. A
- * lineage in another form counts as none. Older versions skip the lineage as a key they do not
- * know; this one skips the removal records of the previous version, whatever they hold.
- * Settings taken with vorlen_ime_apply_toggles count as read, not as this handle's changes. A
- * handle's data does not take in what other processes wrote; a load does. A handle's changes
- * are measured from its last load or save wherever that went: save one handle to one folder.
+ * saves, and one of them removed it. Even then, one that this handle removed itself since (a
+ * lexicon clear, replace or edit, an unlearn) and learned again stays, however few its uses: the
+ * handle keeps what it removed in memory until its next load or save. A file without that id
+ * takes nothing away, and the candidate order it holds for a key stands as its writer left it: an
+ * earlier version's file or a text of vorlen_ime_user_json or vorlen_ime_user_json_snapshot
+ * written with vorlen_ime_save_user_json (they carry no lineage), a file started afresh, and an
+ * older copy of the file put back by something outside the library (a restored backup, a
+ * file-sync tool that let another machine's copy win a conflict), which holds none of the ids
+ * written after it: the words saved since stay. What this gives up: where such a file came
+ * between, or the file went through 256 saves or more since this handle last loaded or saved, a
+ * removal may come back; no word is lost. A lineage in another form counts as none. Older
+ * versions skip the lineage as a key they do not know; this one skips the removal records of the
+ * previous version, whatever they hold. Settings taken with vorlen_ime_apply_toggles count as
+ * read, not as this handle's changes. A handle's data does not take in what other processes
+ * wrote; a load does. A handle's changes are measured from its last load or save wherever that
+ * went: save one handle to one folder.
  *
  * Every save of this library, in every process, holds a lock from reading the file to replacing
  * it: the lock on userdata.json.lock in the folder, opened to write (created mode 0600, never
@@ -336,11 +336,12 @@ VORLEN_IME_API void vorlen_ime_set_packs(ImeHandle* handle, const char* packs_js
  * waits 2 seconds at most in all, other saves of its own process included; when its locks are not
  * free by then, or none can be had at all, it fails and writes nothing. Where userdata.json is a
  * symbolic link of the saving user to a regular file of that user (or to a name not taken yet) in
- * a folder the user may write, that file is replaced and the link stays; the save then also holds
- * the lock file beside that file ("{its name}.lock", which must be the saving user's), so that all
- * folders reaching one file take one lock. Any other link is replaced by a new file of mode 0600,
- * which starts from the text of the file the link names only where that file and the link are the
- * saving user's. */
+ * a folder the user may write, and every further link and folder on the way is the saving user's
+ * or root's, that file is replaced and the link stays; the save then also holds the lock file
+ * beside that file ("{its name}.lock", which must be the saving user's, under that one name), so
+ * that all folders reaching one file take one lock. Any other link is replaced by a new file of
+ * mode 0600, which starts from the text of the file the link names only where that file and the
+ * link are the saving user's. */
 
 /* The merging save of the handle's user data, on the handle's thread. 1 written, 0 nothing to
  * do (NULL or empty folder, or the file already holds the result), -1 failure (the file is left
